@@ -1,0 +1,60 @@
+#include <string.h>
+
+#include "backend.h"
+
+volatile sig_atomic_t BreakRequested = 0;
+
+namespace {
+
+MachineState machine = {kTextMode, {}, {}, {}, 0, 0};
+
+const uint8_t kQueueSize = 16;  // one slot stays free, as in the BIOS ring
+KeyEntry queue[kQueueSize];
+uint8_t queueHead = 0;
+uint8_t queueTail = 0;
+
+bool breakFlag = false;
+
+}  // namespace
+
+const MachineState& Machine() { return machine; }
+MachineState& MutableMachine() { return machine; }
+
+bool QueueKey(KeyEntry key) {
+  uint8_t next = static_cast<uint8_t>((queueTail + 1) % kQueueSize);
+  if (next == queueHead) return false;
+  queue[queueTail] = key;
+  queueTail = next;
+  return true;
+}
+
+bool QueueIsEmpty() { return queueHead == queueTail; }
+
+void FlushKeys() { queueHead = queueTail = 0; }
+
+bool PeekQueuedKey(KeyEntry* key) {
+  if (QueueIsEmpty()) return false;
+  *key = queue[queueHead];
+  return true;
+}
+
+bool TakeQueuedKey(KeyEntry* key) {
+  if (!PeekQueuedKey(key)) return false;
+  queueHead = static_cast<uint8_t>((queueHead + 1) % kQueueSize);
+  return true;
+}
+
+void PressCtrlBreak() {
+  breakFlag = true;
+  FlushKeys();
+  QueueKey(KeyEntry{0, 0});
+}
+
+void DeliverPendingBreak() {
+  if (!BreakRequested) return;
+  BreakRequested = 0;
+  PressCtrlBreak();
+}
+
+bool BreakFlag() { return breakFlag; }
+void ClearBreakFlag() { breakFlag = false; }

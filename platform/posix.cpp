@@ -1,0 +1,102 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "backend.h"
+#include "dispatch.h"
+
+namespace {
+
+int lastError = 0;
+
+// DOS codes for the errors a file call can meet. A read that fails on the
+// medium is a read fault; the same error elsewhere is a general failure.
+uint8_t DosCode(int error, bool reading) {
+  lastError = error;
+  switch (error) {
+    case ENOENT: return 2;
+    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return 3;
+    case EMFILE: case ENFILE: return 4;
+    case EACCES: case EPERM: case EROFS: case EISDIR: return 5;
+    case ENXIO: case ENOMEDIUM: return 152;
+    case EIO: return reading ? 161 : 162;
+    default: return 162;
+  }
+}
+
+}  // namespace
+
+const char* LastSystemError() { return strerror(lastError); }
+
+uint8_t PosixOpenFile(const char* name, FileHandle* handle) {
+  int fd = open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return DosCode(errno, false);
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    int error = errno;
+    close(fd);
+    return DosCode(error, false);
+  }
+  // A directory in place of a data file is refused here, as DOS refuses it.
+  if (S_ISDIR(info.st_mode)) {
+    close(fd);
+    return DosCode(EISDIR, false);
+  }
+  *handle = fd;
+  return 0;
+}
+
+uint8_t PosixFileLength(FileHandle handle, uint32_t* length) {
+  struct stat info;
+  if (fstat(handle, &info) != 0) return DosCode(errno, false);
+  *length = info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(info.st_size);
+  return 0;
+}
+
+uint8_t PosixReadFile(FileHandle handle, FarBytes destination, uint16_t count, uint16_t* delivered) {
+  uint16_t done = 0;
+  while (done < count) {
+    ssize_t got = read(handle, destination + done, count - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      *delivered = done;
+      return DosCode(errno, true);
+    }
+    if (got == 0) break;
+    done = static_cast<uint16_t>(done + got);
+  }
+  *delivered = done;
+  return 0;
+}
+
+uint8_t PosixCloseFile(FileHandle handle) {
+  if (close(handle) != 0 && errno != EINTR) return DosCode(errno, false);
+  return 0;
+}
+
+void StandardWriteReport(const char* line, const char* reason) {
+  size_t length = strlen(line);
+  size_t done = 0;
+  while (done < length) {
+    ssize_t wrote = write(STDOUT_FILENO, line + done, length - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) break;
+    done += static_cast<size_t>(wrote);
+  }
+  fprintf(stderr, "textfx: %s\n", reason);
+}
+
+void StandardExit(uint8_t status) {
+  fflush(nullptr);
+  _exit(status);
+}
+
+void SleepBriefly() {
+  struct timespec pause = {0, 10 * 1000 * 1000};
+  nanosleep(&pause, nullptr);
+}
