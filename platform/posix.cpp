@@ -29,13 +29,34 @@ uint8_t DosCode(int error, bool reading) {
   }
 }
 
+// DOS tells a missing file (2) from a missing folder on the way to it (3);
+// POSIX says ENOENT for both, so look at the folder part.
+bool FolderExists(const char* name) {
+  const char* slash = strrchr(name, '/');
+  if (!slash || slash == name) return true;
+  char folder[4096];
+  size_t length = static_cast<size_t>(slash - name);
+  if (length >= sizeof folder) return true;
+  memcpy(folder, name, length);
+  folder[length] = '\0';
+  struct stat info;
+  return stat(folder, &info) == 0;
+}
+
 }  // namespace
 
 const char* LastSystemError() { return strerror(lastError); }
 
 uint8_t PosixOpenFile(const char* name, FileHandle* handle) {
   int fd = open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return DosCode(errno, false);
+  if (fd < 0) {
+    int error = errno;
+    if (error == ENOENT && !FolderExists(name)) {
+      lastError = error;
+      return 3;
+    }
+    return DosCode(error, false);
+  }
   struct stat info;
   if (fstat(fd, &info) != 0) {
     int error = errno;
