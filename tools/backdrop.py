@@ -101,7 +101,7 @@ def palette():
     entries[0] = (1, 1, 3)
     # 1 to 29: the first sample lines, darkest at the bottom right of each
     # glyph, brightest at its top left.
-    for i, colour in enumerate(_ramp([(36, 4, 6), (56, 20, 4), (63, 44, 8), (63, 63, 40)], 29)):
+    for i, colour in enumerate(_ramp([(44, 8, 6), (58, 22, 4), (63, 44, 8), (63, 63, 40)], 29)):
         entries[1 + i] = colour
     # 82 to 104: the mirrored line.
     for i, colour in enumerate(_ramp([(2, 22, 30), (8, 44, 52), (44, 63, 63)], 23)):

@@ -17,19 +17,37 @@ LOOK_ALIKES = {"►": "▶", "◄": "◀"}
 
 
 def _table(faces):
-    """4096 bytes in codepage-437 order: each code's glyph from the first face
-    that has its character (or a look-alike), else a blank cell."""
+    """4096 bytes in codepage-437 order. Each code takes its glyph from the
+    first face that draws its character (or a look-alike) with a glyph of its
+    own. A glyph that a face's Unicode table gives to several characters of
+    the code page (double-line boxes mapped onto single ones, say) is a
+    stand-in, used only when no face has better; a code no face has at all
+    is a blank cell."""
+    characters = [psf.cp437_character(code) for code in range(256)]
+
+    def lookup(face, character):
+        index = face.unicode_map.get(character)
+        if index is None and character in LOOK_ALIKES:
+            index = face.unicode_map.get(LOOK_ALIKES[character])
+        return index
+
     table = bytearray()
-    for code in range(256):
-        character = psf.cp437_character(code)
+    for character in characters:
+        stand_in = None
         glyph = None
         for face in faces:
-            glyph = face.glyph_for(character)
-            if glyph is None and character in LOOK_ALIKES:
-                glyph = face.glyph_for(LOOK_ALIKES[character])
-            if glyph is not None:
+            index = lookup(face, character)
+            if index is None:
+                continue
+            sharers = sum(1 for other in characters if lookup(face, other) == index)
+            if sharers == 1:
+                glyph = face.glyphs[index]
                 break
-        table += bytes(glyph if glyph is not None else [0] * 16)
+            if stand_in is None:
+                stand_in = face.glyphs[index]
+        if glyph is None:
+            glyph = stand_in if stand_in is not None else [0] * 16
+        table += bytes(glyph)
     return bytes(table)
 
 
@@ -39,8 +57,15 @@ def _face(name):
     return face
 
 
+# FullGreek-VGA16 first: it draws every box-drawing character and arrow of
+# its own, where Uni2-VGA16 maps the double lines and the solid arrows onto
+# the single-line and plain ones. Uni2-VGA16 has the few Latin letters
+# FullGreek-VGA16 lacks.
+VGA_FACES = ("FullGreek-VGA16.psf.gz", "Uni2-VGA16.psf.gz")
+
+
 def font_vga():
-    faces = [_face("Uni2-VGA16.psf.gz"), _face("FullGreek-VGA16.psf.gz")]
+    faces = [_face(name) for name in VGA_FACES]
     table = _table(faces)
     assert len(VGA_HEADER) == 18 and len(table) == 4096
     return VGA_HEADER + table
@@ -49,6 +74,5 @@ def font_vga():
 def broadway():
     # Spleen lacks most of the PC's symbols and box drawing; those come from
     # the VGA faces, untouched.
-    base = _table([_face("spleen-8x16.psfu.gz"), _face("Uni2-VGA16.psf.gz"),
-                   _face("FullGreek-VGA16.psf.gz")])
+    base = _table([_face(name) for name in ("spleen-8x16.psfu.gz",) + VGA_FACES])
     return broadway_face.table(base)
