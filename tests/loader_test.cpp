@@ -130,17 +130,14 @@ const FailureCase kFailureCases[] = {
 
 class DataFiles : public ::testing::TestWithParam<FailureCase> {};
 
-// Mode bits deny root nothing. For the rows that need a file it may not read,
-// a root test runs the program with the effective user id of "nobody"
-// instead, which they do deny; the real id stays root, so the test takes
-// its own identity back afterwards.
+// Mode bits deny root nothing. So that the rows about them mean what they
+// say (an unreadable file is refused, a read-only one opens because the open
+// asks for reading only), a root test runs the program with the effective
+// user id of "nobody", which they do bind; the real id stays root, so the
+// test takes its own identity back afterwards.
 class EffectiveUser {
  public:
-  ~EffectiveUser() {
-    if (switched_) {
-      EXPECT_EQ(seteuid(0), 0);
-    }
-  }
+  ~EffectiveUser() { Restore(); }
   bool BecomeNobody(const ScratchFolder& folder, const ScratchFolder& capture) {
     const passwd* nobody = getpwnam("nobody");
     if (!nobody) return false;
@@ -148,10 +145,18 @@ class EffectiveUser {
       return false;
     if (seteuid(nobody->pw_uid) != 0) return false;
     switched_ = true;
-    return faccessat(AT_FDCWD, TEXTFX_BINARY, X_OK, AT_EACCESS) == 0;
+    if (faccessat(AT_FDCWD, TEXTFX_BINARY, X_OK, AT_EACCESS) == 0) return true;
+    Restore();
+    return false;
   }
 
  private:
+  void Restore() {
+    if (switched_) {
+      EXPECT_EQ(seteuid(0), 0);
+    }
+    switched_ = false;
+  }
   bool switched_ = false;
 };
 
@@ -162,10 +167,8 @@ TEST_P(DataFiles, EndTheRunAsTheirFirstFailureSays) {
   c.prepare(folder);
   ScratchFolder capture;
   EffectiveUser user;
+  if (geteuid() == 0) user.BecomeNobody(folder, capture);
   if (c.deniedFile) {
-    if (geteuid() == 0 && !user.BecomeNobody(folder, capture)) {
-      GTEST_SKIP() << "running as root, and cannot run the program as nobody";
-    }
     int fd = open(folder.File(c.deniedFile).c_str(), O_RDONLY);
     if (fd >= 0) {
       close(fd);
