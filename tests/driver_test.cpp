@@ -298,3 +298,32 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSetting{"TEXTFX_CAPTURE", "/nonexistent/shots", "TEXTFX_CAPTURE"}));
 
 }  // namespace
+
+namespace {
+
+// A whole run over our own data files shows exactly the screens pictured in
+// docs/: the bare backdrop, then the page in each font.
+TEST(Process, OurDataFilesGiveTheScreensPicturedInDocs) {
+  ScratchFolder capture;
+  ProcessResult run = RunTextfx(TEXTFX_ASSETS, {{"TEXTFX_PLATFORM", "headless"},
+                                                {"TEXTFX_KEYS", "a b c"},
+                                                {"TEXTFX_CAPTURE", capture.path()}});
+  ASSERT_EQ(run.status, 0) << run.err;
+  Bytes backdrop = ReadFileBytes(std::string(TEXTFX_ASSETS) + "/tex.scr");
+  for (int n = 1; n <= 3; ++n) {
+    std::string name = "screen-" + std::to_string(n) + ".png";
+    IndexedPicture shown = ReadIndexedPng(capture.File(name));
+    IndexedPicture golden = ReadIndexedPng(std::string(TEXTFX_SOURCE_DIR) + "/docs/" + name);
+    EXPECT_EQ(shown.pixels, golden.pixels) << name;
+    EXPECT_EQ(shown.palette, golden.palette) << name;
+    // The page never touches row 0 or the rows below 171.
+    ASSERT_EQ(shown.pixels.size(), 64000u);
+    EXPECT_TRUE(std::equal(shown.pixels.begin(), shown.pixels.begin() + 320, backdrop.begin())) << name;
+    EXPECT_TRUE(std::equal(shown.pixels.begin() + 172 * 320, shown.pixels.end(),
+                           backdrop.begin() + 172 * 320))
+        << name;
+  }
+  EXPECT_EQ(ReadIndexedPng(capture.File("screen-1.png")).pixels, backdrop);
+}
+
+}  // namespace
