@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -314,6 +315,9 @@ struct SignalCase {
   int signal;
   int status;
 };
+void PrintTo(const SignalCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class OffscreenRun : public ::testing::TestWithParam<SignalCase> {};
 
@@ -371,6 +375,9 @@ struct UnavailableCase {
   const char* name;
   const char* videoDriver;
 };
+void PrintTo(const UnavailableCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class WindowUnavailable : public ::testing::TestWithParam<UnavailableCase> {};
 
@@ -536,12 +543,28 @@ TEST_F(WindowRun, ShowsEachScreenCrispAt4To3AndEndsWith0AfterThreeKeys) {
   EXPECT_EQ(ReadFileText(folder_.File("output.txt")), "");
 }
 
+// Without a compositor the X server keeps no copy of the window: whatever
+// shows after a resize or a remap is what the program drew again.
+TEST_F(WindowRun, ResizedOrRemappedWindowIsRedrawnLetterboxed) {
+  Start();
+  ASSERT_EQ(MismatchesWithScreen(1), 0);
+  ASSERT_EQ(RunTool({FindTool("xdotool"), "windowsize", "--sync", window_, "1000", "500"}, X(), 10000).status, 0);
+  EXPECT_EQ(Shot().width, 1000);
+  EXPECT_EQ(MismatchesWithScreen(1), 0);
+  ASSERT_EQ(RunTool({FindTool("xdotool"), "windowunmap", "--sync", window_}, X(), 10000).status, 0);
+  ASSERT_EQ(RunTool({FindTool("xdotool"), "windowmap", "--sync", window_}, X(), 10000).status, 0);
+  EXPECT_EQ(MismatchesWithScreen(1), 0);
+}
+
 struct EndingCase {
   const char* name;
   std::vector<std::string> keys;  // "close": the window's close button
   int status;
   int screens;
 };
+void PrintTo(const EndingCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class WindowEnding : public WindowRun, public ::testing::WithParamInterface<EndingCase> {};
 

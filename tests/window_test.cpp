@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ostream>
 #include <string>
 
 #include "backend.h"
@@ -20,6 +21,9 @@ struct WindowSizeCase {
   int screenWidth, screenHeight;
   int width, height;
 };
+void PrintTo(const WindowSizeCase& c, std::ostream* os) {
+  *os << c.screenWidth << "x" << c.screenHeight;
+}
 
 class FirstWindowSize : public ::testing::TestWithParam<WindowSizeCase> {};
 
@@ -43,6 +47,9 @@ struct LetterboxCase {
   int outputWidth, outputHeight;
   Area area;
 };
+void PrintTo(const LetterboxCase& c, std::ostream* os) {
+  *os << c.outputWidth << "x" << c.outputHeight;
+}
 
 class Letterbox : public ::testing::TestWithParam<LetterboxCase> {};
 
@@ -69,6 +76,9 @@ struct PrescaleCase {
   int maxWidth, maxHeight;
   int x, y;
 };
+void PrintTo(const PrescaleCase& c, std::ostream* os) {
+  *os << c.area.width << "x" << c.area.height << " within " << c.maxWidth << "x" << c.maxHeight;
+}
 
 class Prescale : public ::testing::TestWithParam<PrescaleCase> {};
 
@@ -132,6 +142,9 @@ struct KeyDownCase {
   KeyDownMeaning meaning;
   KeyEntry key;  // compared for kKey and kCharacterFollows
 };
+void PrintTo(const KeyDownCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class KeyDown : public ::testing::TestWithParam<KeyDownCase> {};
 
@@ -201,6 +214,9 @@ struct TextCase {
   size_t capacity;
   std::vector<uint8_t> characters;
 };
+void PrintTo(const TextCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Text : public ::testing::TestWithParam<TextCase> {};
 
