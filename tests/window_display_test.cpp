@@ -134,23 +134,19 @@ class Child {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
-  // Processor time used so far, in seconds.
+  // Processor time used so far by all the child's threads, in seconds, as
+  // the scheduler counts it (to the nanosecond); -1 where it doesn't.
   double CpuSeconds() const {
-    std::string stat = ReadFileText("/proc/" + std::to_string(pid_) + "/stat");
-    size_t close = stat.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::vector<std::string> fields;
-    size_t start = close + 2;
-    while (start < stat.size()) {
-      size_t end = stat.find(' ', start);
-      if (end == std::string::npos) end = stat.size();
-      fields.push_back(stat.substr(start, end - start));
-      start = end + 1;
+    std::error_code error;
+    double seconds = 0;
+    std::filesystem::directory_iterator tasks("/proc/" + std::to_string(pid_) + "/task", error);
+    if (error) return -1;
+    for (const auto& task : tasks) {
+      std::string stat = ReadFileText(task.path().string() + "/schedstat");
+      if (stat.empty()) return -1;
+      seconds += std::stod(stat) / 1e9;
     }
-    // After the name: state is field 3, utime 14 and stime 15.
-    if (fields.size() < 13) return -1;
-    double ticks = std::stod(fields[11]) + std::stod(fields[12]);
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return seconds;
   }
 
  private:
@@ -231,8 +227,9 @@ bool DecodeXwd(const Bytes& file, RgbImage* image) {
   for (uint32_t y = 0; y < height; ++y) {
     for (uint32_t x = 0; x < width; ++x) {
       const uint8_t* p = &file[data + size_t{y} * bytesPerLine + 4 * x];
-      uint32_t value = byteOrder == 0 ? uint32_t{p[0]} | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24
-                                      : uint32_t{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3];
+      uint32_t value = byteOrder == 0
+                           ? uint32_t{p[0]} | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24
+                           : uint32_t{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3];
       uint32_t red = (value & redMask) >> MaskShift(redMask);
       uint32_t green = (value & greenMask) >> MaskShift(greenMask);
       uint32_t blue = (value & blueMask) >> MaskShift(blueMask);
@@ -252,9 +249,10 @@ bool LoadBmp(const std::string& path, RgbImage* image) {
   image->height = surface->h;
   image->pixels.resize(static_cast<size_t>(surface->w) * surface->h);
   for (int y = 0; y < surface->h; ++y) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
-                                                            static_cast<size_t>(y) * surface->pitch);
-    for (int x = 0; x < surface->w; ++x) image->pixels[static_cast<size_t>(y) * surface->w + x] = row[x] & 0xFFFFFF;
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(
+        static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch);
+    for (int x = 0; x < surface->w; ++x)
+      image->pixels[static_cast<size_t>(y) * surface->w + x] = row[x] & 0xFFFFFF;
   }
   SDL_FreeSurface(surface);
   return true;
@@ -291,8 +289,8 @@ int MismatchesAt4To3(const RgbImage& shot, const IndexedPicture& screen) {
 }
 
 bool IsUniform(const RgbImage& image, uint32_t colour) {
-  return !image.pixels.empty() &&
-         std::all_of(image.pixels.begin(), image.pixels.end(), [&](uint32_t p) { return p == colour; });
+  return !image.pixels.empty() && std::all_of(image.pixels.begin(), image.pixels.end(),
+                                              [&](uint32_t p) { return p == colour; });
 }
 
 uint32_t WidenedColour(const Bytes& palette, int entry) {
@@ -315,9 +313,7 @@ struct SignalCase {
   int signal;
   int status;
 };
-void PrintTo(const SignalCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
 class OffscreenRun : public ::testing::TestWithParam<SignalCase> {};
 
@@ -339,7 +335,8 @@ TEST_P(OffscreenRun, ShowsEachPresentAndEndsOnSignal) {
                          {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
                          {"SDL_VIDEO_OFFSCREEN_SAVE_FRAMES", "1"}};
   Child textfx({TEXTFX_BINARY}, options);
-  ASSERT_TRUE(WaitForFile(folder.File("screen-1.png"), 30000)) << ReadFileText(folder.File("output.txt"));
+  ASSERT_TRUE(WaitForFile(folder.File("screen-1.png"), 30000))
+      << ReadFileText(folder.File("output.txt"));
   kill(textfx.pid(), GetParam().signal);
   ASSERT_EQ(textfx.Wait(30000), GetParam().status) << ReadFileText(folder.File("output.txt"));
   if (GetParam().signal != SIGINT) return;
@@ -375,9 +372,7 @@ struct UnavailableCase {
   const char* name;
   const char* videoDriver;
 };
-void PrintTo(const UnavailableCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const UnavailableCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowUnavailable : public ::testing::TestWithParam<UnavailableCase> {};
 
@@ -409,8 +404,8 @@ class XServer {
     if (pipe(ends) != 0) return false;
     Child::Options options;
     options.keepOpen = ends[1];
-    server_.reset(new Child({FindTool("Xvfb"), "-displayfd", std::to_string(ends[1]), "-screen", "0",
-                             "1280x1024x24", "-nolisten", "tcp"},
+    server_.reset(new Child({FindTool("Xvfb"), "-displayfd", std::to_string(ends[1]), "-screen",
+                             "0", "1280x1024x24", "-nolisten", "tcp"},
                             options));
     close(ends[1]);
     std::string number;
@@ -459,11 +454,13 @@ class WindowRun : public ::testing::Test {
                            {"TEXTFX_PLATFORM", "window"},
                            {"TEXTFX_CAPTURE", folder_.path()}};
     textfx_.reset(new Child({TEXTFX_BINARY}, options));
-    ToolResult found = RunTool({FindTool("xdotool"), "search", "--sync", "--name", "^textfx$"}, X(), 30000);
+    ToolResult found =
+        RunTool({FindTool("xdotool"), "search", "--sync", "--name", "^textfx$"}, X(), 30000);
     ASSERT_EQ(found.status, 0) << ReadFileText(folder_.File("output.txt"));
     window_ = found.out.substr(0, found.out.find('\n'));
     ASSERT_FALSE(window_.empty());
-    ASSERT_EQ(RunTool({FindTool("xdotool"), "windowfocus", "--sync", window_}, X(), 10000).status, 0);
+    ASSERT_EQ(RunTool({FindTool("xdotool"), "windowfocus", "--sync", window_}, X(), 10000).status,
+              0);
   }
 
   void Press(const std::string& key) {
@@ -513,6 +510,16 @@ class WindowRun : public ::testing::Test {
 #endif
   }
 
+  // What a wait costs, for the record: a figure, not a pass mark.
+  void ReportProcessorTime(const char* wait) {
+    double before = textfx_->CpuSeconds();
+    SleepMilliseconds(2000);
+    double percent = (textfx_->CpuSeconds() - before) / 2.0 * 100.0;
+    if (before < 0) return;
+    printf("processor time at the %s: %.2f %% of a core\n", wait, percent);
+    RecordProperty(std::string(wait) + "_cpu_percent", std::to_string(percent));
+  }
+
   XServer server_;
   ScratchFolder folder_;
   std::unique_ptr<Child> textfx_;
@@ -526,16 +533,12 @@ TEST_F(WindowRun, ShowsEachScreenCrispAt4To3AndEndsWith0AfterThreeKeys) {
   EXPECT_EQ(shot.height, 960);
   EXPECT_EQ(MismatchesWithScreen(1), 0);
 
-  double before = textfx_->CpuSeconds();
-  SleepMilliseconds(2000);
-  double used = textfx_->CpuSeconds() - before;
-  printf("processor time at a key wait: %.1f %% of a core\n", used / 2.0 * 100.0);
-  RecordProperty("key_wait_cpu_percent", std::to_string(used / 2.0 * 100.0));
-
+  ReportProcessorTime("key_wait");
   Press("a");
   EXPECT_EQ(MismatchesWithScreen(2), 0);
   Press("b");
   EXPECT_EQ(MismatchesWithScreen(3), 0);
+  ReportProcessorTime("last_wait");
   Press("c");
   EXPECT_EQ(textfx_->Wait(30000), 0) << ReadFileText(folder_.File("output.txt"));
   EXPECT_EQ(ReadFileText(folder_.File("console.txt")).substr(0, 3), ":)\n");
@@ -548,7 +551,10 @@ TEST_F(WindowRun, ShowsEachScreenCrispAt4To3AndEndsWith0AfterThreeKeys) {
 TEST_F(WindowRun, ResizedOrRemappedWindowIsRedrawnLetterboxed) {
   Start();
   ASSERT_EQ(MismatchesWithScreen(1), 0);
-  ASSERT_EQ(RunTool({FindTool("xdotool"), "windowsize", "--sync", window_, "1000", "500"}, X(), 10000).status, 0);
+  ASSERT_EQ(
+      RunTool({FindTool("xdotool"), "windowsize", "--sync", window_, "1000", "500"}, X(), 10000)
+          .status,
+      0);
   EXPECT_EQ(Shot().width, 1000);
   EXPECT_EQ(MismatchesWithScreen(1), 0);
   ASSERT_EQ(RunTool({FindTool("xdotool"), "windowunmap", "--sync", window_}, X(), 10000).status, 0);
@@ -562,9 +568,7 @@ struct EndingCase {
   int status;
   int screens;
 };
-void PrintTo(const EndingCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowEnding : public WindowRun, public ::testing::WithParamInterface<EndingCase> {};
 

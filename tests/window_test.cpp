@@ -62,14 +62,13 @@ TEST_P(Letterbox, IsTheLargestCentred4To3Area) {
   EXPECT_EQ(area.height, c.area.height);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, Letterbox,
-    ::testing::Values(LetterboxCase{1280, 960, {0, 0, 1280, 960}},
-                      LetterboxCase{1920, 1080, {240, 0, 1440, 1080}},
-                      LetterboxCase{800, 800, {0, 100, 800, 600}},
-                      LetterboxCase{641, 480, {0, 0, 640, 480}},
-                      LetterboxCase{320, 200, {27, 0, 266, 200}},
-                      LetterboxCase{0, 0, {0, 0, 0, 0}}));
+INSTANTIATE_TEST_SUITE_P(Outputs, Letterbox,
+                         ::testing::Values(LetterboxCase{1280, 960, {0, 0, 1280, 960}},
+                                           LetterboxCase{1920, 1080, {240, 0, 1440, 1080}},
+                                           LetterboxCase{800, 800, {0, 100, 800, 600}},
+                                           LetterboxCase{641, 480, {0, 0, 640, 480}},
+                                           LetterboxCase{320, 200, {27, 0, 266, 200}},
+                                           LetterboxCase{0, 0, {0, 0, 0, 0}}));
 
 struct PrescaleCase {
   Area area;
@@ -89,15 +88,14 @@ TEST_P(Prescale, ReachesTheAreaInWholeFactorsWithinTheTextureLimit) {
   EXPECT_EQ(factors.height, c.y);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Areas, Prescale,
-    ::testing::Values(PrescaleCase{{0, 0, 1280, 960}, 0, 0, 4, 5},
-                      PrescaleCase{{240, 0, 1440, 1080}, 16384, 16384, 5, 6},
-                      PrescaleCase{{0, 0, 320, 240}, 0, 0, 1, 2},
-                      PrescaleCase{{0, 0, 320, 200}, 0, 0, 1, 1},
-                      PrescaleCase{{0, 0, 100, 75}, 0, 0, 1, 1},
-                      PrescaleCase{{0, 0, 1280, 960}, 1024, 1024, 3, 5},
-                      PrescaleCase{{0, 0, 1280, 960}, 200, 100, 1, 1}));
+INSTANTIATE_TEST_SUITE_P(Areas, Prescale,
+                         ::testing::Values(PrescaleCase{{0, 0, 1280, 960}, 0, 0, 4, 5},
+                                           PrescaleCase{{240, 0, 1440, 1080}, 16384, 16384, 5, 6},
+                                           PrescaleCase{{0, 0, 320, 240}, 0, 0, 1, 2},
+                                           PrescaleCase{{0, 0, 320, 200}, 0, 0, 1, 1},
+                                           PrescaleCase{{0, 0, 100, 75}, 0, 0, 1, 1},
+                                           PrescaleCase{{0, 0, 1280, 960}, 1024, 1024, 3, 5},
+                                           PrescaleCase{{0, 0, 1280, 960}, 200, 100, 1, 1}));
 
 TEST(RgbFrame, ShowsEachIndexThroughTheLow6BitsOfItsEntry) {
   uint8_t video[kVideoBytes] = {};
@@ -123,10 +121,10 @@ TEST(RgbFrame, ShowsEachIndexThroughTheLow6BitsOfItsEntry) {
 }
 
 TEST(Codepage, KnowsTheHighHalfBothWays) {
-  EXPECT_EQ(UnicodeOfHighByte(0x82), 0xE9u);   // é
-  EXPECT_EQ(UnicodeOfHighByte(0xA4), 0xF1u);   // ñ
-  EXPECT_EQ(UnicodeOfHighByte(0xE1), 0xDFu);   // ß
-  EXPECT_EQ(UnicodeOfHighByte(0xC9), 0x2554u); // ╔
+  EXPECT_EQ(UnicodeOfHighByte(0x82), 0xE9u);    // é
+  EXPECT_EQ(UnicodeOfHighByte(0xA4), 0xF1u);    // ñ
+  EXPECT_EQ(UnicodeOfHighByte(0xE1), 0xDFu);    // ß
+  EXPECT_EQ(UnicodeOfHighByte(0xC9), 0x2554u);  // ╔
   for (int byte = 0x80; byte <= 0xFF; ++byte)
     EXPECT_EQ(Codepage437Of(UnicodeOfHighByte(static_cast<uint8_t>(byte))), byte) << byte;
   EXPECT_EQ(Codepage437Of('A'), 'A');
@@ -142,9 +140,7 @@ struct KeyDownCase {
   KeyDownMeaning meaning;
   KeyEntry key;  // compared for kKey and kCharacterFollows
 };
-void PrintTo(const KeyDownCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const KeyDownCase& c, std::ostream* os) { *os << c.name; }
 
 class KeyDown : public ::testing::TestWithParam<KeyDownCase> {};
 
@@ -165,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, KeyDown,
     ::testing::Values(
         KeyDownCase{"Letter", SDL_SCANCODE_A, SDLK_a, kNone, kCharacterFollows, {0, 0x1E}},
-        KeyDownCase{"ShiftedDigit", SDL_SCANCODE_1, SDLK_1, KMOD_LSHIFT, kCharacterFollows, {0, 0x02}},
+        KeyDownCase{
+            "ShiftedDigit", SDL_SCANCODE_1, SDLK_1, KMOD_LSHIFT, kCharacterFollows, {0, 0x02}},
         KeyDownCase{"Space", SDL_SCANCODE_SPACE, SDLK_SPACE, kNone, kCharacterFollows, {0, 0x39}},
         KeyDownCase{"AltGrTypes", SDL_SCANCODE_Q, SDLK_q, KMOD_RALT, kCharacterFollows, {0, 0x10}},
         KeyDownCase{"LeftAltLetter", SDL_SCANCODE_X, SDLK_x, KMOD_LALT, kNoKey, {}},
@@ -173,7 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
         KeyDownCase{"CtrlZ", SDL_SCANCODE_Z, SDLK_z, KMOD_RCTRL | KMOD_LSHIFT, kKey, {26, 0x2C}},
         KeyDownCase{"CtrlFollowsLayout", SDL_SCANCODE_Q, SDLK_a, KMOD_LCTRL, kKey, {1, 0x10}},
         KeyDownCase{"CtrlWithoutLatinLetter", SDL_SCANCODE_C, 0x441, KMOD_LCTRL, kKey, {3, 0x2E}},
-        KeyDownCase{"CtrlBracket", SDL_SCANCODE_LEFTBRACKET, SDLK_LEFTBRACKET, KMOD_LCTRL, kKey, {27, 0x1A}},
+        KeyDownCase{"CtrlBracket",
+                    SDL_SCANCODE_LEFTBRACKET,
+                    SDLK_LEFTBRACKET,
+                    KMOD_LCTRL,
+                    kKey,
+                    {27, 0x1A}},
         KeyDownCase{"CtrlDigit", SDL_SCANCODE_1, SDLK_1, KMOD_LCTRL, kNoKey, {}},
         KeyDownCase{"CtrlAltLetter", SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL | KMOD_LALT, kNoKey, {}},
         KeyDownCase{"Escape", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, kNone, kKey, {27, 0x01}},
@@ -187,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyDownCase{"F1", SDL_SCANCODE_F1, SDLK_F1, kNone, kKey, {0, 0x3B}},
         KeyDownCase{"ShiftF1", SDL_SCANCODE_F1, SDLK_F1, KMOD_RSHIFT, kKey, {0, 0x54}},
         KeyDownCase{"CtrlF10", SDL_SCANCODE_F10, SDLK_F10, KMOD_LCTRL, kKey, {0, 0x67}},
-        KeyDownCase{"AltBeforeCtrl", SDL_SCANCODE_F2, SDLK_F2, KMOD_LALT | KMOD_LCTRL, kKey, {0, 0x69}},
+        KeyDownCase{
+            "AltBeforeCtrl", SDL_SCANCODE_F2, SDLK_F2, KMOD_LALT | KMOD_LCTRL, kKey, {0, 0x69}},
         KeyDownCase{"F11", SDL_SCANCODE_F11, SDLK_F11, kNone, kKey, {0, 0x85}},
         KeyDownCase{"AltF12", SDL_SCANCODE_F12, SDLK_F12, KMOD_LALT, kKey, {0, 0x8C}},
         KeyDownCase{"Up", SDL_SCANCODE_UP, SDLK_UP, kNone, kKey, {0, 0x48}},
@@ -198,8 +201,18 @@ INSTANTIATE_TEST_SUITE_P(
         // The key's place decides, whatever symbol the layout gives it.
         KeyDownCase{"PositionNotSymbol", SDL_SCANCODE_HOME, SDLK_a, kNone, kKey, {0, 0x47}},
         KeyDownCase{"KeypadWithoutNumLock", SDL_SCANCODE_KP_8, SDLK_KP_8, kNone, kKey, {0, 0x48}},
-        KeyDownCase{"KeypadWithNumLock", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM, kCharacterFollows, {0, 0x48}},
-        KeyDownCase{"CtrlKeypadWithNumLock", SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM | KMOD_LCTRL, kKey, {0, 0x77}},
+        KeyDownCase{"KeypadWithNumLock",
+                    SDL_SCANCODE_KP_8,
+                    SDLK_KP_8,
+                    KMOD_NUM,
+                    kCharacterFollows,
+                    {0, 0x48}},
+        KeyDownCase{"CtrlKeypadWithNumLock",
+                    SDL_SCANCODE_KP_7,
+                    SDLK_KP_7,
+                    KMOD_NUM | KMOD_LCTRL,
+                    kKey,
+                    {0, 0x77}},
         KeyDownCase{"Keypad5WithoutNumLock", SDL_SCANCODE_KP_5, SDLK_KP_5, kNone, kNoKey, {}},
         KeyDownCase{"CtrlPause", SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_RCTRL, kCtrlBreak, {}},
         KeyDownCase{"Pause", SDL_SCANCODE_PAUSE, SDLK_PAUSE, kNone, kNoKey, {}},
@@ -214,9 +227,7 @@ struct TextCase {
   size_t capacity;
   std::vector<uint8_t> characters;
 };
-void PrintTo(const TextCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 class Text : public ::testing::TestWithParam<TextCase> {};
 
@@ -231,19 +242,30 @@ TEST_P(Text, GivesCodepage437CharactersWithTheKeysScanCode) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Text,
-    ::testing::Values(TextCase{"Ascii", "e", kNone, 8, {'e'}},
-                      TextCase{"Accented", "\xC3\xA9", kNone, 8, {0x82}},
-                      TextCase{"Sharp", "\xC3\x9F", KMOD_RALT, 8, {0xE1}},
-                      TextCase{"Pound", "\xC2\xA3", KMOD_LSHIFT, 8, {0x9C}},
-                      TextCase{"NotInCodepage", "\xE2\x82\xAC", kNone, 8, {}},
-                      TextCase{"Several", "a\xC3\xB1" "b", kNone, 8, {'a', 0xA4, 'b'}},
-                      TextCase{"MalformedIsSkipped", "\xC3" "a", kNone, 8, {'a'}},
-                      TextCase{"WithinCapacity", "abc", kNone, 2, {'a', 'b'}},
-                      TextCase{"LeftAltSwallows", "x", KMOD_LALT, 8, {}},
-                      TextCase{"CtrlSwallows", "1", KMOD_RCTRL, 8, {}}),
-    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, Text,
+                         ::testing::Values(TextCase{"Ascii", "e", kNone, 8, {'e'}},
+                                           TextCase{"Accented", "\xC3\xA9", kNone, 8, {0x82}},
+                                           TextCase{"Sharp", "\xC3\x9F", KMOD_RALT, 8, {0xE1}},
+                                           TextCase{"Pound", "\xC2\xA3", KMOD_LSHIFT, 8, {0x9C}},
+                                           TextCase{"NotInCodepage", "\xE2\x82\xAC", kNone, 8, {}},
+                                           TextCase{"Several",
+                                                    "a\xC3\xB1"
+                                                    "b",
+                                                    kNone,
+                                                    8,
+                                                    {'a', 0xA4, 'b'}},
+                                           TextCase{"MalformedIsSkipped",
+                                                    "\xC3"
+                                                    "a",
+                                                    kNone,
+                                                    8,
+                                                    {'a'}},
+                                           TextCase{"WithinCapacity", "abc", kNone, 2, {'a', 'b'}},
+                                           TextCase{"LeftAltSwallows", "x", KMOD_LALT, 8, {}},
+                                           TextCase{"CtrlSwallows", "1", KMOD_RCTRL, 8, {}}),
+                         [](const ::testing::TestParamInfo<TextCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 class TextConsole : public ::testing::Test {
  protected:

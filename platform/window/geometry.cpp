@@ -18,7 +18,8 @@ int Factor(int wanted, int unit, int limit) {
 
 Size InitialWindowSize(int screenWidth, int screenHeight) {
   int factor = kLargestWindowFactor;
-  while (factor > 1 && (kAspectWidth * factor > screenWidth || kAspectHeight * factor > screenHeight))
+  while (factor > 1 &&
+         (kAspectWidth * factor > screenWidth || kAspectHeight * factor > screenHeight))
     --factor;
   return Size{kAspectWidth * factor, kAspectHeight * factor};
 }

@@ -163,7 +163,10 @@ KeyDownMeaning TranslateKeyDown(SDL_Scancode scancode, SDL_Keycode keycode, uint
   if (!keypadTypes) {
     for (const ExtendedKey& extended : kExtendedKeys) {
       if (extended.position != scancode) continue;
-      uint8_t code = alt ? extended.alt : ctrl ? extended.ctrl : shift ? extended.shift : extended.plain;
+      uint8_t code = alt     ? extended.alt
+                     : ctrl  ? extended.ctrl
+                     : shift ? extended.shift
+                             : extended.plain;
       if (code == 0) break;
       *key = KeyEntry{0, code};
       return kKey;

@@ -14,10 +14,10 @@
 #include "../backend.h"
 
 enum KeyDownMeaning {
-  kNoKey,              // nothing reaches the PC: a modifier, Pause, left Alt + a typing key ...
-  kKey,                // *key is the whole key
-  kCharacterFollows,   // the text input that follows gives the character; *key holds the scan code
-  kCtrlBreak,          // Ctrl+Pause
+  kNoKey,             // nothing reaches the PC: a modifier, Pause, left Alt + a typing key ...
+  kKey,               // *key is the whole key
+  kCharacterFollows,  // the text input that follows gives the character; *key holds the scan code
+  kCtrlBreak,         // Ctrl+Pause
 };
 
 // One key-down (auto-repeated ones included, as the PC repeats keys), with

@@ -81,7 +81,8 @@ uint8_t ShowTextCursor(int fd, const MachineState& machine) {
   Output out;
   out.length = 0;
   char place[16];
-  int length = snprintf(place, sizeof place, "\x1b[%d;%dH", machine.cursorRow + 1, machine.cursorColumn + 1);
+  int length =
+      snprintf(place, sizeof place, "\x1b[%d;%dH", machine.cursorRow + 1, machine.cursorColumn + 1);
   Append(&out, place, static_cast<size_t>(length));
   return Send(fd, out);
 }

@@ -27,26 +27,25 @@ const int kKeyWaitMilliseconds = 50;
 const int kIdleMilliseconds = 10;
 
 struct WindowState {
-  bool started;  // SDL's video is up
-  SDL_Window* window;
-  SDL_Renderer* renderer;
-  SDL_Texture* picture;    // the last frame in RGB, 320x200
-  SDL_Texture* prescaled;  // picture enlarged by whole factors; null until needed
-  Size prescale;
-  bool shown;
-  bool redrawDue;
-  uint64_t lastPresent;  // SDL_GetTicks64() of the last present
+  bool started = false;  // SDL's video is up
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* picture = nullptr;    // the last frame in RGB, 320x200
+  SDL_Texture* prescaled = nullptr;  // picture enlarged by whole factors; null until needed
+  Size prescale = {0, 0};
+  bool shown = false;
+  bool redrawDue = false;
+  uint64_t lastPresent = 0;  // SDL_GetTicks64() of the last present
   // The key-down before a text input event: text gets its scan code and is
   // judged by its modifiers.
-  uint8_t textScanCode;
-  uint16_t textModifiers;
-  int terminal;  // the controlling terminal, write only; -1 without one
-  bool interruptHooked;
-  struct sigaction previousInterrupt;
-  uint32_t pixels[kVideoBytes];
+  uint8_t textScanCode = 0;
+  uint16_t textModifiers = 0;
+  int terminal = -1;  // the controlling terminal, write only; -1 without one
+  bool interruptHooked = false;
+  struct sigaction previousInterrupt = {};
+  uint32_t pixels[kVideoBytes] = {};
 };
-WindowState state = {false, nullptr, nullptr, nullptr, nullptr, {0, 0}, false, false, 0,
-                     0,     0,       -1,      false,   {},      {}};
+WindowState state;
 
 bool IsSet(const char* name) {
   const char* value = getenv(name);
@@ -141,9 +140,15 @@ void HandleText(const char* text) {
 
 void HandleEvent(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_KEYDOWN: HandleKeyDown(event.key.keysym); break;
-    case SDL_TEXTINPUT: HandleText(event.text.text); break;
-    case SDL_QUIT: PressCtrlBreak(); break;
+    case SDL_KEYDOWN:
+      HandleKeyDown(event.key.keysym);
+      break;
+    case SDL_TEXTINPUT:
+      HandleText(event.text.text);
+      break;
+    case SDL_QUIT:
+      PressCtrlBreak();
+      break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) PressCtrlBreak();
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -157,7 +162,8 @@ void HandleEvent(const SDL_Event& event) {
       if (CreatePictureTexture()) UploadPicture();
       state.redrawDue = true;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -170,11 +176,18 @@ void PullInput() {
   DeliverPendingBreak();
 }
 
-// Sleeps until an event comes or milliseconds pass, then pulls input.
+// Sleeps until an event comes or milliseconds pass, then pulls input. SDL
+// has looked for events just before it slept, so a sleep that ends with
+// none needs no second look.
 void WaitForInput(int milliseconds) {
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, milliseconds)) HandleEvent(event);
-  PullInput();
+  if (SDL_WaitEventTimeout(&event, milliseconds)) {
+    HandleEvent(event);
+    PullInput();
+    return;
+  }
+  if (state.redrawDue) Redraw();
+  DeliverPendingBreak();
 }
 
 void ShowTextScreen() {
@@ -215,13 +228,15 @@ OpenResult Open() {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return kUnavailable;
   state.started = true;
   Size size = FirstWindowSize();
-  state.window = SDL_CreateWindow("textfx", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                                  size.height,
-                                  SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  state.window = SDL_CreateWindow(
+      "textfx", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+      SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (state.window) {
     state.renderer = SDL_CreateRenderer(
-        state.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (!state.renderer) state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
+        state.window, -1,
+        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!state.renderer)
+      state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
   }
   if (!state.renderer || !CreatePictureTexture()) {
     Close();
