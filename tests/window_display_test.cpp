@@ -1,0 +1,596 @@
+// The window platform as a user meets it: the real program in a window under
+// Xvfb, driven with xdotool and photographed with xwd, and under SDL's
+// offscreen driver, which saves every presented frame, where there is no X.
+
+#include <SDL.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#ifdef TEXTFX_TEST_X11
+#include <X11/Xlib.h>
+#endif
+
+#include "fixtures.h"
+#include "window/geometry.h"
+
+namespace {
+
+typedef std::vector<std::pair<std::string, std::string>> Environment;
+
+int64_t NowMilliseconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+}
+
+void SleepMilliseconds(int milliseconds) {
+  timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  nanosleep(&pause, nullptr);
+}
+
+std::string FindTool(const char* name) {
+  const char* path = getenv("PATH");
+  std::string folders = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= folders.size()) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    std::string candidate = folders.substr(start, end - start) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+bool WaitForFile(const std::string& path, int milliseconds) {
+  int64_t deadline = NowMilliseconds() + milliseconds;
+  while (!FileExists(path)) {
+    if (NowMilliseconds() > deadline) return false;
+    SleepMilliseconds(20);
+  }
+  return true;
+}
+
+// A child process, killed by its pid and reaped when the scope ends if it
+// is still running.
+class Child {
+ public:
+  struct Options {
+    std::string folder = ".";
+    Environment environment;
+    bool newSession = false;  // no controlling terminal
+    std::string output;       // file for stdout and stderr; empty: /dev/null
+    int keepOpen = -1;        // a descriptor the child inherits
+    int outputPipe = -1;      // write end for stdout, instead of output
+  };
+  Child(const std::vector<std::string>& argv, const Options& options) {
+    pid_ = fork();
+    if (pid_ != 0) return;
+    if (options.newSession) setsid();
+    int input = open("/dev/null", O_RDONLY);
+    int out = options.outputPipe >= 0 ? options.outputPipe
+              : options.output.empty()
+                  ? open("/dev/null", O_WRONLY)
+                  : open(options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = options.output.empty() ? open("/dev/null", O_WRONLY) : dup(out);
+    dup2(input, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (int fd = 3; fd < 1024; ++fd)
+      if (fd != options.keepOpen) close(fd);
+    if (chdir(options.folder.c_str()) != 0) _exit(120);
+    for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(121);
+  }
+  ~Child() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  pid_t pid() const { return pid_; }
+
+  // The exit status (128 + signal for a signal), or -1 when the child is
+  // still running at the end of milliseconds; it is killed then.
+  int Wait(int milliseconds) {
+    if (pid_ <= 0) return -1;
+    int64_t deadline = NowMilliseconds() + milliseconds;
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (NowMilliseconds() > deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        return -1;
+      }
+      SleepMilliseconds(10);
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  // Processor time used so far by all the child's threads, in seconds, as
+  // the scheduler counts it (to the nanosecond); -1 where it doesn't.
+  double CpuSeconds() const {
+    std::error_code error;
+    double seconds = 0;
+    std::filesystem::directory_iterator tasks("/proc/" + std::to_string(pid_) + "/task", error);
+    if (error) return -1;
+    for (const auto& task : tasks) {
+      std::string stat = ReadFileText(task.path().string() + "/schedstat");
+      if (stat.empty()) return -1;
+      seconds += std::stod(stat) / 1e9;
+    }
+    return seconds;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+struct ToolResult {
+  int status;
+  std::string out;
+};
+
+// Runs a tool to its end, at most milliseconds.
+ToolResult RunTool(const std::vector<std::string>& argv, const Environment& environment,
+                   int milliseconds) {
+  int ends[2];
+  if (pipe(ends) != 0) return ToolResult{-1, ""};
+  Child::Options options;
+  options.environment = environment;
+  options.outputPipe = ends[1];
+  ToolResult result{-1, ""};
+  Child child(argv, options);
+  close(ends[1]);
+  int64_t deadline = NowMilliseconds() + milliseconds;
+  for (;;) {
+    int left = static_cast<int>(deadline - NowMilliseconds());
+    pollfd fd = {ends[0], POLLIN, 0};
+    if (left <= 0 || poll(&fd, 1, left) <= 0) break;
+    char buffer[4096];
+    ssize_t got = read(ends[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    result.out.append(buffer, static_cast<size_t>(got));
+  }
+  close(ends[0]);
+  result.status = child.Wait(std::max(0, static_cast<int>(deadline - NowMilliseconds())));
+  return result;
+}
+
+// A picture read back from the screen: 0xRRGGBB per pixel, row-major.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+uint32_t BigEndian32(const Bytes& bytes, size_t offset) {
+  return uint32_t{bytes[offset]} << 24 | uint32_t{bytes[offset + 1]} << 16 |
+         uint32_t{bytes[offset + 2]} << 8 | bytes[offset + 3];
+}
+
+int MaskShift(uint32_t mask) {
+  int shift = 0;
+  while (mask && !(mask & 1)) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+// An X window dump of a true-colour window in 32-bit pixels (what xwd
+// writes for a 24-bit screen): a header of 25 big-endian words, the window's
+// name, the colour map, then the rows.
+bool DecodeXwd(const Bytes& file, RgbImage* image) {
+  if (file.size() < 100) return false;
+  uint32_t header[25];
+  for (int i = 0; i < 25; ++i) header[i] = BigEndian32(file, 4 * i);
+  const uint32_t headerSize = header[0], version = header[1], format = header[2];
+  const uint32_t width = header[4], height = header[5], byteOrder = header[7];
+  const uint32_t bitsPerPixel = header[11], bytesPerLine = header[12];
+  const uint32_t redMask = header[14], greenMask = header[15], blueMask = header[16];
+  const uint32_t colours = header[19];
+  if (version != 7 || format != 2 || bitsPerPixel != 32) return false;
+  size_t data = size_t{headerSize} + size_t{colours} * 12;
+  if (file.size() < data + size_t{bytesPerLine} * height) return false;
+  image->width = static_cast<int>(width);
+  image->height = static_cast<int>(height);
+  image->pixels.assign(size_t{width} * height, 0);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint8_t* p = &file[data + size_t{y} * bytesPerLine + 4 * x];
+      uint32_t value = byteOrder == 0
+                           ? uint32_t{p[0]} | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24
+                           : uint32_t{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3];
+      uint32_t red = (value & redMask) >> MaskShift(redMask);
+      uint32_t green = (value & greenMask) >> MaskShift(greenMask);
+      uint32_t blue = (value & blueMask) >> MaskShift(blueMask);
+      image->pixels[size_t{y} * width + x] = red << 16 | green << 8 | blue;
+    }
+  }
+  return true;
+}
+
+bool LoadBmp(const std::string& path, RgbImage* image) {
+  SDL_Surface* loaded = SDL_LoadBMP(path.c_str());
+  if (!loaded) return false;
+  SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
+  if (!surface) return false;
+  image->width = surface->w;
+  image->height = surface->h;
+  image->pixels.resize(static_cast<size_t>(surface->w) * surface->h);
+  for (int y = 0; y < surface->h; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(
+        static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch);
+    for (int x = 0; x < surface->w; ++x)
+      image->pixels[static_cast<size_t>(y) * surface->w + x] = row[x] & 0xFFFFFF;
+  }
+  SDL_FreeSurface(surface);
+  return true;
+}
+
+bool Near(uint32_t a, uint32_t b) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    int difference = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    if (difference > 2 || difference < -2) return false;
+  }
+  return true;
+}
+
+// The pixels of the captured screen whose colour differs in the shot,
+// sampled where the centre of each picture pixel lands in the 4:3 area:
+// there the linear filter has only that pixel's colour to blend. The
+// bands beside the area must be black.
+int MismatchesAt4To3(const RgbImage& shot, const IndexedPicture& screen) {
+  if (screen.width != 320 || screen.height != 200 || screen.palette.size() < 768) return -1;
+  Area area = LetterboxArea(shot.width, shot.height);
+  int mismatches = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const uint8_t* rgb = &screen.palette[3 * screen.pixels[static_cast<size_t>(y) * 320 + x]];
+      uint32_t expected = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+      int sx = area.x + (2 * x + 1) * area.width / 640;
+      int sy = area.y + (2 * y + 1) * area.height / 400;
+      if (!Near(shot.At(sx, sy), expected)) ++mismatches;
+    }
+  }
+  if (area.x > 0 && shot.At(area.x / 2, shot.height / 2) != 0) ++mismatches;
+  if (area.y > 0 && shot.At(shot.width / 2, area.y / 2) != 0) ++mismatches;
+  return mismatches;
+}
+
+bool IsUniform(const RgbImage& image, uint32_t colour) {
+  return !image.pixels.empty() && std::all_of(image.pixels.begin(), image.pixels.end(),
+                                              [&](uint32_t p) { return p == colour; });
+}
+
+uint32_t WidenedColour(const Bytes& palette, int entry) {
+  uint32_t colour = 0;
+  for (int c = 0; c < 3; ++c) {
+    uint8_t six = palette[3 * entry + c] & 0x3F;
+    colour = colour << 8 | static_cast<uint8_t>(six << 2 | six >> 4);
+  }
+  return colour;
+}
+
+int CountScreens(const ScratchFolder& folder) {
+  int count = 0;
+  while (FileExists(folder.File("screen-" + std::to_string(count + 1) + ".png"))) ++count;
+  return count;
+}
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  int status;
+};
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class OffscreenRun : public ::testing::TestWithParam<SignalCase> {};
+
+// SIGINT is Ctrl-Break, acted on at the key wait; SIGTERM ends the run as
+// it would any program, since SDL's own handlers are off.
+TEST_P(OffscreenRun, ShowsEachPresentAndEndsOnSignal) {
+  ScratchFolder folder;
+  folder.WriteDemoFiles();
+  Child::Options options;
+  options.folder = folder.path();
+  options.newSession = true;
+  options.output = folder.File("output.txt");
+  options.environment = {{"TEXTFX_PLATFORM", "window"},
+                         {"TEXTFX_CAPTURE", folder.path()},
+                         {"DISPLAY", ""},
+                         {"WAYLAND_DISPLAY", ""},
+                         {"SDL_VIDEODRIVER", "offscreen"},
+                         {"SDL_RENDER_DRIVER", "software"},
+                         {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
+                         {"SDL_VIDEO_OFFSCREEN_SAVE_FRAMES", "1"}};
+  Child textfx({TEXTFX_BINARY}, options);
+  ASSERT_TRUE(WaitForFile(folder.File("screen-1.png"), 30000))
+      << ReadFileText(folder.File("output.txt"));
+  kill(textfx.pid(), GetParam().signal);
+  ASSERT_EQ(textfx.Wait(30000), GetParam().status) << ReadFileText(folder.File("output.txt"));
+  if (GetParam().signal != SIGINT) return;
+
+  std::vector<std::string> frames;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind("SDL_window", 0) == 0) frames.push_back(entry.path().string());
+  }
+  std::sort(frames.begin(), frames.end());
+  ASSERT_GE(frames.size(), 3u);
+  RgbImage first, beforeLast, last;
+  ASSERT_TRUE(LoadBmp(frames.front(), &first));
+  ASSERT_TRUE(LoadBmp(frames[frames.size() - 2], &beforeLast));
+  ASSERT_TRUE(LoadBmp(frames.back(), &last));
+  // The offscreen driver's screen is 1024x768.
+  EXPECT_EQ(last.width, 960);
+  EXPECT_EQ(last.height, 720);
+  EXPECT_TRUE(IsUniform(first, 0x000000)) << "graphics mode opens with every pixel at index 0";
+  EXPECT_TRUE(IsUniform(beforeLast, WidenedColour(DemoPalette(), 0)))
+      << "the colour table write shows before the picture does";
+  EXPECT_EQ(MismatchesAt4To3(last, ReadIndexedPng(folder.File("screen-1.png"))), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, OffscreenRun,
+                         ::testing::Values(SignalCase{"Interrupt", SIGINT, 255},
+                                           SignalCase{"Terminate", SIGTERM, 128 + SIGTERM}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+struct UnavailableCase {
+  const char* name;
+  const char* videoDriver;
+};
+void PrintTo(const UnavailableCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowUnavailable : public ::testing::TestWithParam<UnavailableCase> {};
+
+TEST_P(WindowUnavailable, IsSaidBeforeAnythingIsDrawn) {
+  ScratchFolder folder;
+  folder.WriteDemoFiles();
+  ProcessResult run = RunTextfx(folder.path(), {{"TEXTFX_PLATFORM", "window"},
+                                                {"TEXTFX_CAPTURE", folder.path()},
+                                                {"DISPLAY", ""},
+                                                {"WAYLAND_DISPLAY", ""},
+                                                {"SDL_VIDEODRIVER", GetParam().videoDriver}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("the window platform cannot run here"), std::string::npos) << run.err;
+  EXPECT_EQ(CountScreens(folder), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, WindowUnavailable,
+                         ::testing::Values(UnavailableCase{"NoDisplay", ""},
+                                           UnavailableCase{"NoSuchDriver", "nonesuch"}),
+                         [](const ::testing::TestParamInfo<UnavailableCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// An X server of its own for each test, on a display number it picks.
+class XServer {
+ public:
+  bool Start() {
+    int ends[2];
+    if (pipe(ends) != 0) return false;
+    Child::Options options;
+    options.keepOpen = ends[1];
+    server_.reset(new Child({FindTool("Xvfb"), "-displayfd", std::to_string(ends[1]), "-screen",
+                             "0", "1280x1024x24", "-nolisten", "tcp"},
+                            options));
+    close(ends[1]);
+    std::string number;
+    int64_t deadline = NowMilliseconds() + 20000;
+    while (number.find('\n') == std::string::npos) {
+      int left = static_cast<int>(deadline - NowMilliseconds());
+      pollfd fd = {ends[0], POLLIN, 0};
+      if (left <= 0 || poll(&fd, 1, left) <= 0) break;
+      char buffer[16];
+      ssize_t got = read(ends[0], buffer, sizeof buffer);
+      if (got <= 0) break;
+      number.append(buffer, static_cast<size_t>(got));
+    }
+    close(ends[0]);
+    if (number.find('\n') == std::string::npos) return false;
+    display_ = ":";
+    display_.append(number, 0, number.find('\n'));
+    return true;
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  std::unique_ptr<Child> server_;
+  std::string display_;
+};
+
+class WindowRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool", "xwd"})
+      if (FindTool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+    ASSERT_TRUE(server_.Start()) << "Xvfb did not start";
+    folder_.WriteDemoFiles();
+  }
+
+  Environment X() const { return {{"DISPLAY", server_.display()}}; }
+
+  // Starts the program without a controlling terminal, as from a desktop
+  // launcher, and finds its window.
+  void Start() {
+    Child::Options options;
+    options.folder = folder_.path();
+    options.newSession = true;
+    options.output = folder_.File("output.txt");
+    options.environment = {{"DISPLAY", server_.display()},
+                           {"TEXTFX_PLATFORM", "window"},
+                           {"TEXTFX_CAPTURE", folder_.path()}};
+    textfx_.reset(new Child({TEXTFX_BINARY}, options));
+    ToolResult found =
+        RunTool({FindTool("xdotool"), "search", "--sync", "--name", "^textfx$"}, X(), 30000);
+    ASSERT_EQ(found.status, 0) << ReadFileText(folder_.File("output.txt"));
+    window_ = found.out.substr(0, found.out.find('\n'));
+    ASSERT_FALSE(window_.empty());
+    ASSERT_EQ(RunTool({FindTool("xdotool"), "windowfocus", "--sync", window_}, X(), 10000).status,
+              0);
+  }
+
+  void Press(const std::string& key) {
+    ASSERT_EQ(RunTool({FindTool("xdotool"), "key", key}, X(), 10000).status, 0) << key;
+  }
+
+  RgbImage Shot() {
+    RgbImage image;
+    std::string path = folder_.File("shot.xwd");
+    if (RunTool({FindTool("xwd"), "-silent", "-id", window_, "-out", path}, X(), 10000).status == 0)
+      DecodeXwd(ReadFileBytes(path), &image);
+    return image;
+  }
+
+  // Waits until screen-N has been captured and the window shows it; the
+  // picture reaches the window just after the capture.
+  int MismatchesWithScreen(int n) {
+    std::string screen = folder_.File("screen-" + std::to_string(n) + ".png");
+    if (!WaitForFile(screen, 30000)) return -1;
+    IndexedPicture expected = ReadIndexedPng(screen);
+    int mismatches = -1;
+    for (int64_t deadline = NowMilliseconds() + 10000; NowMilliseconds() < deadline;) {
+      RgbImage shot = Shot();
+      if (shot.width > 0) mismatches = MismatchesAt4To3(shot, expected);
+      if (mismatches == 0) break;
+      SleepMilliseconds(100);
+    }
+    return mismatches;
+  }
+
+  void CloseWindow() {
+#ifdef TEXTFX_TEST_X11
+    Display* display = XOpenDisplay(server_.display().c_str());
+    ASSERT_NE(display, nullptr);
+    Window window = static_cast<Window>(std::stoul(window_));
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XCloseDisplay(display);
+#else
+    GTEST_SKIP() << "built without Xlib";
+#endif
+  }
+
+  // What a wait costs, for the record: a figure, not a pass mark.
+  void ReportProcessorTime(const char* wait) {
+    double before = textfx_->CpuSeconds();
+    SleepMilliseconds(2000);
+    double percent = (textfx_->CpuSeconds() - before) / 2.0 * 100.0;
+    if (before < 0) return;
+    printf("processor time at the %s: %.2f %% of a core\n", wait, percent);
+    RecordProperty(std::string(wait) + "_cpu_percent", std::to_string(percent));
+  }
+
+  XServer server_;
+  ScratchFolder folder_;
+  std::unique_ptr<Child> textfx_;
+  std::string window_;
+};
+
+TEST_F(WindowRun, ShowsEachScreenCrispAt4To3AndEndsWith0AfterThreeKeys) {
+  Start();
+  RgbImage shot = Shot();
+  EXPECT_EQ(shot.width, 1280);
+  EXPECT_EQ(shot.height, 960);
+  EXPECT_EQ(MismatchesWithScreen(1), 0);
+
+  ReportProcessorTime("key_wait");
+  Press("a");
+  EXPECT_EQ(MismatchesWithScreen(2), 0);
+  Press("b");
+  EXPECT_EQ(MismatchesWithScreen(3), 0);
+  ReportProcessorTime("last_wait");
+  Press("c");
+  EXPECT_EQ(textfx_->Wait(30000), 0) << ReadFileText(folder_.File("output.txt"));
+  EXPECT_EQ(ReadFileText(folder_.File("console.txt")).substr(0, 3), ":)\n");
+  // Without a terminal the farewell goes nowhere.
+  EXPECT_EQ(ReadFileText(folder_.File("output.txt")), "");
+}
+
+// Without a compositor the X server keeps no copy of the window: whatever
+// shows after a resize or a remap is what the program drew again.
+TEST_F(WindowRun, ResizedOrRemappedWindowIsRedrawnLetterboxed) {
+  Start();
+  ASSERT_EQ(MismatchesWithScreen(1), 0);
+  ASSERT_EQ(
+      RunTool({FindTool("xdotool"), "windowsize", "--sync", window_, "1000", "500"}, X(), 10000)
+          .status,
+      0);
+  EXPECT_EQ(Shot().width, 1000);
+  EXPECT_EQ(MismatchesWithScreen(1), 0);
+  ASSERT_EQ(RunTool({FindTool("xdotool"), "windowunmap", "--sync", window_}, X(), 10000).status, 0);
+  ASSERT_EQ(RunTool({FindTool("xdotool"), "windowmap", "--sync", window_}, X(), 10000).status, 0);
+  EXPECT_EQ(MismatchesWithScreen(1), 0);
+}
+
+struct EndingCase {
+  const char* name;
+  std::vector<std::string> keys;  // "close": the window's close button
+  int status;
+  int screens;
+};
+void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowEnding : public WindowRun, public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(WindowEnding, CountsKeysAsThePcDoes) {
+  Start();
+  ASSERT_TRUE(WaitForFile(folder_.File("screen-1.png"), 30000));
+  for (const std::string& key : GetParam().keys) {
+    if (key == "close")
+      CloseWindow();
+    else
+      Press(key);
+  }
+  EXPECT_EQ(textfx_->Wait(30000), GetParam().status) << ReadFileText(folder_.File("output.txt"));
+  EXPECT_EQ(CountScreens(folder_), GetParam().screens);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, WindowEnding,
+    ::testing::Values(EndingCase{"CtrlPauseIsCtrlBreak", {"ctrl+Pause"}, 255, 1},
+                      EndingCase{"CloseButtonIsCtrlBreak", {"close"}, 255, 1},
+                      EndingCase{"CtrlCIsAnOrdinaryKey", {"ctrl+c", "Return", "Tab"}, 0, 3},
+                      EndingCase{"ExtendedKeyCountsTwice", {"Escape", "F1"}, 0, 3}),
+    [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
