@@ -52,8 +52,9 @@ struct PlatformTable {
 
   // Keyboard, as the BIOS keyboard service: TakeKey waits for an entry and
   // takes it, PeekKey copies the next one without taking it. Both may pull
-  // input into the queue first. Idle gives up the processor for a short
-  // while (about 10 ms at most, less when input arrives).
+  // input into the queue first. Idle gives up the processor until input
+  // arrives or a short while passes (50 ms at most), as a multitasking host
+  // releases the time slice of a program that polls the keyboard.
   void (*TakeKey)(KeyEntry* key);
   bool (*PeekKey)(KeyEntry* key);
   void (*Idle)();

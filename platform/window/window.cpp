@@ -24,7 +24,7 @@ const uint32_t kRetraceMilliseconds = 14;
 // How long one sleep at a key wait lasts at most; a SIGINT that lands just
 // before the sleep is seen after it.
 const int kKeyWaitMilliseconds = 50;
-const int kIdleMilliseconds = 10;
+const int kIdleMilliseconds = 50;
 
 struct WindowState {
   bool started = false;  // SDL's video is up
