@@ -7,6 +7,8 @@
 #include <stdio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -272,7 +274,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Row -1 lies at 65216 and up, past the frame, so the lit pixel is
         // dropped while its shadow, 321 further on, wraps to row 0.
         DrawCase{"ShadowWrapsIntoRowZero", kShadowed, {{1, 0, 0x80}}, {1}, 0, -1, 24,
-                 {{9, 0, 0}, {8, -1, 24}}}),
+                 {{9, 0, 0}, {8, -1, 24}}},
+        // The first offset past the frame, and the last one before it.
+        DrawCase{"ShadowOnOffset64000IsDropped", kShadowed, {{1, 15, 0x01}}, {1}, 304, 183, 24,
+                 {{320, 199, 0}, {319, 198, 2}}},
+        DrawCase{"PixelAtOffsetMinusOneIsDropped", kMirrored, {{1, 0, 0x01}}, {1}, -2, 0, 24,
+                 {{0, 1, 0}, {-1, 0, 17}}}),
     [](const auto& info) { return ParamName(info.param.name); });
 
 // The writes of DrawShadowed for a text whose only lit glyph is code 1, every
@@ -371,6 +378,31 @@ TEST_P(EveryRenderer, OffsetsPastTheFrameChangeNothingBeyondIt) {
   GetParam().draw(exact.data(), 0, 195, text, 24);
   EXPECT_EQ(Differences(exact, guarded), "");
   EXPECT_NE(Differences(exact, SentinelFrame()), "") << "the rows before 200 are drawn";
+}
+
+TEST_P(EveryRenderer, LineAtTheTopEdgeIsTheLineBelowMovedUp) {
+  // At y = 0 the line's first cell begins within a few columns of offset 0,
+  // yet every write still lands inside the frame; one row lower it must be
+  // the same picture, 320 bytes further on.
+  std::vector<uint8_t> table(4096);
+  std::mt19937 generator(7);
+  for (uint8_t& row : table) row = static_cast<uint8_t>(generator() & generator());
+  Font saved = CurrentFont;
+  CurrentFont = Font{table.data(), 4096};
+  std::vector<uint8_t> codes;
+  for (int i = 0; i < 37; ++i) codes.push_back(static_cast<uint8_t>(generator()));
+  const bool quadruple = GetParam().draw == kQuad.draw || GetParam().draw == kDottedQuad.draw;
+  const int16_t x = quadruple ? -2 : 0;
+  std::vector<uint8_t> top = SentinelFrame();
+  GetParam().draw(top.data(), x, 0, MakeText(codes), 200);
+  std::vector<uint8_t> below = SentinelFrame();
+  GetParam().draw(below.data(), x, 1, MakeText(codes), 200);
+  CurrentFont = saved;
+  std::vector<uint8_t> moved(below.begin() + kFrameWidth, below.end());
+  moved.resize(kFrameBytes, kSentinel);
+  EXPECT_EQ(Differences(top, moved), "");
+  EXPECT_TRUE(std::all_of(below.begin(), below.begin() + kFrameWidth, [](uint8_t b) { return b == kSentinel; }));
+  EXPECT_NE(Differences(top, SentinelFrame()), "");
 }
 
 TEST_P(EveryRenderer, SameCallTwiceChangesNothingMore) {
