@@ -91,7 +91,8 @@ void Walk(FramePtr target, int16_t x, int16_t y, const Text& text, uint8_t base)
     cellStart += advance;
     const uint16_t glyph = static_cast<uint16_t>(16 * *code);
     // Rows past the end of the table are unlit: they are not walked at all.
-    const uint16_t rows = glyph >= tableBytes ? 0 : tableBytes - glyph >= 16 ? 16 : tableBytes - glyph;
+    const uint16_t left = glyph < tableBytes ? static_cast<uint16_t>(tableBytes - glyph) : 0;
+    const uint16_t rows = left < 16 ? left : 16;
     const uint8_t TEXTFX_FAR* glyphRows = glyphs + glyph;
     uintptr_t rowStart = cellStart;
     for (uint8_t r = 0; r < rows; ++r, rowStart += rowStep) {
