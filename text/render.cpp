@@ -81,8 +81,11 @@ void Walk(FramePtr target, int16_t x, int16_t y, const Text& text, uint8_t base)
   const uint16_t tableBytes = CurrentFont.tableBytes;
   const uint8_t n = text.length;
   const uintptr_t advance = IsQuadruple(style) ? 16 : 8;
-  // Frame rows lie 320 bytes apart; a quadruple glyph row covers two.
-  const uintptr_t rowStep = IsQuadruple(style) ? 2 * kFrameWidth : kFrameWidth;
+  // Frame rows lie 320 bytes apart; a quadruple glyph row covers two, and
+  // the slant moves each glyph row one column further left than the last.
+  const uintptr_t rowStep = IsQuadruple(style) ? 2 * kFrameWidth
+                            : style == kItalic  ? kFrameWidth - 1
+                                                : kFrameWidth;
   const uintptr_t lineStart = static_cast<uintptr_t>(int32_t{y} * kFrameWidth + x);
   // Character i (from 1) has its cell one advance right of character i - 1,
   // the first one advance right of x.
@@ -91,15 +94,17 @@ void Walk(FramePtr target, int16_t x, int16_t y, const Text& text, uint8_t base)
     cellStart += advance;
     const uint16_t glyph = static_cast<uint16_t>(16 * *code);
     // Rows past the end of the table are unlit: they are not walked at all.
-    const uint16_t left = glyph < tableBytes ? static_cast<uint16_t>(tableBytes - glyph) : 0;
+    if (glyph >= tableBytes) continue;
+    const uint16_t left = static_cast<uint16_t>(tableBytes - glyph);
     const uint16_t rows = left < 16 ? left : 16;
-    const uint8_t TEXTFX_FAR* glyphRows = glyphs + glyph;
+    const uint8_t TEXTFX_FAR* glyphRow = glyphs + glyph;
+    const uint8_t TEXTFX_FAR* const end = glyphRow + rows;
     uintptr_t rowStart = cellStart;
-    for (uint8_t r = 0; r < rows; ++r, rowStart += rowStep) {
-      // The slant moves the whole glyph row r columns left.
-      const RowWriter<inside> row(target, style == kItalic ? rowStart - r : rowStart);
-      const uint8_t rowColour = static_cast<uint8_t>(base - r);
-      for (uintptr_t list = kLitColumns.columns[glyphRows[r]]; list != 0; list >>= 4) {
+    // Glyph row r takes its colours from base - r.
+    uint8_t rowColour = base;
+    for (; glyphRow != end; ++glyphRow, rowStart += rowStep, --rowColour) {
+      const RowWriter<inside> row(target, rowStart);
+      for (uintptr_t list = kLitColumns.columns[*glyphRow]; list != 0; list >>= 4) {
         const intptr_t k = static_cast<intptr_t>(list & 7);
         const uint8_t colour = static_cast<uint8_t>(rowColour - k);
         switch (style) {
