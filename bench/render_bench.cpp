@@ -1,0 +1,105 @@
+// The renderers, the sample page and ShowFrame beside a plain 64000-byte
+// copy. Machines are noisy: read the figures of one run as ratios to Copy.
+
+#include <benchmark/benchmark.h>
+#include <string.h>
+
+#include <random>
+#include <vector>
+
+#include "display.h"
+#include "font.h"
+#include "render.h"
+#include "sample_page.h"
+
+namespace {
+
+// A full table in which about 35% of the pixels of every glyph are lit, as in
+// a typical text face; the same every run.
+const std::vector<uint8_t>& MixedFont() {
+  static const std::vector<uint8_t> table = [] {
+    std::mt19937 generator(1991);
+    std::vector<uint8_t> rows(4096);
+    for (uint8_t& row : rows)
+      for (int k = 0; k < 8; ++k)
+        if (generator() % 100 < 35) row = static_cast<uint8_t>(row | (0x80 >> k));
+    return rows;
+  }();
+  return table;
+}
+
+void UseMixedFont() { CurrentFont = Font{MixedFont().data(), 4096}; }
+
+// The longest line of the sample page, 35 characters.
+Text LongLine() {
+  const char chars[] = "Texto Normal Sin Centrar en CURSIVA";
+  Text text = {sizeof chars - 1, {}};
+  memcpy(text.bytes, chars, sizeof chars - 1);
+  return text;
+}
+
+void Copy(benchmark::State& state) {
+  std::vector<uint8_t> source(kFrameBytes, 7), destination(kFrameBytes);
+  for (auto _ : state) {
+    memcpy(destination.data(), source.data(), kFrameBytes);
+    benchmark::DoNotOptimize(destination.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+}
+BENCHMARK(Copy);
+
+void ShowFrameToBuffer(benchmark::State& state) {
+  std::vector<uint8_t> source(kFrameBytes, 7), destination(kFrameBytes);
+  for (auto _ : state) {
+    ShowFrame(source.data(), destination.data());
+    benchmark::DoNotOptimize(destination.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kFrameBytes);
+}
+BENCHMARK(ShowFrameToBuffer);
+
+void SamplePage(benchmark::State& state) {
+  UseMixedFont();
+  std::vector<uint8_t> frame(kFrameBytes, 7);
+  FrameBuffer = frame.data();
+  for (auto _ : state) {
+    DrawSamplePage();
+    benchmark::DoNotOptimize(frame.data());
+    benchmark::ClobberMemory();
+  }
+  FrameBuffer = nullptr;
+}
+BENCHMARK(SamplePage);
+
+typedef void (*DrawFunction)(FramePtr target, int16_t x, int16_t y, Text text, uint8_t base);
+
+void Line(benchmark::State& state, DrawFunction draw) {
+  UseMixedFont();
+  std::vector<uint8_t> frame(kFrameBytes, 7);
+  const Text text = LongLine();
+  for (auto _ : state) {
+    draw(frame.data(), 10, 65, text, 25);
+    benchmark::DoNotOptimize(frame.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK_CAPTURE(Line, Quad, DrawQuad);
+BENCHMARK_CAPTURE(Line, DottedQuad, DrawDottedQuad);
+BENCHMARK_CAPTURE(Line, Shadowed, DrawShadowed);
+BENCHMARK_CAPTURE(Line, Flat, DrawFlat);
+BENCHMARK_CAPTURE(Line, Italic, DrawItalic);
+BENCHMARK_CAPTURE(Line, Bold, DrawBold);
+BENCHMARK_CAPTURE(Line, BoldCentered, [](FramePtr f, int16_t, int16_t y, Text t, uint8_t c) {
+  DrawBoldCentered(f, y, t, c);
+});
+BENCHMARK_CAPTURE(Line, Centered, [](FramePtr f, int16_t, int16_t y, Text t, uint8_t c) {
+  DrawCentered(f, y, t, c);
+});
+BENCHMARK_CAPTURE(Line, CenteredItalic, [](FramePtr f, int16_t, int16_t y, Text t, uint8_t c) {
+  DrawCenteredItalic(f, y, t, c);
+});
+BENCHMARK_CAPTURE(Line, Mirrored, DrawMirrored);
+
+}  // namespace
