@@ -128,28 +128,42 @@ void OnResize(int) {
   Wake();
 }
 
+void OnStopHandler(struct sigaction* action);
+
+// Async-signal-safe: takes the terminal again after a stop, and has the
+// main loop redraw.
+void RetakeTerminal() {
+  if (!terminal.open) return;
+  struct sigaction stop;
+  OnStopHandler(&stop);
+  sigaction(SIGTSTP, &stop, nullptr);
+  tcsetattr(terminal.tty, TCSANOW, &terminal.raw);
+  if (Machine().videoMode == kGraphicsMode && !terminal.alternate) EnterGraphicsScreen();
+  terminal.resumed = 1;
+  Wake();
+}
+
 void OnStop(int) {
   int saved = errno;
   GiveTerminalBack();
   signal(SIGTSTP, SIG_DFL);
-  // Delivered, and the process stopped, once this handler returns.
   raise(SIGTSTP);
+  // The process stops here, once the signal is let through, until SIGCONT.
+  // In an orphaned process group the system drops the stop instead, and
+  // the run simply goes on.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  RetakeTerminal();
   errno = saved;
 }
 
-void OnStopHandler(struct sigaction* action);
-
+// A continue without our own stop before it (SIGSTOP, or a shell that
+// changed the settings meanwhile) also retakes the terminal.
 void OnContinue(int) {
   int saved = errno;
-  if (terminal.open) {
-    struct sigaction stop;
-    OnStopHandler(&stop);
-    sigaction(SIGTSTP, &stop, nullptr);
-    tcsetattr(terminal.tty, TCSANOW, &terminal.raw);
-    if (Machine().videoMode == kGraphicsMode && !terminal.alternate) EnterGraphicsScreen();
-    terminal.resumed = 1;
-    Wake();
-  }
+  RetakeTerminal();
   errno = saved;
 }
 
