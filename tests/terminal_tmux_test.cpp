@@ -389,8 +389,10 @@ TEST_F(TmuxTest, StopAndContinueLeaveAndRetakeTheTerminal) {
   // As a shell's suspend key would: to the whole job.
   ASSERT_EQ(kill(-getpgid(program), SIGTSTP), 0);
   ASSERT_TRUE(WaitUntil([&] { return Stopped(program); })) << "the program did not stop";
-  EXPECT_TRUE(WaitUntil([&] { return run.PlainCapture().find("Stopped") != std::string::npos; }))
-      << "stopped, the shell has the main screen:\n" << run.PlainCapture();
+  EXPECT_TRUE(WaitUntil([&] {
+    std::string screen = "\n" + run.PlainCapture();
+    return screen.find("\n$\n") != std::string::npos && screen.find("\xe2\x96") == std::string::npos;
+  })) << "stopped, the shell has the main screen:\n" << run.PlainCapture();
   run.Key("fg");
   run.Key("Enter");
   ExpectScreenShown(run, 1, CellGrid{80, 25});

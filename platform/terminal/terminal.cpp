@@ -104,12 +104,24 @@ void LeaveGraphicsScreen() {
   terminal.alternate = 0;
 }
 
+// Async-signal-safe. With SIGTTOU held, so that a change made while a shell
+// has already taken the terminal back (a whole job stopped at once) is not
+// itself stopped half-way.
+void ApplySettings(const struct termios* settings) {
+  sigset_t hold, previous;
+  sigemptyset(&hold);
+  sigaddset(&hold, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &hold, &previous);
+  tcsetattr(terminal.tty, TCSANOW, settings);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
 // Async-signal-safe: puts the terminal back as it was at the start, and
 // leaves the state so that doing it again is harmless.
 void GiveTerminalBack() {
   if (terminal.tty < 0) return;
   LeaveGraphicsScreen();
-  tcsetattr(terminal.tty, TCSANOW, &terminal.saved);
+  ApplySettings(&terminal.saved);
 }
 
 void Wake() {
@@ -131,13 +143,15 @@ void OnResize(int) {
 void OnStopHandler(struct sigaction* action);
 
 // Async-signal-safe: takes the terminal again after a stop, and has the
-// main loop redraw.
+// main loop redraw. A run continued in the background leaves the terminal
+// to the shell; its first read stops it again, until it is in front.
 void RetakeTerminal() {
   if (!terminal.open) return;
   struct sigaction stop;
   OnStopHandler(&stop);
   sigaction(SIGTSTP, &stop, nullptr);
-  tcsetattr(terminal.tty, TCSANOW, &terminal.raw);
+  if (tcgetpgrp(terminal.tty) != getpgrp()) return;
+  ApplySettings(&terminal.raw);
   if (Machine().videoMode == kGraphicsMode && !terminal.alternate) EnterGraphicsScreen();
   terminal.resumed = 1;
   Wake();
