@@ -106,12 +106,19 @@ void LoadColours(const uint8_t* colourTable, uint32_t* colours) {
 }
 
 // How a source axis of size source falls onto an output axis of size target
-// (target <= source): source pixel i covers [i*target, (i+1)*target) and
-// output pixel o covers [o*source, (o+1)*source), so each source pixel
-// gives weight to one output pixel or to two neighbours.
+// (target <= source), in units where source pixel i covers
+// [i*target, (i+1)*target) and output pixel o covers [o*source, (o+1)*source).
+// A source pixel gives weight to one output pixel or to two neighbours
+// (Span); an output pixel takes it from a run of source pixels, the inner
+// ones whole (weight target), the two ends in part (Footprint).
 struct Span {
-  uint16_t first;       // output pixel that gets firstWeight
-  uint16_t firstWeight; // the rest, target - firstWeight, goes to first + 1
+  uint16_t first;        // output pixel that gets firstWeight
+  uint16_t firstWeight;  // the rest, target - firstWeight, goes to first + 1
+};
+
+struct Footprint {
+  uint16_t first, last;  // source pixels, inclusive
+  uint16_t firstWeight, lastWeight;
 };
 
 void MakeSpans(int source, int target, Span* spans) {
@@ -121,6 +128,17 @@ void MakeSpans(int source, int target, Span* spans) {
     int boundary = (first + 1) * source;
     int weight = boundary - start < target ? boundary - start : target;
     spans[i] = Span{static_cast<uint16_t>(first), static_cast<uint16_t>(weight)};
+  }
+}
+
+void MakeFootprints(int source, int target, Footprint* footprints) {
+  for (int o = 0; o < target; ++o) {
+    int start = o * source, end = (o + 1) * source;
+    int first = start / target, last = (end - 1) / target;
+    int firstEnd = (first + 1) * target < end ? (first + 1) * target : end;
+    footprints[o] = Footprint{static_cast<uint16_t>(first), static_cast<uint16_t>(last),
+                              static_cast<uint16_t>(firstEnd - start),
+                              static_cast<uint16_t>(end - last * target)};
   }
 }
 
@@ -146,45 +164,62 @@ void ScaleToGrid(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
     for (int i = 0; i < kWidth * kHeight; ++i) rgb[i] = colours[pixels[i]];
     return;
   }
-  Span across[kWidth];
+  Footprint across[kWidth];
   Span down[kHeight];
-  MakeSpans(kWidth, width, across);
+  MakeFootprints(kWidth, width, across);
   MakeSpans(kHeight, height, down);
-  // Per output pixel, red, green and blue summed with weights that add up
-  // to 320 * 200: at most 255 * 64000, well inside 32 bits.
-  static uint32_t sums[kWidth * kHeight * 3];
-  static uint32_t row[(kWidth + 1) * 3];
-  memset(sums, 0, sizeof(uint32_t) * width * height * 3);
+  // Red, green and blue summed with weights that add up to 320 * 200 per
+  // output pixel: at most 255 * 64000, well inside 32 bits. A source row
+  // adds to at most two output rows, so two of them are open at a time.
+  uint32_t row[kWidth * 3];
+  uint32_t open[2][kWidth * 3];
+  memset(open, 0, sizeof open);
+  const uint32_t total = kWidth * kHeight;
+  const uint32_t whole = static_cast<uint32_t>(width);
+  int finished = 0;  // output rows written to rgb
+  auto finish = [&](int outputRow) {
+    uint32_t* sums = open[outputRow & 1];
+    uint32_t* out = rgb + outputRow * width;
+    for (int x = 0; x < width; ++x, sums += 3)
+      out[x] = (sums[0] + total / 2) / total << 16 | (sums[1] + total / 2) / total << 8 |
+               (sums[2] + total / 2) / total;
+    memset(open[outputRow & 1], 0, sizeof open[0]);
+  };
   for (int y = 0; y < kHeight; ++y) {
-    memset(row, 0, sizeof(uint32_t) * (width + 1) * 3);
+    while (finished < down[y].first) finish(finished++);
     const uint8_t* source = pixels + y * kWidth;
-    for (int x = 0; x < kWidth; ++x) {
-      uint32_t c = colours[source[x]];
-      uint32_t r = c >> 16, g = c >> 8 & 0xFF, b = c & 0xFF;
-      uint32_t w = across[x].firstWeight;
-      uint32_t rest = static_cast<uint32_t>(width) - w;
-      uint32_t* out = row + across[x].first * 3;
-      out[0] += r * w;
-      out[1] += g * w;
-      out[2] += b * w;
-      out[3] += r * rest;
-      out[4] += g * rest;
-      out[5] += b * rest;
+    for (int x = 0; x < width; ++x) {
+      const Footprint& f = across[x];
+      uint32_t c = colours[source[f.first]];
+      uint32_t r = (c >> 16) * f.firstWeight, g = (c >> 8 & 0xFF) * f.firstWeight, b = (c & 0xFF) * f.firstWeight;
+      if (f.last != f.first) {
+        uint32_t innerR = 0, innerG = 0, innerB = 0;
+        for (int i = f.first + 1; i < f.last; ++i) {
+          c = colours[source[i]];
+          innerR += c >> 16;
+          innerG += c >> 8 & 0xFF;
+          innerB += c & 0xFF;
+        }
+        c = colours[source[f.last]];
+        r += innerR * whole + (c >> 16) * f.lastWeight;
+        g += innerG * whole + (c >> 8 & 0xFF) * f.lastWeight;
+        b += innerB * whole + (c & 0xFF) * f.lastWeight;
+      }
+      row[3 * x] = r;
+      row[3 * x + 1] = g;
+      row[3 * x + 2] = b;
     }
+    int first = down[y].first;
     uint32_t w = down[y].firstWeight;
     uint32_t rest = static_cast<uint32_t>(height) - w;
-    uint32_t* first = sums + down[y].first * width * 3;
-    for (int i = 0; i < width * 3; ++i) first[i] += row[i] * w;
-    if (rest && down[y].first + 1 < height) {
-      uint32_t* second = first + width * 3;
+    uint32_t* into = open[first & 1];
+    for (int i = 0; i < width * 3; ++i) into[i] += row[i] * w;
+    if (rest) {
+      uint32_t* second = open[(first + 1) & 1];
       for (int i = 0; i < width * 3; ++i) second[i] += row[i] * rest;
     }
   }
-  const uint32_t total = kWidth * kHeight;
-  for (int i = 0; i < width * height; ++i) {
-    const uint32_t* s = sums + 3 * i;
-    rgb[i] = (s[0] + total / 2) / total << 16 | (s[1] + total / 2) / total << 8 | (s[2] + total / 2) / total;
-  }
+  while (finished < height) finish(finished++);
 }
 
 void EncodeHalfBlocks(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid,
@@ -215,8 +250,16 @@ void EncodeHalfBlocks(const uint8_t* pixels, const uint8_t* colourTable, CellGri
       uint8_t glyph;  // last byte of U+2580 (80h), U+2584 (84h), U+2588 (88h); 0: a space
       if (upper == lower) {
         // A space needs the background, a full block the foreground: use
-        // whichever is already in force, else change the background.
-        if (foreground == upper && background != upper) {
+        // whichever is already in force. Else change the one the next cell
+        // has no use for, the background when it needs neither.
+        bool useForeground = foreground == upper && background != upper;
+        if (foreground != upper && background != upper && x + 1 < columns) {
+          uint32_t nextUpper = upperRow[x + 1], nextLower = lowerRow[x + 1];
+          bool nextNeedsForeground = nextUpper == foreground || nextLower == foreground;
+          bool nextNeedsBackground = nextUpper == background || nextLower == background;
+          useForeground = nextNeedsBackground && !nextNeedsForeground;
+        }
+        if (useForeground) {
           wantForeground = upper;
           wantBackground = background;
           glyph = 0x88;

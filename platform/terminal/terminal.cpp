@@ -355,9 +355,6 @@ void ReadKeys() {
 
 // Acts on what the signal handlers left.
 void ServiceSignals() {
-  char drain[64];
-  while (read(terminal.wakeup[0], drain, sizeof drain) > 0) {
-  }
   DeliverPendingBreak();
   if (terminal.resized || terminal.resumed) {
     bool resumed = terminal.resumed;
@@ -380,6 +377,11 @@ void PullInput(int timeoutMs) {
   }
   struct pollfd fds[2] = {{terminal.tty, POLLIN, 0}, {terminal.wakeup[0], POLLIN, 0}};
   int ready = poll(fds, 2, timeoutMs);
+  if (ready > 0 && (fds[1].revents & POLLIN)) {
+    char drain[64];
+    while (read(terminal.wakeup[0], drain, sizeof drain) > 0) {
+    }
+  }
   if (ready > 0 && (fds[0].revents & POLLIN)) ReadKeys();
   else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) HangUp();
   if (DecoderIsWaiting(&terminal.decoder) && NowMs() - terminal.lastByteMs >= kEscapeTimeoutMs)
