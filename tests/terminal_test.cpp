@@ -215,7 +215,8 @@ TEST(HalfBlocks, SendsOnlyTheColoursThatChange) {
   EXPECT_TRUE(DecodeCells(text).pixels == ColoursOf(stripes.pixels, stripes.colourTable));
 }
 
-// The area average of factor x factor blocks, rounded to nearest.
+// The area average of factor x factor blocks, rounded to the nearest of the
+// DAC's 64 levels.
 std::vector<uint32_t> BoxAverage(const std::vector<uint32_t>& rgb, int factor) {
   int width = 320 / factor, height = 200 / factor, n = factor * factor;
   std::vector<uint32_t> out;
@@ -229,7 +230,12 @@ std::vector<uint32_t> BoxAverage(const std::vector<uint32_t>& rgb, int factor) {
           sum[1] += c >> 8 & 0xFF;
           sum[2] += c & 0xFF;
         }
-      out.push_back((sum[0] + n / 2) / n << 16 | (sum[1] + n / 2) / n << 8 | (sum[2] + n / 2) / n);
+      uint32_t level[3];
+      for (int k = 0; k < 3; ++k) {
+        uint32_t c = ((sum[k] + n / 2) / n * 63 + 127) / 255;
+        level[k] = (c << 2) | (c >> 4);
+      }
+      out.push_back(level[0] << 16 | level[1] << 8 | level[2]);
     }
   }
   return out;

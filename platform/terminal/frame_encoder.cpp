@@ -99,6 +99,11 @@ uint8_t Widen(uint8_t c) {
   return static_cast<uint8_t>((c << 2) | (c >> 4));
 }
 
+// The nearest of the 64 levels the DAC shows, as 8 bits: an averaged pixel
+// gets no colour the PC could not have shown, and neighbours that differ by
+// less than a level send one colour code instead of two.
+uint32_t NearestDacLevel(uint32_t component) { return Widen(static_cast<uint8_t>((component * 63 + 127) / 255)); }
+
 void LoadColours(const uint8_t* colourTable, uint32_t* colours) {
   for (int i = 0; i < 256; ++i)
     colours[i] = static_cast<uint32_t>(Widen(colourTable[3 * i])) << 16 |
@@ -181,8 +186,8 @@ void ScaleToGrid(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
     uint32_t* sums = open[outputRow & 1];
     uint32_t* out = rgb + outputRow * width;
     for (int x = 0; x < width; ++x, sums += 3)
-      out[x] = (sums[0] + total / 2) / total << 16 | (sums[1] + total / 2) / total << 8 |
-               (sums[2] + total / 2) / total;
+      out[x] = NearestDacLevel((sums[0] + total / 2) / total) << 16 |
+               NearestDacLevel((sums[1] + total / 2) / total) << 8 | NearestDacLevel((sums[2] + total / 2) / total);
     memset(open[outputRow & 1], 0, sizeof open[0]);
   };
   for (int y = 0; y < kHeight; ++y) {

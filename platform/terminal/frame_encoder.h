@@ -26,7 +26,8 @@ CellGrid FitGrid(uint16_t terminalColumns, uint16_t terminalRows);
 // The colours of the grid's pixels, columns wide and 2 * rows high, row-major,
 // as 0xRRGGBB with the 6-bit components widened to 8 bits. The grid is at
 // most 320x100; a smaller one gets the area average of the pixels each of
-// its pixels covers.
+// its pixels covers, each component rounded to the nearest DAC level (one
+// of the 64 a 6-bit component widens to).
 // pixels: 64000 indices; colourTable: 768 bytes, the DAC's low 6 bits used.
 void ScaleToGrid(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid, uint32_t* rgb);
 
