@@ -35,7 +35,6 @@ enum Graphics { kBlocks, kKitty, kSixel };
 const int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,
                               SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ,
                               SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGPIPE};
-const int kSignalSlots = 65;
 
 // The text screen as the terminal draws it: per cell at most an attribute
 // change and a three-byte character, and a cursor move per row.
@@ -61,7 +60,7 @@ struct TerminalState {
   std::vector<uint8_t> output;
   uint8_t text[kTextBytes] = {};
   size_t textUsed = 0;
-  struct sigaction previous[kSignalSlots] = {};
+  struct sigaction previous[NSIG] = {};
 };
 TerminalState terminal;
 
@@ -124,10 +123,13 @@ void GiveTerminalBack() {
   ApplySettings(&terminal.saved);
 }
 
+// Async-signal-safe, and leaves errno as it was for the code interrupted.
 void Wake() {
+  int saved = errno;
   char byte = 0;
   ssize_t ignored = write(terminal.wakeup[1], &byte, 1);
   (void)ignored;
+  errno = saved;
 }
 
 void OnBreak(int) {
@@ -248,13 +250,21 @@ void DrawPicture() {
       EncodeKitty(m.video, m.colourTable, grid, &terminal.output);
       break;
     case kSixel: {
+      // Over the grid's cells where the terminal tells its cell size, at
+      // most kMaxSixelWidth x kMaxSixelHeight with the shape kept.
       unsigned width = 320, height = 200;
-      if (terminal.pixelWidth && terminal.pixelHeight) {
+      if (terminal.pixelWidth >= terminal.columns && terminal.pixelHeight >= terminal.rows) {
         width = grid.columns * (terminal.pixelWidth / terminal.columns);
         height = grid.rows * (terminal.pixelHeight / terminal.rows);
       }
-      width = width < 1 ? 1 : width > kMaxSixelWidth ? kMaxSixelWidth : width;
-      height = height < 1 ? 1 : height > kMaxSixelHeight ? kMaxSixelHeight : height;
+      if (width > kMaxSixelWidth) {
+        height = height * kMaxSixelWidth / width;
+        width = kMaxSixelWidth;
+      }
+      if (height > kMaxSixelHeight) {
+        width = width * kMaxSixelHeight / height;
+        height = kMaxSixelHeight;
+      }
       EncodeSixel(m.video, m.colourTable, static_cast<uint16_t>(width), static_cast<uint16_t>(height),
                   &terminal.output);
       break;
