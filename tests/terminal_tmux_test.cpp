@@ -243,7 +243,10 @@ TEST_P(CompleteRun, ShowsTheThreeScreensExactlyAndLeavesTheSmiley) {
   EXPECT_EQ(screen.find_first_not_of(" \n", 3), std::string::npos) << "the rest of the screen is clear";
   EXPECT_EQ(run.Cursor(), "0,1");
   EXPECT_EQ(run.Before(), run.After());
-  EXPECT_EQ(run.Leftover(), "c") << "the key that ended the last wait goes to the shell";
+  // Handing a key back (TIOCSTI) needs the system's leave, or root.
+  if (geteuid() == 0 || Trimmed(ReadFileText("/proc/sys/dev/tty/legacy_tiocsti")) == "1") {
+    EXPECT_EQ(run.Leftover(), "c") << "the key that ended the last wait goes to the shell";
+  }
 }
 
 // Inside tmux the image protocols are dropped, so asking for one still draws
