@@ -42,8 +42,9 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 // A backdrop of the kind a demo shows (a sky shading down to a horizon, a
-// sun, rolling hills with a fine texture) and fonts of pseudo-random glyphs:
-// stand-ins for the assets with the character of a real picture.
+// sun, rolling hills with a fine texture) and a font whose glyphs are built
+// of strokes, lighting about a quarter of their pixels as a real font does:
+// stand-ins for the assets with the character of the real ones.
 std::string WriteStandIns() {
   char folder[] = "/tmp/textfx-bench-XXXXXX";
   if (!mkdtemp(folder)) abort();
@@ -72,7 +73,17 @@ std::string WriteStandIns() {
       palette[3 * (192 + i) + k] = static_cast<uint8_t>(i);
     }
   }
-  for (size_t i = 0; i < font.size(); ++i) font[i] = static_cast<uint8_t>((i * 37 + 11) * 13 >> 3);
+  for (int c = 0; c < 256; ++c) {
+    uint8_t* glyph = font.data() + 18 + 16 * c;
+    for (int row = 3; row < 13; ++row) {
+      uint8_t bits = 0;
+      if (c & 1) bits |= 0x40;  // left stem
+      if (c & 2) bits |= 0x04;  // right stem
+      if ((c & 4 && row == 3) || (c & 8 && row == 7) || (c & 16 && row == 12)) bits |= 0x7C;  // bars
+      if (c & 32) bits |= static_cast<uint8_t>(0x40 >> ((row - 3) / 2));  // diagonal
+      glyph[row] = bits;
+    }
+  }
   std::string base = folder;
   WriteFile(base + "/tex.scr", picture);
   WriteFile(base + "/tex.pal", palette);
