@@ -117,7 +117,10 @@ class PaneRun {
   }
   ~PaneRun() { Tmux("kill-server"); }
 
-  std::string Tmux(const std::string& arguments) const { return Shell("tmux -L " + socket_ + " " + arguments); }
+  // Unset TMUX, so that running the tests inside tmux changes nothing.
+  std::string Tmux(const std::string& arguments) const {
+    return Shell("env -u TMUX tmux -L " + socket_ + " " + arguments);
+  }
 
   // One key per call; after Esc, a pause longer than the program's Esc
   // timeout, so the next key is not read as part of a sequence.

@@ -2,9 +2,11 @@
 
 // Turns a 320x200 picture of palette indices and its colour table into the
 // bytes that draw it on a terminal: truecolour half blocks, a kitty image or
-// a sixel image. Pure functions, no terminal needed; every encoding starts
-// at the top-left corner and is wrapped in one synchronised update
-// (CSI ? 2026 h ... l), which terminals without it ignore.
+// a sixel image. No terminal needed: the result depends on the arguments
+// alone, though the encoders share scratch space and are not reentrant.
+// Every encoding starts at the top-left corner and is wrapped in one
+// synchronised update (CSI ? 2026 h ... l), which terminals without it
+// ignore. Each replaces the contents of out.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -34,7 +36,7 @@ void ScaleToGrid(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
 // Half blocks: each cell is U+2580 or U+2584 (or a space or U+2588 where both
 // halves match), with only the foreground and background changes the cell
 // needs. Rows end with CR LF except the last; the attributes are reset at
-// the end. Replaces the contents of out.
+// the end.
 void EncodeHalfBlocks(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid,
                       std::vector<uint8_t>* out);
 
