@@ -395,10 +395,10 @@ TEST_F(TmuxTest, StopAndContinueLeaveAndRetakeTheTerminal) {
   // As a shell's suspend key would: to the whole job.
   ASSERT_EQ(kill(-getpgid(program), SIGTSTP), 0);
   ASSERT_TRUE(WaitUntil([&] { return Stopped(program); })) << "the program did not stop";
-  EXPECT_TRUE(WaitUntil([&] {
-    std::string screen = "\n" + run.PlainCapture();
-    return screen.find("\n$\n") != std::string::npos && screen.find("\xe2\x96") == std::string::npos;
-  })) << "stopped, the shell has the main screen:\n" << run.PlainCapture();
+  // The shell's own messages may land on either screen: the whole job stops
+  // at once, so the shell can speak before the program has switched back.
+  EXPECT_TRUE(WaitUntil([&] { return run.PlainCapture().find("\xe2\x96") == std::string::npos; }))
+      << "stopped, the main screen is back:\n" << run.PlainCapture();
   run.Key("fg");
   run.Key("Enter");
   ExpectScreenShown(run, 1, CellGrid{80, 25});
