@@ -185,12 +185,14 @@ class PaneRun {
   std::string socket_;
 };
 
-// The screenshot's colours, in the pane's cell grid.
+// The screenshot's colours, in the pane's cell grid: at 320x100 the
+// screenshot itself, below that its average as the encoder's tests check it.
 std::vector<uint32_t> ExpectedPixels(const std::string& png, CellGrid grid) {
   IndexedPicture picture = ReadIndexedPng(png);
   if (picture.pixels.size() != 64000 || picture.palette.size() != 768) return {};
   Bytes table(768);
   for (size_t i = 0; i < 768; ++i) table[i] = static_cast<uint8_t>(picture.palette[i] >> 2);
+  if (grid.columns == 320 && grid.rows == 100) return ColoursOf(picture.pixels, table);
   std::vector<uint32_t> rgb(static_cast<size_t>(grid.columns) * 2 * grid.rows);
   ScaleToGrid(picture.pixels.data(), table.data(), grid, rgb.data());
   return rgb;
