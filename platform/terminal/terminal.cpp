@@ -251,11 +251,13 @@ void DrawPicture() {
       break;
     case kSixel: {
       // Over the grid's cells where the terminal tells its cell size, at
-      // most kMaxSixelWidth x kMaxSixelHeight with the shape kept.
+      // most kMaxSixelWidth x kMaxSixelHeight with the shape kept. An image
+      // reaching the bottom row would scroll the screen, so it stops short.
       unsigned width = 320, height = 200;
       if (terminal.pixelWidth >= terminal.columns && terminal.pixelHeight >= terminal.rows) {
-        width = grid.columns * (terminal.pixelWidth / terminal.columns);
-        height = grid.rows * (terminal.pixelHeight / terminal.rows);
+        unsigned rows = grid.rows < terminal.rows || grid.rows < 2 ? grid.rows : grid.rows - 1u;
+        width = grid.columns * (terminal.pixelWidth / terminal.columns) * rows / grid.rows;
+        height = rows * (terminal.pixelHeight / terminal.rows);
       }
       if (width > kMaxSixelWidth) {
         height = height * kMaxSixelWidth / width;
