@@ -115,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecoderCase{"an unfinished sequence is dropped at the timeout", "\x1b[1;5", ""},
         DecoderCase{"an unfinished character is dropped", "x\xc3", "x"},
         DecoderCase{"stray bytes dropped", "\x80q\xff", "q"},
-        DecoderCase{"a control character breaks a sequence off", "\x1b[1\x03", "C-c"}));
+        DecoderCase{"a control character breaks a sequence off", "\x1b[1\x03", "C-c"},
+        DecoderCase{"ESC breaks a sequence off and starts the next", "\x1b[1\x1b[A\x1bO\x1bOB", "Up Down"}));
 
 TEST(KeyDecoding, LoneEscWaitsForTheTimeoutAndASequenceDoesNot) {
   KeyDecoder decoder = NewKeyDecoder();

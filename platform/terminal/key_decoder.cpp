@@ -225,39 +225,24 @@ void FeedUtf8(const Decoding& d, uint8_t b) {
 
 void Feed(const Decoding& d, uint8_t b) {
   KeyDecoder* decoder = d.decoder;
+  // ESC inside a sequence breaks it off and starts the next one.
+  if (b == kEsc && (decoder->state == kCsi || decoder->state == kLinuxFunction || decoder->state == kSs3)) {
+    decoder->state = kEscape;
+    return;
+  }
   switch (decoder->state) {
     case kGround: FeedGround(d, b); return;
     case kEscape: FeedEscape(d, b); return;
     case kEscapeEscape:
-      if (b == '[' || b == 'O') {
-        decoder->state = kEscape;
-      } else {
-        Emit(d, Named("Esc"));
-        decoder->state = kEscape;
-      }
+      // Before a sequence the first ESC is Meta, and modifiers do not
+      // count; before anything else it was an Esc of its own.
+      if (b != '[' && b != 'O') Emit(d, Named("Esc"));
+      decoder->state = kEscape;
       Feed(d, b);
       return;
-    case kCsi:
-      if (b == kEsc) {
-        decoder->state = kEscape;
-        return;
-      }
-      FeedCsi(d, b);
-      return;
-    case kLinuxFunction:
-      if (b == kEsc) {
-        decoder->state = kEscape;
-        return;
-      }
-      FeedLinuxFunction(d, b);
-      return;
-    case kSs3:
-      if (b == kEsc) {
-        decoder->state = kEscape;
-        return;
-      }
-      FeedSs3(d, b);
-      return;
+    case kCsi: FeedCsi(d, b); return;
+    case kLinuxFunction: FeedLinuxFunction(d, b); return;
+    case kSs3: FeedSs3(d, b); return;
     case kString:
       if (b == 0x07) {
         decoder->state = kGround;
