@@ -1,0 +1,436 @@
+#include "frame_encoder.h"
+
+#include <string.h>
+
+namespace {
+
+const int kWidth = 320;
+const int kHeight = 200;
+
+const char kBeginUpdate[] = "\x1b[?2026h\x1b[H";
+const char kEndUpdate[] = "\x1b[0m\x1b[?2026l";
+
+// Appends to a vector through a raw pointer; Ensure is called once per row
+// or band with a bound on what follows, so the inner loops never check.
+class Output {
+ public:
+  explicit Output(std::vector<uint8_t>* out) : out_(out), used_(0) {
+    if (out_->size() < 4096) out_->resize(4096);
+  }
+  ~Output() { out_->resize(used_); }
+  uint8_t* Ensure(size_t bytes) {
+    if (used_ + bytes > out_->size()) out_->resize((used_ + bytes) * 2);
+    return out_->data() + used_;
+  }
+  void Commit(uint8_t* end) { used_ = static_cast<size_t>(end - out_->data()); }
+  void Put(const char* text) {
+    size_t length = strlen(text);
+    memcpy(Ensure(length), text, length);
+    used_ += length;
+  }
+
+ private:
+  std::vector<uint8_t>* out_;
+  size_t used_;
+};
+
+template <size_t N>
+uint8_t* Put(uint8_t* p, const char (&text)[N]) {
+  memcpy(p, text, N - 1);
+  return p + N - 1;
+}
+
+// "0" to "255", the shortest spelling of each component.
+struct Decimal {
+  char digits[3] = {0, 0, 0};
+  uint8_t length = 0;
+};
+struct DecimalTable {
+  Decimal entry[256];
+  constexpr DecimalTable() : entry() {
+    for (int i = 0; i < 256; ++i) {
+      Decimal& d = entry[i];
+      if (i >= 100) {
+        d.digits[0] = static_cast<char>('0' + i / 100);
+        d.digits[1] = static_cast<char>('0' + i / 10 % 10);
+        d.digits[2] = static_cast<char>('0' + i % 10);
+        d.length = 3;
+      } else if (i >= 10) {
+        d.digits[0] = static_cast<char>('0' + i / 10);
+        d.digits[1] = static_cast<char>('0' + i % 10);
+        d.length = 2;
+      } else {
+        d.digits[0] = static_cast<char>('0' + i);
+        d.length = 1;
+      }
+    }
+  }
+};
+constexpr DecimalTable kDecimals;
+
+uint8_t* PutNumber(uint8_t* p, unsigned n) {
+  if (n < 256) {
+    const Decimal& d = kDecimals.entry[n];
+    memcpy(p, d.digits, 3);
+    return p + d.length;
+  }
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n);
+  while (count) *p++ = static_cast<uint8_t>(digits[--count]);
+  return p;
+}
+
+// ";R;G;B" of 0xRRGGBB.
+uint8_t* PutRgb(uint8_t* p, uint32_t rgb) {
+  *p++ = ';';
+  p = PutNumber(p, rgb >> 16);
+  *p++ = ';';
+  p = PutNumber(p, rgb >> 8 & 0xFF);
+  *p++ = ';';
+  return PutNumber(p, rgb & 0xFF);
+}
+
+uint8_t Widen(uint8_t c) {
+  c &= 0x3F;
+  return static_cast<uint8_t>((c << 2) | (c >> 4));
+}
+
+// The nearest of the 64 levels the DAC shows, as 8 bits: an averaged pixel
+// gets no colour the PC could not have shown, and neighbours that differ by
+// less than a level send one colour code instead of two.
+uint32_t NearestDacLevel(uint32_t component) { return Widen(static_cast<uint8_t>((component * 63 + 127) / 255)); }
+
+void LoadColours(const uint8_t* colourTable, uint32_t* colours) {
+  for (int i = 0; i < 256; ++i)
+    colours[i] = static_cast<uint32_t>(Widen(colourTable[3 * i])) << 16 |
+                 static_cast<uint32_t>(Widen(colourTable[3 * i + 1])) << 8 | Widen(colourTable[3 * i + 2]);
+}
+
+// How a source axis of size source falls onto an output axis of size target
+// (target <= source), in units where source pixel i covers
+// [i*target, (i+1)*target) and output pixel o covers [o*source, (o+1)*source).
+// A source pixel gives weight to one output pixel or to two neighbours
+// (Span); an output pixel takes it from a run of source pixels, the inner
+// ones whole (weight target), the two ends in part (Footprint).
+struct Span {
+  uint16_t first;        // output pixel that gets firstWeight
+  uint16_t firstWeight;  // the rest, target - firstWeight, goes to first + 1
+};
+
+struct Footprint {
+  uint16_t first, last;  // source pixels, inclusive
+  uint16_t firstWeight, lastWeight;
+};
+
+void MakeSpans(int source, int target, Span* spans) {
+  for (int i = 0; i < source; ++i) {
+    int start = i * target;
+    int first = start / source;
+    int boundary = (first + 1) * source;
+    int weight = boundary - start < target ? boundary - start : target;
+    spans[i] = Span{static_cast<uint16_t>(first), static_cast<uint16_t>(weight)};
+  }
+}
+
+void MakeFootprints(int source, int target, Footprint* footprints) {
+  for (int o = 0; o < target; ++o) {
+    int start = o * source, end = (o + 1) * source;
+    int first = start / target, last = (end - 1) / target;
+    int firstEnd = (first + 1) * target < end ? (first + 1) * target : end;
+    footprints[o] = Footprint{static_cast<uint16_t>(first), static_cast<uint16_t>(last),
+                              static_cast<uint16_t>(firstEnd - start),
+                              static_cast<uint16_t>(end - last * target)};
+  }
+}
+
+}  // namespace
+
+CellGrid FitGrid(uint16_t terminalColumns, uint16_t terminalRows) {
+  if (terminalColumns >= 320 && terminalRows >= 100) return CellGrid{320, 100};
+  int rows = terminalColumns * 5 / 16;
+  if (rows > terminalRows) rows = terminalRows;
+  if (rows < 1) rows = 1;
+  int columns = (rows * 16 * 2 + 5) / 10;
+  if (columns > terminalColumns) columns = terminalColumns;
+  if (columns < 1) columns = 1;
+  return CellGrid{static_cast<uint16_t>(columns), static_cast<uint16_t>(rows)};
+}
+
+void ScaleToGrid(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid, uint32_t* rgb) {
+  uint32_t colours[256];
+  LoadColours(colourTable, colours);
+  const int width = grid.columns;
+  const int height = 2 * grid.rows;
+  if (width == kWidth && height == kHeight) {
+    for (int i = 0; i < kWidth * kHeight; ++i) rgb[i] = colours[pixels[i]];
+    return;
+  }
+  Footprint across[kWidth];
+  Span down[kHeight];
+  MakeFootprints(kWidth, width, across);
+  MakeSpans(kHeight, height, down);
+  // Red, green and blue summed with weights that add up to 320 * 200 per
+  // output pixel: at most 255 * 64000, well inside 32 bits. A source row
+  // adds to at most two output rows, so two of them are open at a time.
+  uint32_t row[kWidth * 3];
+  uint32_t open[2][kWidth * 3];
+  memset(open, 0, sizeof open);
+  const uint32_t total = kWidth * kHeight;
+  const uint32_t whole = static_cast<uint32_t>(width);
+  int finished = 0;  // output rows written to rgb
+  auto finish = [&](int outputRow) {
+    uint32_t* sums = open[outputRow & 1];
+    uint32_t* out = rgb + outputRow * width;
+    for (int x = 0; x < width; ++x, sums += 3)
+      out[x] = NearestDacLevel((sums[0] + total / 2) / total) << 16 |
+               NearestDacLevel((sums[1] + total / 2) / total) << 8 | NearestDacLevel((sums[2] + total / 2) / total);
+    memset(open[outputRow & 1], 0, sizeof open[0]);
+  };
+  for (int y = 0; y < kHeight; ++y) {
+    while (finished < down[y].first) finish(finished++);
+    const uint8_t* source = pixels + y * kWidth;
+    for (int x = 0; x < width; ++x) {
+      const Footprint& f = across[x];
+      uint32_t c = colours[source[f.first]];
+      uint32_t r = (c >> 16) * f.firstWeight, g = (c >> 8 & 0xFF) * f.firstWeight, b = (c & 0xFF) * f.firstWeight;
+      if (f.last != f.first) {
+        uint32_t innerR = 0, innerG = 0, innerB = 0;
+        for (int i = f.first + 1; i < f.last; ++i) {
+          c = colours[source[i]];
+          innerR += c >> 16;
+          innerG += c >> 8 & 0xFF;
+          innerB += c & 0xFF;
+        }
+        c = colours[source[f.last]];
+        r += innerR * whole + (c >> 16) * f.lastWeight;
+        g += innerG * whole + (c >> 8 & 0xFF) * f.lastWeight;
+        b += innerB * whole + (c & 0xFF) * f.lastWeight;
+      }
+      row[3 * x] = r;
+      row[3 * x + 1] = g;
+      row[3 * x + 2] = b;
+    }
+    int first = down[y].first;
+    uint32_t w = down[y].firstWeight;
+    uint32_t rest = static_cast<uint32_t>(height) - w;
+    uint32_t* into = open[first & 1];
+    for (int i = 0; i < width * 3; ++i) into[i] += row[i] * w;
+    if (rest) {
+      uint32_t* second = open[(first + 1) & 1];
+      for (int i = 0; i < width * 3; ++i) second[i] += row[i] * rest;
+    }
+  }
+  while (finished < height) finish(finished++);
+}
+
+void EncodeHalfBlocks(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid,
+                      std::vector<uint8_t>* out) {
+  static uint32_t rgb[kWidth * kHeight];
+  ScaleToGrid(pixels, colourTable, grid, rgb);
+  Output output(out);
+  output.Put(kBeginUpdate);
+  // Nothing is known of the colours in force when a frame starts.
+  uint32_t foreground = 0xFFFFFFFF;
+  uint32_t background = 0xFFFFFFFF;
+  const int columns = grid.columns;
+  // The longest cell: both colours, "\e[38;2;255;255;255;48;2;255;255;255m",
+  // and a three-byte glyph.
+  const size_t kCellBound = 40;
+  for (int cellRow = 0; cellRow < grid.rows; ++cellRow) {
+    uint8_t* p = output.Ensure(columns * kCellBound + 2);
+    if (cellRow > 0) {
+      *p++ = '\r';
+      *p++ = '\n';
+    }
+    const uint32_t* upperRow = rgb + 2 * cellRow * columns;
+    const uint32_t* lowerRow = upperRow + columns;
+    for (int x = 0; x < columns; ++x) {
+      uint32_t upper = upperRow[x];
+      uint32_t lower = lowerRow[x];
+      uint32_t wantForeground, wantBackground;
+      uint8_t glyph;  // last byte of U+2580 (80h), U+2584 (84h), U+2588 (88h); 0: a space
+      if (upper == lower) {
+        // A space needs the background, a full block the foreground: use
+        // whichever is already in force. Else change the one the next cell
+        // has no use for, the background when it needs neither.
+        bool useForeground = foreground == upper && background != upper;
+        if (foreground != upper && background != upper && x + 1 < columns) {
+          uint32_t nextUpper = upperRow[x + 1], nextLower = lowerRow[x + 1];
+          bool nextNeedsForeground = nextUpper == foreground || nextLower == foreground;
+          bool nextNeedsBackground = nextUpper == background || nextLower == background;
+          useForeground = nextNeedsBackground && !nextNeedsForeground;
+        }
+        if (useForeground) {
+          wantForeground = upper;
+          wantBackground = background;
+          glyph = 0x88;
+        } else {
+          wantForeground = foreground;
+          wantBackground = upper;
+          glyph = 0;
+        }
+      } else {
+        int upperHalfChanges = (foreground != upper) + (background != lower);
+        int lowerHalfChanges = (foreground != lower) + (background != upper);
+        if (lowerHalfChanges < upperHalfChanges) {
+          wantForeground = lower;
+          wantBackground = upper;
+          glyph = 0x84;
+        } else {
+          wantForeground = upper;
+          wantBackground = lower;
+          glyph = 0x80;
+        }
+      }
+      bool changeForeground = wantForeground != foreground;
+      bool changeBackground = wantBackground != background;
+      if (changeForeground || changeBackground) {
+        *p++ = 0x1B;
+        *p++ = '[';
+        if (changeForeground) {
+          p = Put(p, "38;2");
+          p = PutRgb(p, wantForeground);
+          if (changeBackground) *p++ = ';';
+        }
+        if (changeBackground) {
+          p = Put(p, "48;2");
+          p = PutRgb(p, wantBackground);
+        }
+        *p++ = 'm';
+        foreground = wantForeground;
+        background = wantBackground;
+      }
+      if (glyph) {
+        *p++ = 0xE2;
+        *p++ = 0x96;
+        *p++ = glyph;
+      } else {
+        *p++ = ' ';
+      }
+    }
+    output.Commit(p);
+  }
+  output.Put(kEndUpdate);
+}
+
+const char kKittyDelete[] = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
+
+void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid,
+                 std::vector<uint8_t>* out) {
+  static const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  uint32_t colours[256];
+  LoadColours(colourTable, colours);
+  Output output(out);
+  output.Put(kBeginUpdate);
+  // 4096 characters of base64 per chunk, as the protocol allows: 1024
+  // groups of three bytes, one pixel each.
+  const int kPixelsPerChunk = 1024;
+  const int count = kWidth * kHeight;
+  for (int start = 0; start < count; start += kPixelsPerChunk) {
+    uint8_t* p = output.Ensure(4096 + 128);
+    bool last = start + kPixelsPerChunk >= count;
+    if (start == 0) {
+      p = Put(p, "\x1b_Ga=T,f=24,s=320,v=200,i=1,p=1,q=2,C=1,c=");
+      p = PutNumber(p, grid.columns);
+      p = Put(p, ",r=");
+      p = PutNumber(p, grid.rows);
+      p = last ? Put(p, ",m=0;") : Put(p, ",m=1;");
+    } else {
+      p = last ? Put(p, "\x1b_Gq=2,m=0;") : Put(p, "\x1b_Gq=2,m=1;");
+    }
+    int end = last ? count : start + kPixelsPerChunk;
+    for (int i = start; i < end; ++i) {
+      uint32_t c = colours[pixels[i]];
+      *p++ = static_cast<uint8_t>(kBase64[c >> 18]);
+      *p++ = static_cast<uint8_t>(kBase64[c >> 12 & 0x3F]);
+      *p++ = static_cast<uint8_t>(kBase64[c >> 6 & 0x3F]);
+      *p++ = static_cast<uint8_t>(kBase64[c & 0x3F]);
+    }
+    p = Put(p, "\x1b\\");
+    output.Commit(p);
+  }
+  output.Put(kEndUpdate);
+}
+
+void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t width, uint16_t height,
+                 std::vector<uint8_t>* out) {
+  if (width < 1) width = 1;
+  if (height < 1) height = 1;
+  if (width > kMaxSixelWidth) width = kMaxSixelWidth;
+  if (height > kMaxSixelHeight) height = kMaxSixelHeight;
+  Output output(out);
+  output.Put(kBeginUpdate);
+  // P2 = 1: pixels of no register keep what is under them; square pixels.
+  uint8_t* p = output.Ensure(64 + 256 * 20);
+  p = Put(p, "\x1bP0;1;0q\"1;1;");
+  p = PutNumber(p, width);
+  *p++ = ';';
+  p = PutNumber(p, height);
+  // Registers take red, green and blue in percent.
+  for (int i = 0; i < 256; ++i) {
+    *p++ = '#';
+    p = PutNumber(p, static_cast<unsigned>(i));
+    p = Put(p, ";2");
+    for (int k = 0; k < 3; ++k) {
+      *p++ = ';';
+      p = PutNumber(p, ((colourTable[3 * i + k] & 0x3F) * 100 + 31) / 63);
+    }
+  }
+  output.Commit(p);
+
+  static uint16_t sourceColumn[kMaxSixelWidth];
+  for (int x = 0; x < width; ++x) sourceColumn[x] = static_cast<uint16_t>(x * kWidth / width);
+  // The six-pixel columns of one band, per register in use.
+  static uint8_t bits[256][kMaxSixelWidth];
+  bool inBand[256];
+  uint8_t used[256];
+  for (int top = 0; top < height; top += 6) {
+    memset(inBand, 0, sizeof inBand);
+    int usedCount = 0;
+    for (int r = 0; r < 6 && top + r < height; ++r) {
+      const uint8_t* source = pixels + (top + r) * kHeight / height * kWidth;
+      for (int x = 0; x < width; ++x) {
+        uint8_t c = source[sourceColumn[x]];
+        if (!inBand[c]) {
+          inBand[c] = true;
+          used[usedCount++] = c;
+          memset(bits[c], 0, width);
+        }
+        bits[c][x] |= static_cast<uint8_t>(1 << r);
+      }
+    }
+    // A register's line is at most one byte per column plus "#255" and "$";
+    // runs never make it longer.
+    p = output.Ensure(static_cast<size_t>(usedCount) * (width + 6) + 2);
+    if (top > 0) *p++ = '-';
+    for (int u = 0; u < usedCount; ++u) {
+      const uint8_t* line = bits[used[u]];
+      if (u > 0) *p++ = '$';
+      *p++ = '#';
+      p = PutNumber(p, used[u]);
+      // Trailing empty columns need not be sent.
+      int end = width;
+      while (end > 0 && line[end - 1] == 0) --end;
+      for (int x = 0; x < end;) {
+        int run = 1;
+        while (x + run < end && line[x + run] == line[x]) ++run;
+        uint8_t sixel = static_cast<uint8_t>(63 + line[x]);
+        if (run > 3) {
+          *p++ = '!';
+          p = PutNumber(p, static_cast<unsigned>(run));
+          *p++ = sixel;
+        } else {
+          for (int k = 0; k < run; ++k) *p++ = sixel;
+        }
+        x += run;
+      }
+    }
+    output.Commit(p);
+  }
+  output.Put("\x1b\\");
+  output.Put(kEndUpdate);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// Turns a 320x200 picture of palette indices and its colour table into the
+// bytes that draw it on a terminal: truecolour half blocks, a kitty image or
+// a sixel image. No terminal needed: the result depends on the arguments
+// alone, though the encoders share scratch space and are not reentrant.
+// Every encoding starts at the top-left corner and is wrapped in one
+// synchronised update (CSI ? 2026 h ... l), which terminals without it
+// ignore. Each replaces the contents of out.
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <vector>
+
+// The picture's place on the terminal, in character cells from the top-left
+// corner. A cell shows two pixels, one above the other.
+struct CellGrid {
+  uint16_t columns;
+  uint16_t rows;
+};
+
+// 320x100 cells when the terminal has that many or more (one pixel per half
+// cell, exact); otherwise the largest grid of the same 16:5 shape that fits
+// (160x50, 80x25, 77x24 ...), at least 1x1.
+CellGrid FitGrid(uint16_t terminalColumns, uint16_t terminalRows);
+
+// The colours of the grid's pixels, columns wide and 2 * rows high, row-major,
+// as 0xRRGGBB with the 6-bit components widened to 8 bits. The grid is at
+// most 320x100; a smaller one gets the area average of the pixels each of
+// its pixels covers, each component rounded to the nearest DAC level (one
+// of the 64 a 6-bit component widens to).
+// pixels: 64000 indices; colourTable: 768 bytes, the DAC's low 6 bits used.
+void ScaleToGrid(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid, uint32_t* rgb);
+
+// Half blocks: each cell is U+2580 or U+2584 (or a space or U+2588 where both
+// halves match), with only the foreground and background changes the cell
+// needs. Rows end with CR LF except the last; the attributes are reset at
+// the end.
+void EncodeHalfBlocks(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid,
+                      std::vector<uint8_t>* out);
+
+// The kitty graphics protocol: the 320x200 picture in 24-bit RGB, image and
+// placement id 1 (each frame replaces the last), scaled by the terminal over
+// the grid's cells, the cursor left where it was, and q=2 so no reply ever
+// reaches the keyboard input.
+void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid,
+                 std::vector<uint8_t>* out);
+// Removes the kitty image; a fixed string.
+extern const char kKittyDelete[];
+
+// Sixel: the 256 colours of the table as colour registers 0-255, the picture
+// scaled to width x height device pixels (nearest pixel; 1 to
+// kMaxSixelWidth wide, 1 to kMaxSixelHeight high).
+const uint16_t kMaxSixelWidth = 1280;
+const uint16_t kMaxSixelHeight = 800;
+void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t width, uint16_t height,
+                 std::vector<uint8_t>* out);

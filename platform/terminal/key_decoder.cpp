@@ -1,0 +1,333 @@
+#include "key_decoder.h"
+
+#include <string.h>
+
+#include "codepage437.h"
+
+namespace {
+
+enum State : uint8_t {
+  kGround,
+  kEscape,        // after ESC
+  kEscapeEscape,  // after ESC ESC: Esc twice, or a sequence with Meta
+  kCsi,           // after ESC [
+  kLinuxFunction, // after ESC [ [: the Linux console's F1-F5
+  kSs3,           // after ESC O
+  kString,        // inside OSC, DCS, APC, PM or SOS, until BEL or ST
+  kStringEscape,  // ESC inside a string: ST if '\' follows
+  kUtf8,
+};
+
+const uint8_t kEsc = 0x1B;
+
+// Final bytes of CSI and SS3 sequences that name a key on their own.
+struct FinalKey {
+  uint8_t final;
+  const char* name;
+};
+const FinalKey kFinalKeys[] = {
+    {'A', "Up"},   {'B', "Down"},  {'C', "Right"}, {'D', "Left"}, {'H', "Home"},
+    {'F', "End"},  {'P', "F1"},    {'Q', "F2"},    {'R', "F3"},   {'S', "F4"},
+    // rxvt's shifted (CSI) and control (SS3) arrows.
+    {'a', "Up"},   {'b', "Down"},  {'c', "Right"}, {'d', "Left"},
+};
+
+// The number of the VT220 "CSI n ~" form, which rxvt also ends with '$',
+// '^' or '@' for its modifiers.
+struct NumberedKey {
+  uint8_t number;
+  const char* name;
+};
+const NumberedKey kNumberedKeys[] = {
+    {1, "Home"},  {2, "Ins"},   {3, "Del"},   {4, "End"},   {5, "PgUp"},
+    {6, "PgDn"},  {7, "Home"},  {8, "End"},   {11, "F1"},   {12, "F2"},
+    {13, "F3"},   {14, "F4"},   {15, "F5"},   {17, "F6"},   {18, "F7"},
+    {19, "F8"},   {20, "F9"},   {21, "F10"},  {23, "F11"},  {24, "F12"},
+};
+
+// What EncodeKey sends for each extended key: xterm's defaults.
+struct KeySequence {
+  const char* name;
+  const char* bytes;
+};
+const KeySequence kSequences[] = {
+    {"Up", "\x1b[A"},     {"Down", "\x1b[B"},   {"Right", "\x1b[C"},  {"Left", "\x1b[D"},
+    {"Home", "\x1b[H"},   {"End", "\x1b[F"},    {"PgUp", "\x1b[5~"},  {"PgDn", "\x1b[6~"},
+    {"Ins", "\x1b[2~"},   {"Del", "\x1b[3~"},   {"F1", "\x1bOP"},     {"F2", "\x1bOQ"},
+    {"F3", "\x1bOR"},     {"F4", "\x1bOS"},     {"F5", "\x1b[15~"},   {"F6", "\x1b[17~"},
+    {"F7", "\x1b[18~"},   {"F8", "\x1b[19~"},   {"F9", "\x1b[20~"},   {"F10", "\x1b[21~"},
+    {"F11", "\x1b[23~"},  {"F12", "\x1b[24~"},
+};
+
+KeyEntry Named(const char* name) {
+  KeyEntry key = {0, 0};
+  bool isBreak;
+  ParseKeyName(name, strlen(name), &key, &isBreak);
+  return key;
+}
+
+// Ctrl-@ (NUL) is an extended key on the PC; an entry {0, 0} would read as
+// the mark Ctrl-Break leaves.
+const KeyEntry kCtrlAt = {0, 0x03};
+
+struct Decoding {
+  KeyDecoder* decoder;
+  KeySink sink;
+  void* context;
+};
+
+void Emit(const Decoding& d, KeyEntry key) { d.sink(key, d.context); }
+
+void StartSequence(KeyDecoder* decoder, State state, uint8_t introducer) {
+  decoder->state = state;
+  decoder->introducer = introducer;
+  decoder->collected = 0;
+  decoder->firstNumber = 0;
+  decoder->numberSeen = false;
+  decoder->moreParameters = false;
+  decoder->privateMarker = false;
+  decoder->intermediate = false;
+}
+
+void EmitFinal(const Decoding& d, uint8_t final) {
+  for (const FinalKey& f : kFinalKeys)
+    if (f.final == final) Emit(d, Named(f.name));
+}
+
+void FinishCsi(const Decoding& d, uint8_t final) {
+  KeyDecoder* decoder = d.decoder;
+  decoder->state = kGround;
+  if (decoder->privateMarker || decoder->intermediate) return;
+  switch (final) {
+    case '~': case '$': case '^': case '@':
+      for (const NumberedKey& k : kNumberedKeys)
+        if (k.number == decoder->firstNumber && decoder->numberSeen) Emit(d, Named(k.name));
+      return;
+    // A cursor position report has the same final as F3 (xterm sends
+    // modified F1-F4 as CSI 1 ; m P..S): only a first parameter of 1 is a key.
+    case 'P': case 'Q': case 'R': case 'S':
+      if (decoder->firstNumber <= 1) EmitFinal(d, final);
+      return;
+    case 'Z':  // Shift-Tab
+      Emit(d, Named("Tab"));
+      return;
+    default:
+      EmitFinal(d, final);
+  }
+}
+
+void Feed(const Decoding& d, uint8_t b);
+
+void FeedGround(const Decoding& d, uint8_t b) {
+  KeyDecoder* decoder = d.decoder;
+  if (b == kEsc) {
+    decoder->state = kEscape;
+  } else if (b == 0) {
+    Emit(d, kCtrlAt);
+  } else if (b == 0x7F || b == 0x08) {
+    Emit(d, Named("Backspace"));
+  } else if (b == '\r') {
+    Emit(d, Named("Enter"));
+  } else if (b == '\t') {
+    Emit(d, Named("Tab"));
+  } else if (b == ' ') {
+    Emit(d, Named("Space"));
+  } else if (b < 0x80) {
+    Emit(d, KeyEntry{b, 0});
+  } else if (b >= 0xC2 && b <= 0xF4) {
+    decoder->state = kUtf8;
+    decoder->utf8Left = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    decoder->codePoint = b & (b < 0xE0 ? 0x1F : b < 0xF0 ? 0x0F : 0x07);
+  }
+  // Anything else is no valid start of a UTF-8 character and is dropped.
+}
+
+void FeedEscape(const Decoding& d, uint8_t b) {
+  switch (b) {
+    case '[': StartSequence(d.decoder, kCsi, b); return;
+    case 'O': StartSequence(d.decoder, kSs3, b); return;
+    case ']': case 'P': case '_': case '^': case 'X': StartSequence(d.decoder, kString, b); return;
+    case kEsc: d.decoder->state = kEscapeEscape; return;
+    default:
+      // Esc typed just before another key: both count.
+      Emit(d, Named("Esc"));
+      d.decoder->state = kGround;
+      Feed(d, b);
+  }
+}
+
+void FeedCsi(const Decoding& d, uint8_t b) {
+  KeyDecoder* decoder = d.decoder;
+  if (b == '[' && decoder->collected == 0) {
+    decoder->state = kLinuxFunction;
+    return;
+  }
+  if (decoder->collected < 255) ++decoder->collected;
+  if (b >= '0' && b <= '9') {
+    if (!decoder->moreParameters && decoder->firstNumber < 1000)
+      decoder->firstNumber = static_cast<uint16_t>(decoder->firstNumber * 10 + (b - '0'));
+    decoder->numberSeen |= !decoder->moreParameters;
+  } else if (b == ';' || b == ':') {
+    decoder->moreParameters = true;
+  } else if (b >= '<' && b <= '?') {
+    decoder->privateMarker = true;
+  } else if (b == '$' && decoder->numberSeen && !decoder->moreParameters && !decoder->privateMarker &&
+             !decoder->intermediate) {
+    // rxvt's Shift form of "CSI n ~"; with more parameters '$' is an
+    // intermediate, as in a mode report.
+    FinishCsi(d, b);
+  } else if (b >= 0x20 && b <= 0x2F) {
+    decoder->intermediate = true;
+  } else if (b >= 0x40 && b <= 0x7E) {
+    FinishCsi(d, b);
+  } else {
+    // A control character or a byte above 7Fh breaks the sequence off.
+    decoder->state = kGround;
+    Feed(d, b);
+  }
+}
+
+void FeedLinuxFunction(const Decoding& d, uint8_t b) {
+  d.decoder->state = kGround;
+  static const char* const kNames[] = {"F1", "F2", "F3", "F4", "F5"};
+  if (b >= 'A' && b <= 'E') {
+    Emit(d, Named(kNames[b - 'A']));
+  } else if (b < 0x20 || b >= 0x80) {
+    Feed(d, b);
+  }
+}
+
+void FeedSs3(const Decoding& d, uint8_t b) {
+  KeyDecoder* decoder = d.decoder;
+  if (decoder->collected < 255) ++decoder->collected;
+  // Old xterms put the modifier between SS3 and the final.
+  if ((b >= '0' && b <= '9') || b == ';') return;
+  decoder->state = kGround;
+  if (b >= 0x40 && b <= 0x7E)
+    EmitFinal(d, b);
+  else
+    Feed(d, b);
+}
+
+void FeedUtf8(const Decoding& d, uint8_t b) {
+  KeyDecoder* decoder = d.decoder;
+  if ((b & 0xC0) != 0x80) {
+    decoder->state = kGround;
+    Feed(d, b);
+    return;
+  }
+  decoder->codePoint = decoder->codePoint << 6 | (b & 0x3F);
+  if (--decoder->utf8Left > 0) return;
+  decoder->state = kGround;
+  uint8_t character = Codepage437Byte(decoder->codePoint);
+  Emit(d, KeyEntry{character ? character : static_cast<uint8_t>('?'), 0});
+}
+
+void Feed(const Decoding& d, uint8_t b) {
+  KeyDecoder* decoder = d.decoder;
+  // ESC inside a sequence breaks it off and starts the next one.
+  if (b == kEsc && (decoder->state == kCsi || decoder->state == kLinuxFunction || decoder->state == kSs3)) {
+    decoder->state = kEscape;
+    return;
+  }
+  switch (decoder->state) {
+    case kGround: FeedGround(d, b); return;
+    case kEscape: FeedEscape(d, b); return;
+    case kEscapeEscape:
+      // Before a sequence the first ESC is Meta, and modifiers do not
+      // count; before anything else it was an Esc of its own.
+      if (b != '[' && b != 'O') Emit(d, Named("Esc"));
+      decoder->state = kEscape;
+      Feed(d, b);
+      return;
+    case kCsi: FeedCsi(d, b); return;
+    case kLinuxFunction: FeedLinuxFunction(d, b); return;
+    case kSs3: FeedSs3(d, b); return;
+    case kString:
+      if (b == 0x07) {
+        decoder->state = kGround;
+      } else if (b == kEsc) {
+        decoder->state = kStringEscape;
+      } else if (decoder->collected < 255) {
+        ++decoder->collected;
+      }
+      return;
+    case kStringEscape:
+      if (b == '\\') {
+        decoder->state = kGround;
+        return;
+      }
+      decoder->state = kEscape;
+      Feed(d, b);
+      return;
+    case kUtf8: FeedUtf8(d, b); return;
+  }
+}
+
+}  // namespace
+
+KeyDecoder NewKeyDecoder() {
+  KeyDecoder decoder;
+  memset(&decoder, 0, sizeof decoder);
+  decoder.state = kGround;
+  return decoder;
+}
+
+void DecodeKeys(KeyDecoder* decoder, const uint8_t* bytes, size_t count, KeySink sink, void* context) {
+  Decoding d = {decoder, sink, context};
+  for (size_t i = 0; i < count; ++i) Feed(d, bytes[i]);
+}
+
+bool DecoderIsWaiting(const KeyDecoder* decoder) { return decoder->state != kGround; }
+
+void ExpireKeys(KeyDecoder* decoder, KeySink sink, void* context) {
+  Decoding d = {decoder, sink, context};
+  switch (decoder->state) {
+    case kEscapeEscape:
+      Emit(d, Named("Esc"));
+      Emit(d, Named("Esc"));
+      break;
+    case kEscape:
+      Emit(d, Named("Esc"));
+      break;
+    case kCsi:
+    case kSs3:
+    case kString:
+      if (decoder->collected == 0) {
+        Emit(d, Named("Esc"));
+        Emit(d, KeyEntry{decoder->introducer, 0});
+      }
+      break;
+    default:
+      break;
+  }
+  decoder->state = kGround;
+}
+
+size_t EncodeKey(KeyEntry key, uint8_t* bytes) {
+  if (key.character == 13) {
+    bytes[0] = '\r';
+    return 1;
+  }
+  if (key.character == 8) {
+    bytes[0] = 0x7F;
+    return 1;
+  }
+  if (key.character >= 0x80) return PutUtf8(kCodepage437[key.character], bytes);
+  if (key.character != 0) {
+    bytes[0] = key.character;
+    return 1;
+  }
+  if (key.scanCode == kCtrlAt.scanCode) {
+    bytes[0] = 0;
+    return 1;
+  }
+  if (key.scanCode == 0) return 0;
+  for (const KeySequence& s : kSequences) {
+    if (Named(s.name).scanCode != key.scanCode) continue;
+    size_t length = strlen(s.bytes);
+    memcpy(bytes, s.bytes, length);
+    return length;
+  }
+  return 0;
+}

@@ -1,0 +1,536 @@
+// The backend for the terminal the program was started from. Graphics mode
+// is the alternate screen, drawn in truecolour half blocks (or, when asked
+// for, kitty or sixel images); text mode is the main screen, where the
+// shell carries on. Output goes to /dev/tty, never to standard output.
+//
+// The keyboard is the tty in raw mode with ISIG off, so Ctrl-C is an
+// ordinary key; Ctrl-Break is SIGINT sent to the process. Every way out
+// gives the terminal back as it was: the restore routine runs on exit, on a
+// failure report and from the handlers of the signals that end a process.
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "../backend.h"
+#include "codepage437.h"
+#include "frame_encoder.h"
+#include "key_decoder.h"
+
+namespace {
+
+enum Graphics { kBlocks, kKitty, kSixel };
+
+// Signals that end the process: the terminal is restored, then the signal
+// does what it would have done.
+const int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,
+                              SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ,
+                              SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGPIPE};
+
+// The text screen as the terminal draws it: per cell at most an attribute
+// change and a three-byte character, and a cursor move per row.
+const size_t kTextBytes = kTextRows * (kTextColumns * 24 + 32) + 64;
+
+struct TerminalState {
+  int tty = -1;
+  int wakeup[2] = {-1, -1};  // the signal handlers write a byte here to end a poll()
+  struct termios saved = {};
+  struct termios raw = {};
+  // Read by the signal handlers.
+  volatile sig_atomic_t open = 0;       // Open succeeded and Close has not run
+  volatile sig_atomic_t alternate = 0;  // the alternate screen is shown
+  volatile sig_atomic_t graphics = kBlocks;
+  volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t resumed = 0;
+  uint16_t columns = 80;
+  uint16_t rows = 24;
+  uint16_t pixelWidth = 0;  // of the whole window, 0 when the terminal does not say
+  uint16_t pixelHeight = 0;
+  KeyDecoder decoder = {};
+  long lastByteMs = 0;  // when the decoder was last fed
+  std::vector<uint8_t> output;
+  uint8_t text[kTextBytes] = {};
+  size_t textUsed = 0;
+  struct sigaction previous[NSIG] = {};
+};
+TerminalState terminal;
+
+// Async-signal-safe: write() only. False when the terminal took no more.
+bool WriteAll(const void* bytes, size_t count) {
+  const uint8_t* p = static_cast<const uint8_t*>(bytes);
+  while (count > 0) {
+    ssize_t wrote = write(terminal.tty, p, count);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    p += wrote;
+    count -= static_cast<size_t>(wrote);
+  }
+  return true;
+}
+
+bool WriteText(const char* text) { return WriteAll(text, strlen(text)); }
+
+// Alternate screen, cursor hidden, autowrap off.
+const char kEnterGraphics[] = "\x1b[?1049h\x1b[?25l\x1b[?7l";
+// ST first, in case an image string was cut off mid-way; then the end of any
+// synchronised update and the attributes.
+const char kEndOutput[] = "\x1b\\\x1b[?2026l\x1b[0m";
+const char kLeaveGraphics[] = "\x1b[?7h\x1b[?25h\x1b[?1049l";
+// The parts of the screen the picture does not cover are black, as on the PC.
+const char kClearBlack[] = "\x1b[0;48;2;0;0;0m\x1b[2J\x1b[0m";
+const char kClearText[] = "\x1b[0m\x1b[H\x1b[2J";
+
+void EnterGraphicsScreen() {
+  WriteText(kEnterGraphics);
+  terminal.alternate = 1;
+}
+
+// Async-signal-safe.
+void LeaveGraphicsScreen() {
+  if (!terminal.alternate) return;
+  WriteText(kEndOutput);
+  if (terminal.graphics == kKitty) WriteText(kKittyDelete);
+  WriteText(kLeaveGraphics);
+  terminal.alternate = 0;
+}
+
+// Async-signal-safe. With SIGTTOU held, so that a change made while a shell
+// has already taken the terminal back (a whole job stopped at once) is not
+// itself stopped half-way.
+void ApplySettings(const struct termios* settings) {
+  sigset_t hold, previous;
+  sigemptyset(&hold);
+  sigaddset(&hold, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &hold, &previous);
+  tcsetattr(terminal.tty, TCSANOW, settings);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Async-signal-safe: puts the terminal back as it was at the start, and
+// leaves the state so that doing it again is harmless.
+void GiveTerminalBack() {
+  if (terminal.tty < 0) return;
+  LeaveGraphicsScreen();
+  ApplySettings(&terminal.saved);
+}
+
+// Async-signal-safe, and leaves errno as it was for the code interrupted.
+void Wake() {
+  int saved = errno;
+  char byte = 0;
+  ssize_t ignored = write(terminal.wakeup[1], &byte, 1);
+  (void)ignored;
+  errno = saved;
+}
+
+void OnBreak(int) {
+  BreakRequested = 1;
+  Wake();
+}
+
+void OnResize(int) {
+  terminal.resized = 1;
+  Wake();
+}
+
+void OnStopHandler(struct sigaction* action);
+
+// Async-signal-safe: takes the terminal again after a stop, and has the
+// main loop redraw. A run continued in the background leaves the terminal
+// to the shell; its first read stops it again, until it is in front.
+void RetakeTerminal() {
+  if (!terminal.open) return;
+  struct sigaction stop;
+  OnStopHandler(&stop);
+  sigaction(SIGTSTP, &stop, nullptr);
+  if (tcgetpgrp(terminal.tty) != getpgrp()) return;
+  ApplySettings(&terminal.raw);
+  if (Machine().videoMode == kGraphicsMode && !terminal.alternate) EnterGraphicsScreen();
+  terminal.resumed = 1;
+  Wake();
+}
+
+void OnStop(int) {
+  int saved = errno;
+  GiveTerminalBack();
+  signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);
+  // The process stops here, once the signal is let through, until SIGCONT.
+  // In an orphaned process group the system drops the stop instead, and
+  // the run simply goes on.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  RetakeTerminal();
+  errno = saved;
+}
+
+// A continue without our own stop before it (SIGSTOP, or a shell that
+// changed the settings meanwhile) also retakes the terminal.
+void OnContinue(int) {
+  int saved = errno;
+  RetakeTerminal();
+  errno = saved;
+}
+
+void OnEndingSignal(int number) {
+  GiveTerminalBack();
+  terminal.open = 0;
+  sigaction(number, &terminal.previous[number], nullptr);
+  // Pending until this handler returns; then the signal's own action runs
+  // (for a fault, the faulting instruction runs again and faults again).
+  raise(number);
+}
+
+void OnStopHandler(struct sigaction* action) {
+  memset(action, 0, sizeof *action);
+  action->sa_handler = OnStop;
+  sigemptyset(&action->sa_mask);
+  action->sa_flags = SA_RESTART;
+}
+
+void Install(int number, void (*handler)(int)) {
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  sigfillset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(number, &action, &terminal.previous[number]);
+}
+
+void InstallHandlers() {
+  // Ctrl-Break is ours even where SIGINT came ignored (a shell's background
+  // job), since that is the only way to send it.
+  Install(SIGINT, OnBreak);
+  Install(SIGWINCH, OnResize);
+  Install(SIGCONT, OnContinue);
+  struct sigaction stop;
+  OnStopHandler(&stop);
+  sigaction(SIGTSTP, &stop, &terminal.previous[SIGTSTP]);
+  for (int number : kEndingSignals) {
+    struct sigaction current;
+    sigaction(number, nullptr, &current);
+    // A signal ignored at the start (nohup) stays ignored and ends nothing.
+    if (current.sa_handler == SIG_IGN) continue;
+    Install(number, OnEndingSignal);
+  }
+}
+
+void QuerySize() {
+  struct winsize size;
+  if (ioctl(terminal.tty, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    terminal.columns = size.ws_col;
+    terminal.rows = size.ws_row;
+    terminal.pixelWidth = size.ws_xpixel;
+    terminal.pixelHeight = size.ws_ypixel;
+  }
+}
+
+long NowMs() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+void DrawPicture() {
+  const MachineState& m = Machine();
+  CellGrid grid = FitGrid(terminal.columns, terminal.rows);
+  switch (terminal.graphics) {
+    case kKitty:
+      EncodeKitty(m.video, m.colourTable, grid, &terminal.output);
+      break;
+    case kSixel: {
+      // Over the grid's cells where the terminal tells its cell size, at
+      // most kMaxSixelWidth x kMaxSixelHeight with the shape kept. An image
+      // reaching the bottom row would scroll the screen, so it stops short.
+      unsigned width = 320, height = 200;
+      if (terminal.pixelWidth >= terminal.columns && terminal.pixelHeight >= terminal.rows) {
+        unsigned rows = grid.rows < terminal.rows || grid.rows < 2 ? grid.rows : grid.rows - 1u;
+        width = grid.columns * (terminal.pixelWidth / terminal.columns) * rows / grid.rows;
+        height = rows * (terminal.pixelHeight / terminal.rows);
+      }
+      if (width > kMaxSixelWidth) {
+        height = height * kMaxSixelWidth / width;
+        width = kMaxSixelWidth;
+      }
+      if (height > kMaxSixelHeight) {
+        width = width * kMaxSixelHeight / height;
+        height = kMaxSixelHeight;
+      }
+      EncodeSixel(m.video, m.colourTable, static_cast<uint16_t>(width), static_cast<uint16_t>(height),
+                  &terminal.output);
+      break;
+    }
+    default:
+      EncodeHalfBlocks(m.video, m.colourTable, grid, &terminal.output);
+  }
+  WriteAll(terminal.output.data(), terminal.output.size());
+}
+
+// PC text attributes in the order of ANSI colours: CGA's blue is bit 0, ANSI's red.
+const uint8_t kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void PutText(const void* bytes, size_t count) {
+  memcpy(terminal.text + terminal.textUsed, bytes, count);
+  terminal.textUsed += count;
+}
+
+void PutText(const char* text) { PutText(text, strlen(text)); }
+
+void PutAttribute(uint8_t attribute) {
+  char sgr[32];
+  if (attribute == 0x07) {
+    snprintf(sgr, sizeof sgr, "\x1b[0m");
+  } else {
+    uint8_t foreground = attribute & 0x0F, background = attribute >> 4 & 0x07;
+    snprintf(sgr, sizeof sgr, "\x1b[0;%d;%d%sm", (foreground & 8 ? 90 : 30) + kAnsiColour[foreground & 7],
+             40 + kAnsiColour[background], attribute & 0x80 ? ";5" : "");
+  }
+  PutText(sgr);
+}
+
+bool IsBlank(const TextCell& cell) { return cell.character == ' ' && cell.attribute == 0x07; }
+
+// The rows first to last of the text screen, on the main screen; a change of
+// the whole screen clears all of the terminal's screen first.
+bool DrawText(uint8_t first, uint8_t last) {
+  const MachineState& m = Machine();
+  terminal.textUsed = 0;
+  bool whole = first == 0 && last == kTextRows - 1;
+  if (whole) PutText(kClearText);
+  for (int row = first; row <= last && row < terminal.rows; ++row) {
+    const TextCell* cells = m.text[row];
+    int end = kTextColumns < terminal.columns ? kTextColumns : terminal.columns;
+    while (end > 0 && IsBlank(cells[end - 1])) --end;
+    if (whole && end == 0) continue;
+    char move[16];
+    snprintf(move, sizeof move, "\x1b[%dH", row + 1);
+    PutText(move);
+    int attribute = -1;
+    for (int column = 0; column < end; ++column) {
+      if (cells[column].attribute != attribute) {
+        attribute = cells[column].attribute;
+        PutAttribute(cells[column].attribute);
+      }
+      uint8_t utf8[4];
+      PutText(utf8, PutUtf8(kCodepage437[cells[column].character], utf8));
+    }
+    PutText("\x1b[0m\x1b[K");
+  }
+  char cursor[24];
+  snprintf(cursor, sizeof cursor, "\x1b[%d;%dH", m.cursorRow + 1, m.cursorColumn + 1);
+  PutText(cursor);
+  return WriteAll(terminal.text, terminal.textUsed);
+}
+
+void Redraw() {
+  if (Machine().videoMode == kGraphicsMode) {
+    WriteText(kClearBlack);
+    DrawPicture();
+  } else {
+    DrawText(0, kTextRows - 1);
+  }
+}
+
+void QueueDecodedKey(KeyEntry key, void*) { QueueKey(key); }
+
+// The terminal went away under us: end as a hangup would.
+void HangUp() {
+  GiveTerminalBack();
+  terminal.open = 0;
+  signal(SIGHUP, SIG_DFL);
+  raise(SIGHUP);
+  _exit(128 + SIGHUP);
+}
+
+void ReadKeys() {
+  uint8_t bytes[256];
+  for (;;) {
+    ssize_t got = read(terminal.tty, bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    terminal.lastByteMs = NowMs();
+    DecodeKeys(&terminal.decoder, bytes, static_cast<size_t>(got), QueueDecodedKey, nullptr);
+    if (got < static_cast<ssize_t>(sizeof bytes)) return;
+  }
+}
+
+// Acts on what the signal handlers left.
+void ServiceSignals() {
+  DeliverPendingBreak();
+  if (terminal.resized || terminal.resumed) {
+    bool resumed = terminal.resumed;
+    terminal.resized = 0;
+    terminal.resumed = 0;
+    QuerySize();
+    if (resumed || Machine().videoMode == kGraphicsMode) Redraw();
+  }
+}
+
+// Waits in poll() until input comes, a signal wakes it or timeoutMs passes
+// (-1: no limit), then takes in what came. A lone Esc is settled once
+// kEscapeTimeoutMs have passed without a byte.
+void PullInput(int timeoutMs) {
+  ServiceSignals();
+  if (DecoderIsWaiting(&terminal.decoder)) {
+    long left = terminal.lastByteMs + kEscapeTimeoutMs - NowMs();
+    if (left < 0) left = 0;
+    if (timeoutMs < 0 || left < timeoutMs) timeoutMs = static_cast<int>(left);
+  }
+  struct pollfd fds[2] = {{terminal.tty, POLLIN, 0}, {terminal.wakeup[0], POLLIN, 0}};
+  int ready = poll(fds, 2, timeoutMs);
+  if (ready > 0 && (fds[1].revents & POLLIN)) {
+    char drain[64];
+    while (read(terminal.wakeup[0], drain, sizeof drain) > 0) {
+    }
+  }
+  if (ready > 0 && (fds[0].revents & POLLIN)) ReadKeys();
+  else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) HangUp();
+  if (DecoderIsWaiting(&terminal.decoder) && NowMs() - terminal.lastByteMs >= kEscapeTimeoutMs)
+    ExpireKeys(&terminal.decoder, QueueDecodedKey, nullptr);
+  ServiceSignals();
+}
+
+bool ParseGraphicsSetting(Graphics* graphics) {
+  const char* setting = getenv("TEXTFX_TERMINAL_GRAPHICS");
+  *graphics = kBlocks;
+  if (!setting || !*setting || strcmp(setting, "blocks") == 0) return true;
+  if (strcmp(setting, "kitty") == 0) {
+    *graphics = kKitty;
+    return true;
+  }
+  if (strcmp(setting, "sixel") == 0) {
+    *graphics = kSixel;
+    return true;
+  }
+  fprintf(stderr, "textfx: TEXTFX_TERMINAL_GRAPHICS=\"%s\" is not one of: blocks kitty sixel\n", setting);
+  return false;
+}
+
+OpenResult Open() {
+  Graphics graphics;
+  if (!ParseGraphicsSetting(&graphics)) return kRefused;
+  // tmux drops image protocols: inside it, half blocks are all there is.
+  const char* tmux = getenv("TMUX");
+  if (tmux && *tmux) graphics = kBlocks;
+  int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return kUnavailable;
+  if (tcgetattr(tty, &terminal.saved) != 0 || pipe(terminal.wakeup) != 0) {
+    close(tty);
+    return kUnavailable;
+  }
+  for (int fd : terminal.wakeup) {
+    fcntl(fd, F_SETFL, O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  terminal.tty = tty;
+  terminal.graphics = graphics;
+  terminal.decoder = NewKeyDecoder();
+  terminal.raw = terminal.saved;
+  // Raw input with no signal keys, but a line break (a terminal's break key
+  // on a serial line) still raises SIGINT: that is Ctrl-Break.
+  terminal.raw.c_iflag &= ~(IGNBRK | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | INPCK);
+  terminal.raw.c_iflag |= BRKINT;
+  terminal.raw.c_oflag &= ~OPOST;
+  terminal.raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  terminal.raw.c_cc[VMIN] = 0;
+  terminal.raw.c_cc[VTIME] = 0;
+  QuerySize();
+  InstallHandlers();
+  terminal.open = 1;
+  tcsetattr(tty, TCSANOW, &terminal.raw);
+  return kOpened;
+}
+
+// The keys still queued go back to the terminal's input, so the next reader
+// (the shell) gets them, as it would on the PC. Done while echo is still off;
+// where the system forbids it (TIOCSTI), they are lost.
+void LeaveUntakenKeys() {
+  KeyEntry key;
+  while (TakeQueuedKey(&key)) {
+    uint8_t bytes[8];
+    size_t length = EncodeKey(key, bytes);
+    for (size_t i = 0; i < length; ++i) ioctl(terminal.tty, TIOCSTI, &bytes[i]);
+  }
+}
+
+void Close() {
+  if (!terminal.open) return;
+  LeaveGraphicsScreen();
+  LeaveUntakenKeys();
+  GiveTerminalBack();
+  terminal.open = 0;
+}
+
+void EnterVideoMode(uint8_t mode) {
+  if (mode == kGraphicsMode) {
+    if (!terminal.alternate) EnterGraphicsScreen();
+    WriteText(kClearBlack);
+    DrawPicture();
+    return;
+  }
+  LeaveGraphicsScreen();
+  DrawText(0, kTextRows - 1);
+}
+
+void PresentVideo() {
+  if (Machine().videoMode == kGraphicsMode) DrawPicture();
+}
+
+void TakeKey(KeyEntry* key) {
+  while (!TakeQueuedKey(key)) PullInput(-1);
+}
+
+bool PeekKey(KeyEntry* key) {
+  PullInput(0);
+  return PeekQueuedKey(key);
+}
+
+void Idle() { PullInput(10); }
+
+uint8_t TextChanged(uint8_t firstRow, uint8_t lastRow) {
+  if (Machine().videoMode == kGraphicsMode) return 0;
+  return DrawText(firstRow, lastRow) ? 0 : 162;
+}
+
+void CursorMoved() {
+  if (Machine().videoMode == kGraphicsMode) return;
+  char cursor[24];
+  snprintf(cursor, sizeof cursor, "\x1b[%d;%dH", Machine().cursorRow + 1, Machine().cursorColumn + 1);
+  WriteText(cursor);
+}
+
+}  // namespace
+
+const PlatformTable TerminalPlatform = {
+    "terminal",
+    Open,
+    Close,
+    EnterVideoMode,
+    PresentVideo,
+    NoOperation,
+    PresentVideo,
+    TakeKey,
+    PeekKey,
+    Idle,
+    TextChanged,
+    CursorMoved,
+    PosixOpenFile,
+    PosixFileLength,
+    PosixReadFile,
+    PosixCloseFile,
+    HeapAllocateBlock,
+    HeapReleaseBlock,
+    StandardWriteReport,
+    StandardExit,
+};

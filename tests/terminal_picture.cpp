@@ -1,0 +1,105 @@
+#include "terminal_picture.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+
+namespace {
+
+struct Cell {
+  uint32_t upper;
+  uint32_t lower;
+};
+
+}  // namespace
+
+CellPicture DecodeCells(const std::string& text) {
+  std::vector<std::vector<Cell>> rows(1);
+  CellPicture picture;
+  uint32_t foreground = kDefaultColour, background = kDefaultColour;
+  size_t i = 0;
+  while (i < text.size()) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == 0x1B && i + 1 < text.size() && text[i + 1] == '[') {
+      size_t end = i + 2;
+      while (end < text.size() && (text[end] < 0x40 || text[end] > 0x7E)) ++end;
+      if (end < text.size() && text[end] == 'm') {
+        std::vector<long> numbers;
+        std::string body = text.substr(i + 2, end - i - 2);
+        if (body.empty()) numbers.push_back(0);
+        size_t start = 0;
+        while (start <= body.size() && !body.empty()) {
+          size_t stop = body.find_first_of(";:", start);
+          if (stop == std::string::npos) stop = body.size();
+          numbers.push_back(strtol(body.substr(start, stop - start).c_str(), nullptr, 10));
+          start = stop + 1;
+        }
+        for (size_t k = 0; k < numbers.size(); ++k) {
+          long n = numbers[k];
+          if (n == 0) {
+            foreground = background = kDefaultColour;
+          } else if (n == 39) {
+            foreground = kDefaultColour;
+          } else if (n == 49) {
+            background = kDefaultColour;
+          } else if ((n == 38 || n == 48) && k + 4 < numbers.size() && numbers[k + 1] == 2) {
+            uint32_t rgb = static_cast<uint32_t>(numbers[k + 2] << 16 | numbers[k + 3] << 8 | numbers[k + 4]);
+            uint32_t& target = n == 38 ? foreground : background;
+            picture.redundantColourCodes += target == rgb;
+            target = rgb;
+            k += 4;
+          }
+        }
+      }
+      i = end + 1;
+    } else if (c == 0x1B && i + 1 < text.size() && (text[i + 1] == '_' || text[i + 1] == 'P' || text[i + 1] == ']')) {
+      size_t end = text.find("\x1b\\", i + 2);
+      i = end == std::string::npos ? text.size() : end + 2;
+    } else if (c == 0x1B) {
+      i += 2;
+    } else if (c == '\n') {
+      rows.emplace_back();
+      ++i;
+    } else if (c == '\r') {
+      ++i;
+    } else if (c == ' ') {
+      rows.back().push_back(Cell{background, background});
+      ++i;
+    } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x96) {
+      unsigned char last = static_cast<unsigned char>(text[i + 2]);
+      if (last == 0x80) rows.back().push_back(Cell{foreground, background});
+      else if (last == 0x84) rows.back().push_back(Cell{background, foreground});
+      else if (last == 0x88) rows.back().push_back(Cell{foreground, foreground});
+      else ++picture.unknownCharacters, rows.back().push_back(Cell{kDefaultColour, kDefaultColour});
+      i += 3;
+    } else {
+      ++picture.unknownCharacters;
+      rows.back().push_back(Cell{kDefaultColour, kDefaultColour});
+      ++i;
+    }
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  picture.rows = static_cast<int>(rows.size());
+  for (const auto& row : rows) picture.columns = std::max(picture.columns, static_cast<int>(row.size()));
+  picture.pixels.assign(static_cast<size_t>(picture.columns) * 2 * picture.rows, kDefaultColour);
+  for (int y = 0; y < picture.rows; ++y) {
+    for (size_t x = 0; x < rows[y].size(); ++x) {
+      picture.pixels[(2 * y) * picture.columns + x] = rows[y][x].upper;
+      picture.pixels[(2 * y + 1) * picture.columns + x] = rows[y][x].lower;
+    }
+  }
+  return picture;
+}
+
+std::vector<uint32_t> ColoursOf(const std::vector<uint8_t>& pixels, const std::vector<uint8_t>& colourTable6) {
+  std::vector<uint32_t> colours;
+  colours.reserve(pixels.size());
+  auto widen = [](uint8_t c) -> uint32_t {
+    c &= 0x3F;
+    return static_cast<uint32_t>((c << 2) | (c >> 4));
+  };
+  for (uint8_t index : pixels)
+    colours.push_back(widen(colourTable6[3 * index]) << 16 | widen(colourTable6[3 * index + 1]) << 8 |
+                      widen(colourTable6[3 * index + 2]));
+  return colours;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// Reading terminal output back into pixels: the half-block stream the
+// terminal backend writes, or what tmux's capture-pane -e prints of it.
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+const uint32_t kDefaultColour = 0xFF000000;  // SGR 39 / 49: the terminal's own
+
+struct CellPicture {
+  int columns = 0;  // the widest row
+  int rows = 0;
+  // columns x (2 * rows) pixels, 0xRRGGBB or kDefaultColour; cells a row
+  // does not reach are kDefaultColour.
+  std::vector<uint32_t> pixels;
+  int redundantColourCodes = 0;  // SGR that set a colour already in force
+  int unknownCharacters = 0;     // neither space nor a half or full block
+};
+
+// Rows end at LF (a CR before it is ignored); CSI sequences other than SGR
+// and the string sequences are skipped.
+CellPicture DecodeCells(const std::string& text);
+
+// The colours of an indexed picture, 6-bit table components widened.
+std::vector<uint32_t> ColoursOf(const std::vector<uint8_t>& pixels, const std::vector<uint8_t>& colourTable6);

@@ -1,0 +1,403 @@
+// The terminal backend's pure parts: the key decoder and the frame encoders.
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "backend.h"
+#include "fixtures.h"
+#include "terminal/codepage437.h"
+#include "terminal/frame_encoder.h"
+#include "terminal/key_decoder.h"
+#include "terminal_picture.h"
+
+namespace {
+
+// Key entries spelled as TEXTFX_KEYS spells them; "#hh" is the character hh
+// (hexadecimal) with scan code 0, "#hh/ss" with scan code ss.
+std::vector<KeyEntry> Keys(const std::string& names) {
+  std::vector<KeyEntry> keys;
+  size_t start = 0;
+  while (start < names.size()) {
+    size_t end = names.find(' ', start);
+    if (end == std::string::npos) end = names.size();
+    std::string name = names.substr(start, end - start);
+    start = end + 1;
+    if (name.empty()) continue;
+    KeyEntry key = {0, 0};
+    bool isBreak = false;
+    if (name[0] == '#' && name.size() > 1) {
+      char* end = nullptr;
+      key.character = static_cast<uint8_t>(strtol(name.c_str() + 1, &end, 16));
+      if (*end == '/') key.scanCode = static_cast<uint8_t>(strtol(end + 1, nullptr, 16));
+    } else {
+      EXPECT_TRUE(ParseKeyName(name.data(), name.size(), &key, &isBreak)) << name;
+    }
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+std::string Describe(const std::vector<KeyEntry>& keys) {
+  std::string text;
+  for (KeyEntry k : keys) {
+    char entry[16];
+    snprintf(entry, sizeof entry, "{%d,%d} ", k.character, k.scanCode);
+    text += entry;
+  }
+  return text;
+}
+
+void Collect(KeyEntry key, void* context) { static_cast<std::vector<KeyEntry>*>(context)->push_back(key); }
+
+// Feeds bytes in pieces of at most chunk bytes, then lets the Esc timeout
+// pass.
+std::vector<KeyEntry> Decode(const std::string& bytes, size_t chunk) {
+  KeyDecoder decoder = NewKeyDecoder();
+  std::vector<KeyEntry> keys;
+  for (size_t i = 0; i < bytes.size(); i += chunk)
+    DecodeKeys(&decoder, reinterpret_cast<const uint8_t*>(bytes.data()) + i, std::min(chunk, bytes.size() - i),
+               Collect, &keys);
+  ExpireKeys(&decoder, Collect, &keys);
+  EXPECT_FALSE(DecoderIsWaiting(&decoder));
+  return keys;
+}
+
+struct DecoderCase {
+  const char* what;
+  std::string bytes;
+  const char* keys;
+};
+
+void PrintTo(const DecoderCase& c, std::ostream* os) { *os << c.what; }
+
+class KeyDecoding : public ::testing::TestWithParam<DecoderCase> {};
+
+TEST_P(KeyDecoding, GivesThePcKeysWhereverTheInputIsSplit) {
+  const DecoderCase& c = GetParam();
+  std::vector<KeyEntry> expected = Keys(c.keys);
+  for (size_t chunk : {c.bytes.size() + 1, size_t{1}, size_t{2}, size_t{3}}) {
+    std::vector<KeyEntry> got = Decode(c.bytes, chunk);
+    EXPECT_EQ(Describe(got), Describe(expected)) << "in pieces of " << chunk;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, KeyDecoding,
+    ::testing::Values(
+        DecoderCase{"CSI arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", "Up Down Right Left"},
+        DecoderCase{"SS3 arrows", "\x1bOA\x1bOB\x1bOC\x1bOD", "Up Down Right Left"},
+        DecoderCase{"modifiers ignored", "\x1b[1;5A\x1b[1;2D\x1b[3;5~\x1b[24;2~\x1b[1;2P", "Up Left Del F12 F1"},
+        DecoderCase{"rxvt shift and control", "\x1b[a\x1bOd\x1b[3$\x1b[5^\x1b[2@", "Up Left Del PgUp Ins"},
+        DecoderCase{"home and end, every form", "\x1b[H\x1bOH\x1b[1~\x1b[7~\x1b[F\x1bOF\x1b[4~\x1b[8~",
+                    "Home Home Home Home End End End End"},
+        DecoderCase{"editing keys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", "Ins Del PgUp PgDn"},
+        DecoderCase{"F1-F4 as SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS\x1bO2P", "F1 F2 F3 F4 F1"},
+        DecoderCase{"F1-F12 as CSI ~",
+                    "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
+                    "F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 F12"},
+        DecoderCase{"Linux console F1-F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", "F1 F2 F3 F4 F5"},
+        DecoderCase{"ordinary keys", std::string("a\x03\r\x7f\x08\t Z\x1a", 9), "a C-c Enter Backspace Backspace Tab Space Z C-z"},
+        DecoderCase{"NUL is Ctrl-@, not the break mark", std::string("\0", 1), "#00/03"},
+        DecoderCase{"UTF-8 as codepage 437", "\xc3\xa9\xc3\xb1\xe2\x96\x88\xe2\x82\xac\xf0\x9f\x98\x80", "#82 #a4 #db ? ?"},
+        DecoderCase{"lone Esc, by the timeout", "\x1b", "Esc"},
+        DecoderCase{"Esc typed just before a key", "\x1bx\x1b\x1b", "Esc x Esc Esc"},
+        DecoderCase{"Esc then [ or O, by the timeout", "\x1b[", "Esc ["},
+        DecoderCase{"Meta before a sequence", "\x1b\x1b[A", "Up"},
+        DecoderCase{"replies dropped whole",
+                    "\x1b[12;40R\x1b[?1;2c\x1b[?2026;2$y\x1b]11;rgb:0000/0000/0000\x07\x1b_Gi=1;OK\x1b\\"
+                    "\x1bP1$r0m\x1b\\\x1b[I",
+                    ""},
+        DecoderCase{"unknown sequences dropped whole", "a\x1b[99~b\x1b[200~c\x1bOjd\x1b[[Z", "a b c d"},
+        DecoderCase{"an unfinished sequence is dropped at the timeout", "\x1b[1;5", ""},
+        DecoderCase{"an unfinished character is dropped", "x\xc3", "x"},
+        DecoderCase{"stray bytes dropped", "\x80q\xff", "q"},
+        DecoderCase{"a control character breaks a sequence off", "\x1b[1\x03", "C-c"},
+        DecoderCase{"ESC breaks a sequence off and starts the next", "\x1b[1\x1b[A\x1bO\x1bOB", "Up Down"}));
+
+TEST(KeyDecoding, LoneEscWaitsForTheTimeoutAndASequenceDoesNot) {
+  KeyDecoder decoder = NewKeyDecoder();
+  std::vector<KeyEntry> keys;
+  DecodeKeys(&decoder, reinterpret_cast<const uint8_t*>("\x1b"), 1, Collect, &keys);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_TRUE(DecoderIsWaiting(&decoder));
+  // The rest of the sequence comes in the next read, before the timeout.
+  DecodeKeys(&decoder, reinterpret_cast<const uint8_t*>("[24~"), 4, Collect, &keys);
+  EXPECT_EQ(Describe(keys), Describe(Keys("F12")));
+  EXPECT_FALSE(DecoderIsWaiting(&decoder));
+}
+
+// What EncodeKey sends (the keys a run leaves to the shell) decodes back to
+// the same entry, for every key TEXTFX_KEYS names and every character.
+TEST(KeyDecoding, EncodedKeysDecodeToThemselves) {
+  std::vector<KeyEntry> all = Keys(
+      "Space Enter Esc Tab Backspace Up Down Left Right Home End PgUp PgDn Ins Del "
+      "F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 F12");
+  // 7Fh is what Backspace sends, so no key gives character 7Fh.
+  for (int c = 1; c < 256; ++c)
+    if (c != 8 && c != 9 && c != 13 && c != 27 && c != ' ' && c != 0x7F) all.push_back(KeyEntry{static_cast<uint8_t>(c), 0});
+  all.push_back(KeyEntry{0, 0x03});
+  for (KeyEntry key : all) {
+    uint8_t bytes[8];
+    size_t length = EncodeKey(key, bytes);
+    ASSERT_GT(length, 0u) << Describe({key});
+    std::vector<KeyEntry> back = Decode(std::string(reinterpret_cast<char*>(bytes), length), length);
+    EXPECT_EQ(Describe(back), Describe({key}));
+  }
+  uint8_t bytes[8];
+  EXPECT_EQ(EncodeKey(KeyEntry{0, 0}, bytes), 0u) << "the mark Ctrl-Break leaves is no key";
+}
+
+TEST(Codepage437, MapsBothWays) {
+  EXPECT_EQ(kCodepage437[0x01], 0x263Au);
+  EXPECT_EQ(kCodepage437[0xDF], 0x2580u);
+  EXPECT_EQ(kCodepage437['A'], static_cast<uint16_t>('A'));
+  for (int c = 0x80; c < 256; ++c) EXPECT_EQ(Codepage437Byte(kCodepage437[c]), c);
+  EXPECT_EQ(Codepage437Byte(0x20AC), 0);  // the euro sign came after the PC
+}
+
+// Frames -------------------------------------------------------------------
+
+struct Frame {
+  Bytes pixels;
+  Bytes colourTable;  // 6-bit components
+};
+
+// The fixture picture: a diagonal pattern over 128 colours, with a palette
+// whose components are not already 6 bits wide.
+Frame DemoFrame() {
+  Bytes palette = DemoPalette();
+  for (size_t i = 0; i < palette.size(); i += 5) palette[i] |= 0xC0;
+  return Frame{DemoPicture(), palette};
+}
+
+Frame UniformFrame(uint8_t index) {
+  Frame frame{Bytes(64000, index), Bytes(768)};
+  for (size_t i = 0; i < 768; ++i) frame.colourTable[i] = static_cast<uint8_t>(i * 11 % 64);
+  return frame;
+}
+
+std::string EncodeBlocks(const Frame& frame, CellGrid grid) {
+  std::vector<uint8_t> out;
+  EncodeHalfBlocks(frame.pixels.data(), frame.colourTable.data(), grid, &out);
+  return std::string(out.begin(), out.end());
+}
+
+TEST(HalfBlocks, FullGridIsEveryPixelExact) {
+  Frame frame = DemoFrame();
+  std::string text = EncodeBlocks(frame, CellGrid{320, 100});
+  EXPECT_EQ(text.substr(0, 11), "\x1b[?2026h\x1b[H") << "one synchronised update from the top-left";
+  EXPECT_EQ(text.substr(text.size() - 12), "\x1b[0m\x1b[?2026l");
+  CellPicture picture = DecodeCells(text);
+  EXPECT_EQ(picture.columns, 320);
+  EXPECT_EQ(picture.rows, 100);
+  EXPECT_EQ(picture.unknownCharacters, 0);
+  EXPECT_EQ(picture.redundantColourCodes, 0);
+  EXPECT_TRUE(picture.pixels == ColoursOf(frame.pixels, frame.colourTable));
+}
+
+TEST(HalfBlocks, SendsOnlyTheColoursThatChange) {
+  // One colour everywhere: one code for it, then nothing but spaces.
+  std::string text = EncodeBlocks(UniformFrame(7), CellGrid{320, 100});
+  EXPECT_LT(text.size(), 32000u + 2 * 99 + 64);
+  CellPicture picture = DecodeCells(text);
+  EXPECT_TRUE(picture.pixels == ColoursOf(UniformFrame(7).pixels, UniformFrame(7).colourTable));
+
+  // Stripes two pixels high: each row of cells is one colour over another,
+  // which needs no change within the row.
+  Frame stripes = UniformFrame(0);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) stripes.pixels[y * 320 + x] = y % 2 ? 3 : 9;
+  text = EncodeBlocks(stripes, CellGrid{320, 100});
+  EXPECT_LT(text.size(), 3u * 32000 + 2 * 99 + 64);
+  EXPECT_TRUE(DecodeCells(text).pixels == ColoursOf(stripes.pixels, stripes.colourTable));
+}
+
+// The area average of factor x factor blocks, rounded to the nearest of the
+// DAC's 64 levels.
+std::vector<uint32_t> BoxAverage(const std::vector<uint32_t>& rgb, int factor) {
+  int width = 320 / factor, height = 200 / factor, n = factor * factor;
+  std::vector<uint32_t> out;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint32_t sum[3] = {0, 0, 0};
+      for (int dy = 0; dy < factor; ++dy)
+        for (int dx = 0; dx < factor; ++dx) {
+          uint32_t c = rgb[(y * factor + dy) * 320 + x * factor + dx];
+          sum[0] += c >> 16;
+          sum[1] += c >> 8 & 0xFF;
+          sum[2] += c & 0xFF;
+        }
+      uint32_t level[3];
+      for (int k = 0; k < 3; ++k) {
+        uint32_t c = ((sum[k] + n / 2) / n * 63 + 127) / 255;
+        level[k] = (c << 2) | (c >> 4);
+      }
+      out.push_back(level[0] << 16 | level[1] << 8 | level[2]);
+    }
+  }
+  return out;
+}
+
+TEST(HalfBlocks, SmallerGridsAverageAndKeepTheShape) {
+  Frame frame = DemoFrame();
+  std::vector<uint32_t> exact = ColoursOf(frame.pixels, frame.colourTable);
+  for (int factor : {2, 4}) {
+    CellGrid grid = {static_cast<uint16_t>(320 / factor), static_cast<uint16_t>(100 / factor)};
+    CellPicture picture = DecodeCells(EncodeBlocks(frame, grid));
+    EXPECT_EQ(picture.columns, grid.columns);
+    EXPECT_EQ(picture.rows, grid.rows);
+    EXPECT_EQ(picture.redundantColourCodes, 0);
+    EXPECT_TRUE(picture.pixels == BoxAverage(exact, factor)) << "factor " << factor;
+  }
+  // A grid no factor divides: a picture of one colour stays that colour.
+  Frame uniform = UniformFrame(42);
+  CellPicture picture = DecodeCells(EncodeBlocks(uniform, CellGrid{77, 24}));
+  EXPECT_EQ(picture.columns, 77);
+  EXPECT_EQ(picture.rows, 24);
+  EXPECT_TRUE(picture.pixels == std::vector<uint32_t>(77 * 48, ColoursOf({42}, uniform.colourTable)[0]));
+}
+
+struct GridCase {
+  uint16_t columns, rows;
+  CellGrid grid;
+};
+
+TEST(HalfBlocks, GridFitsTheTerminal) {
+  const GridCase cases[] = {
+      {320, 100, {320, 100}}, {400, 120, {320, 100}}, {319, 100, {317, 99}}, {320, 99, {317, 99}},
+      {160, 50, {160, 50}},   {200, 50, {160, 50}},   {160, 60, {160, 50}},  {80, 25, {80, 25}},
+      {80, 24, {77, 24}},     {100, 50, {99, 31}},    {1, 1, {1, 1}},        {3, 200, {3, 1}},
+  };
+  for (const GridCase& c : cases) {
+    CellGrid grid = FitGrid(c.columns, c.rows);
+    EXPECT_EQ(grid.columns, c.grid.columns) << c.columns << "x" << c.rows;
+    EXPECT_EQ(grid.rows, c.grid.rows) << c.columns << "x" << c.rows;
+  }
+}
+
+// Kitty: APC chunks of base64, the first with the image's keys.
+TEST(Kitty, SendsTheTrueColourPictureInReusableChunks) {
+  Frame frame = DemoFrame();
+  std::vector<uint8_t> out;
+  EncodeKitty(frame.pixels.data(), frame.colourTable.data(), CellGrid{160, 50}, &out);
+  std::string text(out.begin(), out.end());
+  std::vector<uint8_t> rgb;
+  size_t at = 0;
+  int chunks = 0;
+  bool last = false;
+  while ((at = text.find("\x1b_G", at)) != std::string::npos) {
+    size_t semicolon = text.find(';', at);
+    size_t end = text.find("\x1b\\", at);
+    ASSERT_NE(end, std::string::npos);
+    std::string keys = text.substr(at + 3, semicolon - at - 3);
+    std::string data = text.substr(semicolon + 1, end - semicolon - 1);
+    if (chunks == 0) {
+      EXPECT_EQ(keys, "a=T,f=24,s=320,v=200,i=1,p=1,q=2,C=1,c=160,r=50,m=1");
+    } else {
+      EXPECT_NE(keys.find("q=2"), std::string::npos) << keys;
+    }
+    EXPECT_FALSE(last) << "data after the last chunk";
+    last = keys.find("m=0") != std::string::npos;
+    EXPECT_LE(data.size(), 4096u);
+    EXPECT_EQ(data.size() % 4, 0u);
+    for (size_t i = 0; i + 3 < data.size(); i += 4) {
+      uint32_t group = 0;
+      for (int k = 0; k < 4; ++k) {
+        const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        group = group << 6 | static_cast<uint32_t>(strchr(digits, data[i + k]) - digits);
+      }
+      rgb.push_back(static_cast<uint8_t>(group >> 16));
+      rgb.push_back(static_cast<uint8_t>(group >> 8));
+      rgb.push_back(static_cast<uint8_t>(group));
+    }
+    ++chunks;
+    at = end;
+  }
+  EXPECT_TRUE(last);
+  std::vector<uint32_t> expected = ColoursOf(frame.pixels, frame.colourTable);
+  ASSERT_EQ(rgb.size(), 3 * expected.size());
+  for (size_t i = 0; i < expected.size(); ++i)
+    ASSERT_EQ(static_cast<uint32_t>(rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]), expected[i]) << i;
+}
+
+// Sixel: decodes the register definitions and the bands back into indices.
+struct SixelImage {
+  int width = 0, height = 0;
+  std::vector<int> pixels;
+  std::vector<int> registers;  // 256 x 3 percent
+};
+
+SixelImage DecodeSixel(const std::string& text) {
+  SixelImage image;
+  size_t at = text.find("\x1bP");
+  at = text.find('q', at) + 1;
+  EXPECT_EQ(text[at], '"');
+  sscanf(text.c_str() + at + 1, "1;1;%d;%d", &image.width, &image.height);
+  image.pixels.assign(static_cast<size_t>(image.width) * image.height, -1);
+  image.registers.assign(768, -1);
+  int colour = 0, x = 0, band = 0;
+  size_t end = text.find("\x1b\\", at);
+  for (size_t i = text.find('#', at); i < end;) {
+    char c = text[i];
+    if (c == '#') {
+      int n = 0, consumed = 0, r, g, b, kind;
+      sscanf(text.c_str() + i + 1, "%d%n", &n, &consumed);
+      i += 1 + consumed;
+      if (sscanf(text.c_str() + i, ";%d;%d;%d;%d%n", &kind, &r, &g, &b, &consumed) == 4) {
+        image.registers[3 * n] = r;
+        image.registers[3 * n + 1] = g;
+        image.registers[3 * n + 2] = b;
+        i += consumed;
+      }
+      colour = n;
+    } else if (c == '$' || c == '-') {
+      x = 0;
+      band += c == '-';
+      ++i;
+    } else {
+      int repeat = 1, consumed = 0;
+      if (c == '!') {
+        sscanf(text.c_str() + i + 1, "%d%n", &repeat, &consumed);
+        i += 1 + consumed;
+        c = text[i];
+      }
+      int bits = c - 63;
+      for (int k = 0; k < repeat; ++k, ++x)
+        for (int r = 0; r < 6; ++r)
+          if (bits >> r & 1) {
+            int y = band * 6 + r;
+            EXPECT_TRUE(x < image.width && y < image.height);
+            if (x < image.width && y < image.height) image.pixels[y * image.width + x] = colour;
+          }
+      ++i;
+    }
+  }
+  return image;
+}
+
+TEST(Sixel, SendsTheIndicesWithTheColourTableAsRegisters) {
+  Frame frame = DemoFrame();
+  struct Size {
+    uint16_t width, height;
+  };
+  for (Size size : {Size{320, 200}, Size{640, 400}, Size{160, 100}}) {
+    std::vector<uint8_t> out;
+    EncodeSixel(frame.pixels.data(), frame.colourTable.data(), size.width, size.height, &out);
+    SixelImage image = DecodeSixel(std::string(out.begin(), out.end()));
+    ASSERT_EQ(image.width, size.width);
+    ASSERT_EQ(image.height, size.height);
+    for (int y = 0; y < size.height; ++y)
+      for (int x = 0; x < size.width; ++x) {
+        int source = frame.pixels[(y * 200 / size.height) * 320 + x * 320 / size.width];
+        ASSERT_EQ(image.pixels[y * size.width + x], source) << size.width << ": " << x << "," << y;
+      }
+    for (int i = 0; i < 768; ++i)
+      ASSERT_EQ(image.registers[i], ((frame.colourTable[i] & 63) * 100 + 31) / 63) << "register component " << i;
+  }
+}
+
+}  // namespace

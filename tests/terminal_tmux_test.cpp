@@ -1,0 +1,471 @@
+// The terminal backend end to end: the real program in a tmux pane, keys
+// sent with send-keys, the pane read back with capture-pane and compared
+// with the screenshots of the same run, and the terminal's settings
+// compared before and after every way out.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "terminal/frame_encoder.h"
+#include "terminal_picture.h"
+
+namespace {
+
+typedef std::vector<std::pair<std::string, std::string>> Environment;
+
+bool HaveTmux() { return system("command -v tmux >/dev/null 2>&1") == 0; }
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs a shell command, bounded by timeout(1); returns what it printed.
+std::string Shell(const std::string& command) {
+  FILE* pipe = popen(("timeout 20 " + command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return "";
+  std::string text;
+  char buffer[65536];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+  pclose(pipe);
+  return text;
+}
+
+void Pause(int ms) {
+  struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
+  nanosleep(&pause, nullptr);
+}
+
+// Polls every 20 ms until done() or ms have passed.
+bool WaitUntil(const std::function<bool()>& done, int ms = 15000) {
+  for (int waited = 0; waited < ms; waited += 20) {
+    if (done()) return true;
+    Pause(20);
+  }
+  return done();
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+struct RunOptions {
+  uint16_t columns = 320;
+  uint16_t rows = 100;
+  Environment environment;
+  bool removePalette = false;
+  // After the run, the pane's shell reads one key: what the run left.
+  bool readLeftover = false;
+  // The run is typed into an interactive bash, a job of its own, where a
+  // stop is a real stop (a script's process group is orphaned).
+  bool interactive = false;
+};
+
+// One run of the program in a tmux server of its own.
+class PaneRun {
+ public:
+  explicit PaneRun(const RunOptions& options) {
+    static int count = 0;
+    socket_ = "textfx-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+    data_.WriteDemoFiles();
+    if (options.removePalette) unlink(data_.File("tex.pal").c_str());
+    std::string capture = work_.File("capture");
+    Shell("mkdir " + Quote(capture));
+    std::string script = "cd " + Quote(data_.path()) + "\n";
+    script += "stty -g > " + Quote(work_.File("before")) + "\n";
+    script += "env TEXTFX_PLATFORM=terminal TEXTFX_CAPTURE=" + Quote(capture);
+    for (const auto& [name, value] : options.environment) script += " " + name + "=" + Quote(value);
+    script += " " + Quote(TEXTFX_BINARY) + "\n";
+    script += "code=$?\n";
+    if (options.readLeftover)
+      script += "bash -c 'read -r -t 2 -n 1 key; printf %s \"$key\"' > " + Quote(work_.File("leftover")) + "\n";
+    script += "stty -g > " + Quote(work_.File("after")) + "\n";
+    script += "echo $code > " + Quote(work_.File("status.new")) + "\n";
+    script += "mv " + Quote(work_.File("status.new")) + " " + Quote(work_.File("status")) + "\n";
+    std::string config = "set -g status off\nset -g history-limit 0\n";
+    work_.Write("tmux.conf", Bytes(config.begin(), config.end()));
+    std::string size = " -x " + std::to_string(options.columns) + " -y " + std::to_string(options.rows) + " ";
+    if (options.interactive) {
+      // In a subshell, so that a stop holds the whole list.
+      std::string line = "(";
+      for (char c : script) line += c == '\n' ? std::string("; ") : std::string(1, c);
+      line += ")";
+      Tmux("-f " + Quote(work_.File("tmux.conf")) + " new-session -d -s run" + size +
+           Quote("env PS1='$ ' bash --norc --noprofile -i"));
+      Key(line, true);
+      Key("Enter");
+      return;
+    }
+    script += "exec sleep 600\n";
+    work_.Write("run.sh", Bytes(script.begin(), script.end()));
+    Tmux("-f " + Quote(work_.File("tmux.conf")) + " new-session -d -s run" + size +
+         Quote("sh " + Quote(work_.File("run.sh"))));
+  }
+  ~PaneRun() { Tmux("kill-server"); }
+
+  // Unset TMUX, so that running the tests inside tmux changes nothing.
+  std::string Tmux(const std::string& arguments) const {
+    return Shell("env -u TMUX tmux -L " + socket_ + " " + arguments);
+  }
+
+  // One key per call; after Esc, a pause longer than the program's Esc
+  // timeout, so the next key is not read as part of a sequence.
+  void Key(const std::string& name, bool literal = false) const {
+    Tmux(std::string("send-keys -t run ") + (literal ? "-l " : "") + Quote(name));
+    if (name == "Escape") Pause(150);
+  }
+
+  std::string Capture() const { return Tmux("capture-pane -p -e -N -t run"); }
+  std::string PlainCapture() const { return Tmux("capture-pane -p -t run"); }
+  std::string Cursor() const { return Trimmed(Tmux("display -p -t run '#{cursor_x},#{cursor_y}'")); }
+
+  std::string Screen(int n) const { return work_.File("capture/screen-" + std::to_string(n) + ".png"); }
+
+  // screen-n.png is written in full before the picture goes to the pane.
+  bool WaitForScreen(int n) const {
+    return WaitUntil([&] {
+      Bytes png = ReadFileBytes(Screen(n));
+      return png.size() > 12 && std::string(png.end() - 8, png.end() - 4) == "IEND";
+    });
+  }
+
+  bool Exited() const { return Exists(work_.File("status")); }
+  int WaitForStatus() const {
+    if (!WaitUntil([&] { return Exited(); })) return -1;
+    return atoi(ReadFileText(work_.File("status")).c_str());
+  }
+
+  // The program: the descendant of the pane's shell named textfx.
+  pid_t Program() const {
+    std::string shell = Trimmed(Tmux("display -p -t run '#{pane_pid}'"));
+    pid_t found = 0;
+    WaitUntil([&] {
+      std::vector<std::string> pending = {shell};
+      while (!pending.empty() && !found) {
+        std::string pid = pending.back();
+        pending.pop_back();
+        if (Trimmed(ReadFileText("/proc/" + pid + "/comm")) == "textfx") found = atoi(pid.c_str());
+        std::string children = ReadFileText("/proc/" + pid + "/task/" + pid + "/children");
+        for (size_t at = 0; at < children.size();) {
+          size_t end = children.find(' ', at);
+          if (end == std::string::npos) end = children.size();
+          if (end > at) pending.push_back(children.substr(at, end - at));
+          at = end + 1;
+        }
+      }
+      return found != 0;
+    });
+    return found;
+  }
+
+  std::string Before() const { return ReadFileText(work_.File("before")); }
+  std::string After() const { return ReadFileText(work_.File("after")); }
+  std::string Leftover() const { return ReadFileText(work_.File("leftover")); }
+  std::string SettingsNow() const {
+    return Shell("stty -g -F " + Quote(Trimmed(Tmux("display -p -t run '#{pane_tty}'"))));
+  }
+
+ private:
+  ScratchFolder data_;
+  ScratchFolder work_;
+  std::string socket_;
+};
+
+// The screenshot's colours, in the pane's cell grid: at 320x100 the
+// screenshot itself, below that its average as the encoder's tests check it.
+std::vector<uint32_t> ExpectedPixels(const std::string& png, CellGrid grid) {
+  IndexedPicture picture = ReadIndexedPng(png);
+  if (picture.pixels.size() != 64000 || picture.palette.size() != 768) return {};
+  Bytes table(768);
+  for (size_t i = 0; i < 768; ++i) table[i] = static_cast<uint8_t>(picture.palette[i] >> 2);
+  if (grid.columns == 320 && grid.rows == 100) return ColoursOf(picture.pixels, table);
+  std::vector<uint32_t> rgb(static_cast<size_t>(grid.columns) * 2 * grid.rows);
+  ScaleToGrid(picture.pixels.data(), table.data(), grid, rgb.data());
+  return rgb;
+}
+
+// The top-left grid of the pane's picture.
+std::vector<uint32_t> PanePixels(const PaneRun& run, CellGrid grid) {
+  CellPicture picture = DecodeCells(run.Capture());
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < 2 * grid.rows; ++y)
+    for (int x = 0; x < grid.columns; ++x)
+      pixels.push_back(y < 2 * picture.rows && x < picture.columns ? picture.pixels[y * picture.columns + x]
+                                                                    : kDefaultColour);
+  return pixels;
+}
+
+// Waits until the pane shows screen n, then compares pixel by pixel.
+void ExpectScreenShown(const PaneRun& run, int n, CellGrid grid) {
+  ASSERT_TRUE(run.WaitForScreen(n)) << "screen " << n << " never came";
+  std::vector<uint32_t> expected = ExpectedPixels(run.Screen(n), grid);
+  ASSERT_FALSE(expected.empty());
+  std::vector<uint32_t> shown;
+  WaitUntil([&] { return (shown = PanePixels(run, grid)) == expected; }, 10000);
+  size_t wrong = 0;
+  for (size_t i = 0; i < expected.size(); ++i) wrong += shown[i] != expected[i];
+  EXPECT_EQ(wrong, 0u) << "pixels of screen " << n << " that differ from its screenshot";
+}
+
+class TmuxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+class CompleteRun : public TmuxTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CompleteRun, ShowsTheThreeScreensExactlyAndLeavesTheSmiley) {
+  RunOptions options;
+  options.readLeftover = true;
+  if (*GetParam()) options.environment.push_back({"TEXTFX_TERMINAL_GRAPHICS", GetParam()});
+  PaneRun run(options);
+  const CellGrid full = {320, 100};
+  ExpectScreenShown(run, 1, full);
+  run.Key("a");
+  ExpectScreenShown(run, 2, full);
+  run.Key("b");
+  ExpectScreenShown(run, 3, full);
+  run.Key("c");
+  EXPECT_EQ(run.WaitForStatus(), 0);
+  std::string screen = run.PlainCapture();
+  EXPECT_EQ(screen.substr(0, 3), ":)\n") << screen.substr(0, 200);
+  EXPECT_EQ(screen.find_first_not_of(" \n", 3), std::string::npos) << "the rest of the screen is clear";
+  EXPECT_EQ(run.Cursor(), "0,1");
+  EXPECT_EQ(run.Before(), run.After());
+  // Handing a key back (TIOCSTI) needs the system's leave, or root.
+  if (geteuid() == 0 || Trimmed(ReadFileText("/proc/sys/dev/tty/legacy_tiocsti")) == "1") {
+    EXPECT_EQ(run.Leftover(), "c") << "the key that ended the last wait goes to the shell";
+  }
+}
+
+// Inside tmux the image protocols are dropped, so asking for one still draws
+// half blocks.
+INSTANTIATE_TEST_SUITE_P(Graphics, CompleteRun, ::testing::Values("", "kitty", "sixel"));
+
+TEST_F(TmuxTest, SmallerTerminalGetsTheAveragedPictureAndAResizeRedraws) {
+  RunOptions options;
+  options.columns = 160;
+  options.rows = 50;
+  PaneRun run(options);
+  ExpectScreenShown(run, 1, CellGrid{160, 50});
+  run.Tmux("resize-window -t run -x 320 -y 100");
+  // Still the first screen, now at full size.
+  ExpectScreenShown(run, 1, CellGrid{320, 100});
+  EXPECT_FALSE(Exists(run.Screen(2)));
+  run.Tmux("resize-window -t run -x 80 -y 25");
+  ExpectScreenShown(run, 1, CellGrid{80, 25});
+  run.Key("x");
+  run.Key("y");
+  run.Key("z");
+  EXPECT_EQ(run.WaitForStatus(), 0);
+  EXPECT_EQ(run.Before(), run.After());
+}
+
+struct KeyStep {
+  const char* key;
+  bool literal;
+  int screens;  // screens shown after the key; 0 when the run has ended
+};
+
+struct KeyCase {
+  const char* what;
+  std::vector<KeyStep> steps;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.what; }
+
+class KeysThroughTheTerminal : public TmuxTest, public ::testing::WithParamInterface<KeyCase> {};
+
+// A key that counts as more or fewer keys than on the PC shows in which
+// screens come: each step waits for its screen, then makes sure no further
+// screen follows.
+TEST_P(KeysThroughTheTerminal, CountAsOnThePc) {
+  RunOptions options;
+  options.columns = 80;
+  options.rows = 25;
+  PaneRun run(options);
+  ASSERT_TRUE(run.WaitForScreen(1));
+  for (const KeyStep& step : GetParam().steps) {
+    run.Key(step.key, step.literal);
+    if (step.screens == 0) {
+      EXPECT_EQ(run.WaitForStatus(), 0) << "after " << step.key;
+      break;
+    }
+    ASSERT_TRUE(run.WaitForScreen(step.screens)) << "after " << step.key;
+    Pause(300);
+    EXPECT_FALSE(Exists(run.Screen(step.screens + 1))) << step.key << " counted as more keys than it is";
+    EXPECT_FALSE(run.Exited()) << step.key << " counted as more keys than it is";
+  }
+  EXPECT_EQ(run.Before(), run.After());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeysThroughTheTerminal,
+    ::testing::Values(KeyCase{"Esc, Ctrl-C, Enter", {{"Escape", false, 2}, {"C-c", false, 3}, {"Enter", false, 0}}},
+                      KeyCase{"Up is two keys", {{"Up", false, 3}, {"Down", false, 0}}},
+                      KeyCase{"F1, then F12", {{"F1", false, 3}, {"F12", false, 0}}},
+                      KeyCase{"End, then Backspace", {{"End", false, 3}, {"BSpace", false, 0}}},
+                      KeyCase{"PgDn, then Del", {{"NPage", false, 3}, {"DC", false, 0}}},
+                      KeyCase{"F5, then Ins", {{"F5", false, 3}, {"IC", false, 0}}},
+                      KeyCase{"a UTF-8 letter is one key", {{"\xc3\xb1", true, 2}, {"Home", false, 0}}},
+                      KeyCase{"Esc, then a key at once", {{"\x1bx", true, 3}, {"Tab", false, 0}}}));
+
+struct Ending {
+  const char* what;
+  int signal;        // sent to the program; 0: none
+  int keysFirst;     // plain keys sent before it
+  bool removePalette;
+  int status;
+};
+
+void PrintTo(const Ending& c, std::ostream* os) { *os << c.what; }
+
+class EveryWayOut : public TmuxTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(EveryWayOut, GivesTheTerminalBack) {
+  const Ending& c = GetParam();
+  RunOptions options;
+  options.columns = 80;
+  options.rows = 25;
+  options.removePalette = c.removePalette;
+  PaneRun run(options);
+  if (!c.removePalette) {
+    ASSERT_TRUE(run.WaitForScreen(1));
+    for (int k = 0; k < c.keysFirst; ++k) {
+      run.Key("k");
+      ASSERT_TRUE(run.WaitForScreen(k + 2));
+    }
+  }
+  if (c.signal) {
+    pid_t program = run.Program();
+    ASSERT_GT(program, 0);
+    Pause(100);
+    ASSERT_EQ(kill(program, c.signal), 0);
+  }
+  EXPECT_EQ(run.WaitForStatus(), c.status);
+  EXPECT_EQ(run.Before(), run.After());
+  std::string screen = run.PlainCapture();
+  if (c.removePalette) {
+    EXPECT_EQ(screen.substr(0, 32), "Runtime error 002 at 0002:0020.\n") << "the report on the main screen";
+  }
+  if (c.keysFirst == 2) {
+    EXPECT_EQ(screen.substr(0, 6), ":)\n^C\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, EveryWayOut,
+    ::testing::Values(Ending{"kill -INT at the first wait", SIGINT, 0, false, 255},
+                      Ending{"kill -INT at the last wait", SIGINT, 2, false, 255},
+                      Ending{"failure report", 0, 0, true, 2},
+                      Ending{"SIGTERM", SIGTERM, 0, false, 128 + SIGTERM},
+                      Ending{"SIGHUP", SIGHUP, 1, false, 128 + SIGHUP},
+                      Ending{"SIGQUIT", SIGQUIT, 0, false, 128 + SIGQUIT},
+                      Ending{"SIGABRT", SIGABRT, 0, false, 128 + SIGABRT}));
+
+bool Stopped(pid_t program) {
+  std::string text = ReadFileText("/proc/" + std::to_string(program) + "/stat");
+  size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T';
+}
+
+TEST_F(TmuxTest, StopAndContinueLeaveAndRetakeTheTerminal) {
+  RunOptions options;
+  options.columns = 80;
+  options.rows = 25;
+  options.interactive = true;
+  PaneRun run(options);
+  ExpectScreenShown(run, 1, CellGrid{80, 25});
+  pid_t program = run.Program();
+  ASSERT_GT(program, 0);
+  // As a shell's suspend key would: to the whole job.
+  ASSERT_EQ(kill(-getpgid(program), SIGTSTP), 0);
+  ASSERT_TRUE(WaitUntil([&] { return Stopped(program); })) << "the program did not stop";
+  // The shell's own messages may land on either screen: the whole job stops
+  // at once, so the shell can speak before the program has switched back.
+  EXPECT_TRUE(WaitUntil([&] { return run.PlainCapture().find("\xe2\x96") == std::string::npos; }))
+      << "stopped, the main screen is back:\n" << run.PlainCapture();
+  run.Key("fg");
+  run.Key("Enter");
+  ExpectScreenShown(run, 1, CellGrid{80, 25});
+  run.Key("a");
+  run.Key("b");
+  run.Key("c");
+  EXPECT_EQ(run.WaitForStatus(), 0);
+  EXPECT_EQ(run.Before(), run.After());
+}
+
+// Where no one could continue it, a stop is dropped: the run goes on, with
+// the terminal still its own.
+TEST_F(TmuxTest, StopThatCannotHappenLeavesTheRunGoing) {
+  RunOptions options;
+  options.columns = 80;
+  options.rows = 25;
+  PaneRun run(options);
+  ExpectScreenShown(run, 1, CellGrid{80, 25});
+  ASSERT_EQ(kill(run.Program(), SIGTSTP), 0);
+  Pause(200);
+  ExpectScreenShown(run, 1, CellGrid{80, 25});
+  EXPECT_NE(run.SettingsNow(), run.Before()) << "raw mode again";
+  run.Key("Up");
+  ASSERT_TRUE(run.WaitForScreen(3));
+  run.Key("x");
+  EXPECT_EQ(run.WaitForStatus(), 0);
+  EXPECT_EQ(run.Before(), run.After());
+}
+
+// Without tmux: what Open refuses, and where it cannot run.
+TEST(TerminalProcess, RefusesAnUnknownGraphicsSetting) {
+  ScratchFolder folder;
+  folder.WriteDemoFiles();
+  ProcessResult run =
+      RunTextfx(folder.path(), {{"TEXTFX_PLATFORM", "terminal"}, {"TEXTFX_TERMINAL_GRAPHICS", "ascii"}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("TEXTFX_TERMINAL_GRAPHICS=\"ascii\" is not one of: blocks kitty sixel"), std::string::npos)
+      << run.err;
+}
+
+TEST(TerminalProcess, CannotRunWithoutAControllingTerminal) {
+  ScratchFolder folder;
+  folder.WriteDemoFiles();
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    setsid();  // a new session has no controlling terminal
+    dup2(err[1], 2);
+    if (chdir(folder.path().c_str()) != 0) _exit(120);
+    setenv("TEXTFX_PLATFORM", "terminal", 1);
+    execl(TEXTFX_BINARY, "textfx", static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  close(err[1]);
+  std::string text;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(err[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
+  close(err[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(text.find("the terminal platform cannot run here"), std::string::npos) << text;
+}
+
+}  // namespace
