@@ -496,7 +496,7 @@ bool PeekKey(KeyEntry* key) {
   return PeekQueuedKey(key);
 }
 
-void Idle() { PullInput(10); }
+void Idle() { PullInput(50); }
 
 uint8_t TextChanged(uint8_t firstRow, uint8_t lastRow) {
   if (Machine().videoMode == kGraphicsMode) return 0;
