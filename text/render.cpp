@@ -104,7 +104,7 @@ void Walk(FramePtr target, int16_t x, int16_t y, const Text& text, uint8_t base)
     uint8_t rowColour = base;
     for (; glyphRow != end; ++glyphRow, rowStart += rowStep, --rowColour) {
       const RowWriter<inside> row(target, rowStart);
-      for (uint32_t list = kLitColumns.columns[*glyphRow]; list != 0; list >>= 4) {
+      for (uint_fast32_t list = kLitColumns.columns[*glyphRow]; list != 0; list >>= 4) {
         const intptr_t k = static_cast<intptr_t>(list & 7);
         const uint8_t colour = static_cast<uint8_t>(rowColour - k);
         switch (style) {
