@@ -38,7 +38,9 @@ char* PutCursor(char* out, const MachineState& machine) {
   return Put(out, "H");
 }
 
-bool IsBlank(const TextCell& cell) { return cell.character == ' ' && cell.attribute == kDefaultAttribute; }
+bool IsBlank(const TextCell& cell) {
+  return cell.character == ' ' && cell.attribute == kDefaultAttribute;
+}
 
 }  // namespace
 
