@@ -121,6 +121,10 @@ void NoVideoModeWork(uint8_t mode);
 uint8_t NoTextWork(uint8_t firstRow, uint8_t lastRow);
 // Gives up the processor for about 10 ms.
 void SleepBriefly();
+// Writes count bytes to fd, again where a signal cut a write short (EINTR).
+// False when fd took no more: an error, or a write of nothing. Async-signal-
+// safe.
+bool WriteAll(int fd, const void* bytes, size_t count);
 
 // Parses a key name as TEXTFX_KEYS spells it ("a", "Enter", "C-c", "F1",
 // "Up", "Break" ...). Returns false for an unknown name; isBreak is set for

@@ -100,15 +100,20 @@ uint8_t PosixCloseFile(FileHandle handle) {
   return 0;
 }
 
-void StandardWriteReport(const char* line, const char* reason) {
-  size_t length = strlen(line);
-  size_t done = 0;
-  while (done < length) {
-    ssize_t wrote = write(STDOUT_FILENO, line + done, length - done);
+bool WriteAll(int fd, const void* bytes, size_t count) {
+  const uint8_t* p = static_cast<const uint8_t*>(bytes);
+  while (count > 0) {
+    ssize_t wrote = write(fd, p, count);
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) break;
-    done += static_cast<size_t>(wrote);
+    if (wrote <= 0) return false;
+    p += wrote;
+    count -= static_cast<size_t>(wrote);
   }
+  return true;
+}
+
+void StandardWriteReport(const char* line, const char* reason) {
+  WriteAll(STDOUT_FILENO, line, strlen(line));
   fprintf(stderr, "textfx: %s\n", reason);
 }
 

@@ -1,6 +1,8 @@
 // The platform layer's own rules: error codes of the file calls, key names,
-// the keyboard queue, and the text console's scrolling.
+// the keyboard queue, the text console's scrolling, codepage 437 and the
+// text screen as a terminal is sent it.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +10,9 @@
 #include <string>
 
 #include "backend.h"
+#include "codepage437.h"
 #include "fixtures.h"
+#include "tty_text.h"
 
 namespace {
 
@@ -166,6 +170,112 @@ TEST(Heap, RefusesWhatTheCapacityCannotMeet) {
   EXPECT_NE(HeapAllocateBlock(0), nullptr) << "an empty font still gets a block";
   ReleaseAllBlocks();
   SetHeapCapacity(640 * 1024);
+}
+
+TEST(Codepage437, MapsBothWaysForShowingAndTyping) {
+  EXPECT_EQ(kCodepage437[0x01], 0x263Au);  // ☺
+  EXPECT_EQ(kCodepage437[0x82], 0xE9u);    // é
+  EXPECT_EQ(kCodepage437[0xA4], 0xF1u);    // ñ
+  EXPECT_EQ(kCodepage437[0xC9], 0x2554u);  // ╔
+  EXPECT_EQ(kCodepage437[0xDF], 0x2580u);  // ▀
+  EXPECT_EQ(kCodepage437[0xE1], 0xDFu);    // ß
+  EXPECT_EQ(kCodepage437['A'], static_cast<uint16_t>('A'));
+  for (int c = 0x80; c < 256; ++c) EXPECT_EQ(Codepage437Byte(kCodepage437[c]), c) << c;
+  EXPECT_EQ(Codepage437Byte('A'), 'A');
+  EXPECT_EQ(Codepage437Byte(0x20AC), 0);  // the euro sign came after the PC
+  EXPECT_EQ(Codepage437Byte(0x3042), 0);  // あ
+  EXPECT_EQ(Codepage437Byte(0x263A), 0) << "a glyph of the control range is typed as nothing";
+  EXPECT_EQ(Codepage437Byte('\r'), 0);
+}
+
+TEST(WriteAll, DeliversEveryByteAndSaysWhenTheFileTakesNone) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  EXPECT_TRUE(WriteAll(ends[1], "abc", 3));
+  char got[4] = {};
+  EXPECT_EQ(read(ends[0], got, sizeof got), 3);
+  EXPECT_STREQ(got, "abc");
+  close(ends[0]);
+  close(ends[1]);
+  int readOnly = open("/dev/null", O_RDONLY);
+  ASSERT_GE(readOnly, 0);
+  EXPECT_FALSE(WriteAll(readOnly, "x", 1));
+  close(readOnly);
+}
+
+class TtyText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (auto& row : machine.text)
+      for (TextCell& cell : row) cell = TextCell{' ', 0x07};
+  }
+  void Put(int row, const char* text, uint8_t attribute = 0x07) {
+    for (int column = 0; text[column]; ++column)
+      machine.text[row][column] = TextCell{static_cast<uint8_t>(text[column]), attribute};
+  }
+  std::string Rows(uint8_t first, uint8_t last, uint16_t columns = 80, uint16_t rows = 25) {
+    std::string bytes(kTextRowsBytes, '\0');
+    bytes.resize(EncodeTextRows(machine, first, last, columns, rows, bytes.data()));
+    return bytes;
+  }
+  MachineState machine = {};
+};
+
+TEST_F(TtyText, WholeScreenClearsThenWritesTheRowsThatHoldTextThenTheCursor) {
+  Put(0, ":)");
+  Put(24, "end");
+  machine.cursorRow = 1;
+  EXPECT_EQ(Rows(0, kTextRows - 1),
+            "\x1b[0m\x1b[H\x1b[2J"
+            "\x1b[1H\x1b[0m:)\x1b[0m\x1b[K"
+            "\x1b[25H\x1b[0mend\x1b[0m\x1b[K"
+            "\x1b[2;1H");
+}
+
+TEST_F(TtyText, RowsReplaceTheirLineAndGoOutAsUtf8) {
+  Put(2, "x\x82\x01\xC9");
+  machine.text[2][4].character = 0;
+  machine.text[2][5].character = '!';
+  EXPECT_EQ(Rows(2, 3),
+            "\x1b[3H\x1b[0mx\xC3\xA9\xE2\x98\xBA\xE2\x95\x94 !\x1b[0m\x1b[K"
+            "\x1b[4H\x1b[0m\x1b[K"
+            "\x1b[1;1H");
+}
+
+TEST_F(TtyText, AttributesGoOutAsSgrWhereTheyChange) {
+  Put(0, "ab", 0x1F);  // bright white on blue
+  machine.text[0][2] = TextCell{'c', 0x07};
+  machine.text[0][3] = TextCell{'d', 0xC4};  // red on red, blinking
+  machine.text[0][4] = TextCell{' ', 0x70};  // a space in reverse is no blank
+  EXPECT_EQ(Rows(0, 0),
+            "\x1b[1H\x1b[0;97;44mab\x1b[0mc\x1b[0;31;41;5md\x1b[0;30;47m \x1b[0m\x1b[K"
+            "\x1b[1;1H");
+}
+
+TEST_F(TtyText, CellsPastTheTerminalAreLeftOut) {
+  Put(0, "0123456789ABC");
+  Put(1, "          past the edge");
+  Put(3, "below");
+  EXPECT_EQ(Rows(0, kTextRows - 1, 10, 3),
+            "\x1b[0m\x1b[H\x1b[2J"
+            "\x1b[1H\x1b[0m0123456789\x1b[0m\x1b[K"
+            "\x1b[1;1H");
+}
+
+TEST_F(TtyText, CursorGoesToItsCell) {
+  machine.cursorRow = 1;
+  machine.cursorColumn = 79;
+  char bytes[kTextCursorBytes];
+  EXPECT_EQ(std::string(bytes, EncodeTextCursor(machine, bytes)), "\x1b[2;80H");
+}
+
+TEST_F(TtyText, BusiestScreenFitsTheBuffer) {
+  for (auto& row : machine.text)
+    for (int column = 0; column < kTextColumns; ++column)
+      row[column] = TextCell{0xC9, static_cast<uint8_t>(column % 2 ? 0xFE : 0xFF)};
+  machine.cursorRow = 24;
+  machine.cursorColumn = 79;
+  EXPECT_LE(Rows(0, kTextRows - 1).size(), kTextRowsBytes);
 }
 
 }  // namespace

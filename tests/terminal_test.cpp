@@ -9,7 +9,6 @@
 
 #include "backend.h"
 #include "fixtures.h"
-#include "terminal/codepage437.h"
 #include "terminal/frame_encoder.h"
 #include "terminal/key_decoder.h"
 #include "terminal_picture.h"
@@ -149,14 +148,6 @@ TEST(KeyDecoding, EncodedKeysDecodeToThemselves) {
   }
   uint8_t bytes[8];
   EXPECT_EQ(EncodeKey(KeyEntry{0, 0}, bytes), 0u) << "the mark Ctrl-Break leaves is no key";
-}
-
-TEST(Codepage437, MapsBothWays) {
-  EXPECT_EQ(kCodepage437[0x01], 0x263Au);
-  EXPECT_EQ(kCodepage437[0xDF], 0x2580u);
-  EXPECT_EQ(kCodepage437['A'], static_cast<uint16_t>('A'));
-  for (int c = 0x80; c < 256; ++c) EXPECT_EQ(Codepage437Byte(kCodepage437[c]), c);
-  EXPECT_EQ(Codepage437Byte(0x20AC), 0);  // the euro sign came after the PC
 }
 
 // Frames -------------------------------------------------------------------

@@ -1,19 +1,15 @@
 // The window platform's parts that need no display: where the picture goes
-// in a window, its colours, what keys mean, and the text console's output.
+// in a window, its colours and what keys mean.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <ostream>
 #include <string>
 
 #include "backend.h"
-#include "window/codepage.h"
 #include "window/geometry.h"
 #include "window/key_map.h"
 #include "window/rgb_frame.h"
-#include "window/text_console.h"
 
 namespace {
 
@@ -118,18 +114,6 @@ TEST(RgbFrame, ShowsEachIndexThroughTheLow6BitsOfItsEntry) {
   EXPECT_EQ(pixels[320], 0xFF04080Cu);
   EXPECT_EQ(pixels[63998], 0xFF000000u);
   EXPECT_EQ(pixels[63999], 0xFFFF0004u);
-}
-
-TEST(Codepage, KnowsTheHighHalfBothWays) {
-  EXPECT_EQ(UnicodeOfHighByte(0x82), 0xE9u);    // é
-  EXPECT_EQ(UnicodeOfHighByte(0xA4), 0xF1u);    // ñ
-  EXPECT_EQ(UnicodeOfHighByte(0xE1), 0xDFu);    // ß
-  EXPECT_EQ(UnicodeOfHighByte(0xC9), 0x2554u);  // ╔
-  for (int byte = 0x80; byte <= 0xFF; ++byte)
-    EXPECT_EQ(Codepage437Of(UnicodeOfHighByte(static_cast<uint8_t>(byte))), byte) << byte;
-  EXPECT_EQ(Codepage437Of('A'), 'A');
-  EXPECT_EQ(Codepage437Of(0x20AC), 0);  // €
-  EXPECT_EQ(Codepage437Of(0x3042), 0);  // あ
 }
 
 struct KeyDownCase {
@@ -266,57 +250,5 @@ INSTANTIATE_TEST_SUITE_P(Texts, Text,
                          [](const ::testing::TestParamInfo<TextCase>& info) {
                            return std::string(info.param.name);
                          });
-
-class TextConsole : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (auto& row : machine.text)
-      for (TextCell& cell : row) cell = TextCell{' ', 0x07};
-    ASSERT_EQ(pipe(ends), 0);
-  }
-  void TearDown() override {
-    close(ends[0]);
-    close(ends[1]);
-  }
-  void Put(int row, const char* text) {
-    for (int column = 0; text[column]; ++column)
-      machine.text[row][column].character = static_cast<uint8_t>(text[column]);
-  }
-  std::string Written() {
-    char buffer[8192];
-    ssize_t got = read(ends[0], buffer, sizeof buffer);
-    return got > 0 ? std::string(buffer, static_cast<size_t>(got)) : std::string();
-  }
-  MachineState machine = {};
-  int ends[2] = {-1, -1};
-};
-
-TEST_F(TextConsole, WholeScreenClearsThenWritesTheRowsThatHoldText) {
-  Put(0, ":)");
-  Put(24, "end");
-  ASSERT_EQ(ShowTextRows(ends[1], machine, 0, kTextRows - 1), 0);
-  EXPECT_EQ(Written(), "\x1b[H\x1b[2J\x1b[1;1H:)\x1b[25;1Hend");
-}
-
-TEST_F(TextConsole, RowsReplaceTheirLineAndGoOutAsUtf8) {
-  Put(2, "x\x82\x01\xC9");
-  ASSERT_EQ(ShowTextRows(ends[1], machine, 2, 3), 0);
-  EXPECT_EQ(Written(), "\x1b[3;1Hx\xC3\xA9 \xE2\x95\x94\x1b[K\x1b[4;1H\x1b[K");
-}
-
-TEST_F(TextConsole, CursorGoesToItsCell) {
-  machine.cursorRow = 1;
-  machine.cursorColumn = 79;
-  ASSERT_EQ(ShowTextCursor(ends[1], machine), 0);
-  EXPECT_EQ(Written(), "\x1b[2;80H");
-}
-
-TEST_F(TextConsole, FailedWriteIsAGeneralFailure) {
-  int readOnly = open("/dev/null", O_RDONLY);
-  ASSERT_GE(readOnly, 0);
-  EXPECT_EQ(ShowTextRows(readOnly, machine, 0, 0), 162);
-  EXPECT_EQ(ShowTextCursor(readOnly, machine), 162);
-  close(readOnly);
-}
 
 }  // namespace

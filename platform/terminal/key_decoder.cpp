@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "codepage437.h"
+#include "../codepage437.h"
 
 namespace {
 

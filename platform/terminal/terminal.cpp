@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "../backend.h"
-#include "codepage437.h"
+#include "../tty_text.h"
 #include "frame_encoder.h"
 #include "key_decoder.h"
 
@@ -35,10 +35,6 @@ enum Graphics { kBlocks, kKitty, kSixel };
 const int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,
                               SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ,
                               SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGPIPE};
-
-// The text screen as the terminal draws it: per cell at most an attribute
-// change and a three-byte character, and a cursor move per row.
-const size_t kTextBytes = kTextRows * (kTextColumns * 24 + 32) + 64;
 
 struct TerminalState {
   int tty = -1;
@@ -58,26 +54,13 @@ struct TerminalState {
   KeyDecoder decoder = {};
   long lastByteMs = 0;  // when the decoder was last fed
   std::vector<uint8_t> output;
-  uint8_t text[kTextBytes] = {};
-  size_t textUsed = 0;
+  char text[kTextRowsBytes] = {};
   struct sigaction previous[NSIG] = {};
 };
 TerminalState terminal;
 
-// Async-signal-safe: write() only. False when the terminal took no more.
-bool WriteAll(const void* bytes, size_t count) {
-  const uint8_t* p = static_cast<const uint8_t*>(bytes);
-  while (count > 0) {
-    ssize_t wrote = write(terminal.tty, p, count);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    p += wrote;
-    count -= static_cast<size_t>(wrote);
-  }
-  return true;
-}
-
-bool WriteText(const char* text) { return WriteAll(text, strlen(text)); }
+// Async-signal-safe. False when the terminal took no more.
+bool WriteText(const char* text) { return WriteAll(terminal.tty, text, strlen(text)); }
 
 // Alternate screen, cursor hidden, autowrap off.
 const char kEnterGraphics[] = "\x1b[?1049h\x1b[?25l\x1b[?7l";
@@ -87,7 +70,6 @@ const char kEndOutput[] = "\x1b\\\x1b[?2026l\x1b[0m";
 const char kLeaveGraphics[] = "\x1b[?7h\x1b[?25h\x1b[?1049l";
 // The parts of the screen the picture does not cover are black, as on the PC.
 const char kClearBlack[] = "\x1b[0;48;2;0;0;0m\x1b[2J\x1b[0m";
-const char kClearText[] = "\x1b[0m\x1b[H\x1b[2J";
 
 void EnterGraphicsScreen() {
   WriteText(kEnterGraphics);
@@ -274,63 +256,14 @@ void DrawPicture() {
     default:
       EncodeHalfBlocks(m.video, m.colourTable, grid, &terminal.output);
   }
-  WriteAll(terminal.output.data(), terminal.output.size());
+  WriteAll(terminal.tty, terminal.output.data(), terminal.output.size());
 }
 
-// PC text attributes in the order of ANSI colours: CGA's blue is bit 0, ANSI's red.
-const uint8_t kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-void PutText(const void* bytes, size_t count) {
-  memcpy(terminal.text + terminal.textUsed, bytes, count);
-  terminal.textUsed += count;
-}
-
-void PutText(const char* text) { PutText(text, strlen(text)); }
-
-void PutAttribute(uint8_t attribute) {
-  char sgr[32];
-  if (attribute == 0x07) {
-    snprintf(sgr, sizeof sgr, "\x1b[0m");
-  } else {
-    uint8_t foreground = attribute & 0x0F, background = attribute >> 4 & 0x07;
-    snprintf(sgr, sizeof sgr, "\x1b[0;%d;%d%sm", (foreground & 8 ? 90 : 30) + kAnsiColour[foreground & 7],
-             40 + kAnsiColour[background], attribute & 0x80 ? ";5" : "");
-  }
-  PutText(sgr);
-}
-
-bool IsBlank(const TextCell& cell) { return cell.character == ' ' && cell.attribute == 0x07; }
-
-// The rows first to last of the text screen, on the main screen; a change of
-// the whole screen clears all of the terminal's screen first.
+// The rows first to last of the text screen, on the main screen, then the
+// cursor.
 bool DrawText(uint8_t first, uint8_t last) {
-  const MachineState& m = Machine();
-  terminal.textUsed = 0;
-  bool whole = first == 0 && last == kTextRows - 1;
-  if (whole) PutText(kClearText);
-  for (int row = first; row <= last && row < terminal.rows; ++row) {
-    const TextCell* cells = m.text[row];
-    int end = kTextColumns < terminal.columns ? kTextColumns : terminal.columns;
-    while (end > 0 && IsBlank(cells[end - 1])) --end;
-    if (whole && end == 0) continue;
-    char move[16];
-    snprintf(move, sizeof move, "\x1b[%dH", row + 1);
-    PutText(move);
-    int attribute = -1;
-    for (int column = 0; column < end; ++column) {
-      if (cells[column].attribute != attribute) {
-        attribute = cells[column].attribute;
-        PutAttribute(cells[column].attribute);
-      }
-      uint8_t utf8[4];
-      PutText(utf8, PutUtf8(kCodepage437[cells[column].character], utf8));
-    }
-    PutText("\x1b[0m\x1b[K");
-  }
-  char cursor[24];
-  snprintf(cursor, sizeof cursor, "\x1b[%d;%dH", m.cursorRow + 1, m.cursorColumn + 1);
-  PutText(cursor);
-  return WriteAll(terminal.text, terminal.textUsed);
+  size_t length = EncodeTextRows(Machine(), first, last, terminal.columns, terminal.rows, terminal.text);
+  return WriteAll(terminal.tty, terminal.text, length);
 }
 
 void Redraw() {
@@ -505,9 +438,8 @@ uint8_t TextChanged(uint8_t firstRow, uint8_t lastRow) {
 
 void CursorMoved() {
   if (Machine().videoMode == kGraphicsMode) return;
-  char cursor[24];
-  snprintf(cursor, sizeof cursor, "\x1b[%d;%dH", Machine().cursorRow + 1, Machine().cursorColumn + 1);
-  WriteText(cursor);
+  char cursor[kTextCursorBytes];
+  WriteAll(terminal.tty, cursor, EncodeTextCursor(Machine(), cursor));
 }
 
 }  // namespace

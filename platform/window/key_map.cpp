@@ -2,7 +2,7 @@
 
 #include <SDL_keyboard.h>
 
-#include "codepage.h"
+#include "../codepage437.h"
 
 namespace {
 
@@ -207,8 +207,8 @@ size_t TranslateText(const char* utf8, uint16_t modifiers, uint8_t scanCode, Key
   if (modifiers & (KMOD_LALT | KMOD_CTRL)) return 0;
   size_t count = 0;
   for (const char* p = utf8; *p && count < capacity;) {
-    uint8_t character = Codepage437Of(NextCodePoint(&p));
-    if (character >= ' ' && character != 0x7F) keys[count++] = KeyEntry{character, scanCode};
+    uint8_t character = Codepage437Byte(NextCodePoint(&p));
+    if (character != 0) keys[count++] = KeyEntry{character, scanCode};
   }
   return count;
 }

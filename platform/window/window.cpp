@@ -6,13 +6,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "../backend.h"
+#include "../tty_text.h"
 #include "geometry.h"
 #include "key_map.h"
 #include "rgb_frame.h"
-#include "text_console.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ const uint32_t kRetraceMilliseconds = 14;
 // before the sleep is seen after it.
 const int kKeyWaitMilliseconds = 50;
 const int kIdleMilliseconds = 50;
+const uint8_t kGeneralFailure = 162;
 
 struct WindowState {
   bool started = false;  // SDL's video is up
@@ -44,6 +46,7 @@ struct WindowState {
   bool interruptHooked = false;
   struct sigaction previousInterrupt = {};
   uint32_t pixels[kVideoBytes] = {};
+  char text[kTextRowsBytes] = {};
 };
 WindowState state;
 
@@ -190,10 +193,19 @@ void WaitForInput(int milliseconds) {
   DeliverPendingBreak();
 }
 
-void ShowTextScreen() {
-  if (state.terminal < 0) return;
-  ShowTextRows(state.terminal, Machine(), 0, kTextRows - 1);
-  ShowTextCursor(state.terminal, Machine());
+// Shows rows first to last of the text screen on the terminal, then the
+// cursor: 0, or 162 (general failure) when the write fails. A terminal that
+// does not tell its size gets the whole 80x25.
+uint8_t ShowTextRows(uint8_t first, uint8_t last) {
+  if (state.terminal < 0) return 0;
+  struct winsize size;
+  uint16_t columns = kTextColumns, rows = kTextRows;
+  if (ioctl(state.terminal, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    columns = size.ws_col;
+    rows = size.ws_row;
+  }
+  size_t length = EncodeTextRows(Machine(), first, last, columns, rows, state.text);
+  return WriteAll(state.terminal, state.text, length) ? 0 : kGeneralFailure;
 }
 
 void Close() {
@@ -263,7 +275,7 @@ void SwitchVideoMode(uint8_t mode) {
   }
   SDL_HideWindow(state.window);
   state.shown = false;
-  ShowTextScreen();
+  ShowTextRows(0, kTextRows - 1);
 }
 
 void PresentVideo() {
@@ -296,13 +308,12 @@ bool PeekKey(KeyEntry* key) {
 
 void Idle() { WaitForInput(kIdleMilliseconds); }
 
-uint8_t TextChanged(uint8_t firstRow, uint8_t lastRow) {
-  if (state.terminal < 0) return 0;
-  return ShowTextRows(state.terminal, Machine(), firstRow, lastRow);
-}
+uint8_t TextChanged(uint8_t firstRow, uint8_t lastRow) { return ShowTextRows(firstRow, lastRow); }
 
 void CursorMoved() {
-  if (state.terminal >= 0) ShowTextCursor(state.terminal, Machine());
+  if (state.terminal < 0) return;
+  char cursor[kTextCursorBytes];
+  WriteAll(state.terminal, cursor, EncodeTextCursor(Machine(), cursor));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
-// Codepage 437, the PC's character set, against Unicode.
+// Codepage 437, the PC's character set, against Unicode: for showing the
+// text screen on a terminal and for taking typed text as PC characters.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -10,7 +11,10 @@
 // arrows ...), 00h is a blank.
 extern const uint16_t kCodepage437[256];
 
-// The byte for a code point, or 0 when codepage 437 has none.
+// The byte a typed code point stands for: printable ASCII (20h-7Eh) is
+// itself, a code point of the table's upper half its byte 80h-FFh. Anything
+// else is 0, control characters and the glyphs of 01h-1Fh and 7Fh among
+// them: those bytes are not typed as characters on the PC (01h is Ctrl-A).
 uint8_t Codepage437Byte(uint32_t codePoint);
 
 // Writes code point as UTF-8 (1 to 4 bytes) and returns the byte count.
