@@ -2,8 +2,6 @@
 
 namespace {
 
-const int kPictureWidth = 320;
-const int kPictureHeight = 200;
 const int kAspectWidth = 320;
 const int kAspectHeight = 240;
 const int kLargestWindowFactor = 4;

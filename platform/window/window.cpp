@@ -17,8 +17,6 @@
 
 namespace {
 
-const uint16_t kPictureWidth = 320;
-const uint16_t kPictureHeight = 200;
 // The VGA's mode 13h refreshes at 70 Hz; a retrace wait that vsync doesn't
 // pace is made to last until that long after the last present.
 const uint32_t kRetraceMilliseconds = 14;
