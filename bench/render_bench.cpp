@@ -2,6 +2,7 @@
 // copy. Machines are noisy: read the figures of one run as ratios to Copy.
 
 #include <benchmark/benchmark.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <random>
@@ -60,8 +61,24 @@ void ShowFrameToBuffer(benchmark::State& state) {
 }
 BENCHMARK(ShowFrameToBuffer);
 
-void SamplePage(benchmark::State& state) {
-  UseMixedFont();
+// The page in the font the demo draws it with last: a real face repeats its
+// glyphs and leaves most of each cell unlit, so it runs faster than the
+// random one.
+const std::vector<uint8_t>& DemoFont() {
+  static const std::vector<uint8_t> table = [] {
+    std::vector<uint8_t> rows(4096);
+    FILE* file = fopen(TEXTFX_ASSETS "/broadway.fnt", "rb");
+    if (file) {
+      if (fread(rows.data(), 1, rows.size(), file) != rows.size()) rows.assign(4096, 0);
+      fclose(file);
+    }
+    return rows;
+  }();
+  return table;
+}
+
+void SamplePage(benchmark::State& state, const std::vector<uint8_t>& (*font)()) {
+  CurrentFont = Font{font().data(), 4096};
   std::vector<uint8_t> frame(kFrameBytes, 7);
   FrameBuffer = frame.data();
   for (auto _ : state) {
@@ -71,7 +88,8 @@ void SamplePage(benchmark::State& state) {
   }
   FrameBuffer = nullptr;
 }
-BENCHMARK(SamplePage);
+BENCHMARK_CAPTURE(SamplePage, MixedFont, MixedFont);
+BENCHMARK_CAPTURE(SamplePage, DemoFont, DemoFont);
 
 typedef void (*DrawFunction)(FramePtr target, int16_t x, int16_t y, Text text, uint8_t base);
 
