@@ -179,7 +179,7 @@ TEST(Codepage437, MapsBothWaysForShowingAndTyping) {
   EXPECT_EQ(kCodepage437[0xC9], 0x2554u);  // ╔
   EXPECT_EQ(kCodepage437[0xDF], 0x2580u);  // ▀
   EXPECT_EQ(kCodepage437[0xE1], 0xDFu);    // ß
-  EXPECT_EQ(kCodepage437['A'], static_cast<uint16_t>('A'));
+  EXPECT_EQ(kCodepage437[0x41], static_cast<uint16_t>('A'));
   for (int c = 0x80; c < 256; ++c) EXPECT_EQ(Codepage437Byte(kCodepage437[c]), c) << c;
   EXPECT_EQ(Codepage437Byte('A'), 'A');
   EXPECT_EQ(Codepage437Byte(0x20AC), 0);  // the euro sign came after the PC
