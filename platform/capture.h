@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend.h"
+#include "dac.h"
 
 // Screenshots of the run (TEXTFX_CAPTURE): every picture put into video
 // memory becomes folder/screen-N.png (N from 1), an 8-bit indexed 320x200
@@ -16,10 +17,3 @@ void CaptureConsole(const MachineState& machine);
 // Writes an indexed PNG of 320x200 pixels with the colour table's 6-bit
 // components widened to 8 bits. Returns false when the file can't be written.
 bool WriteIndexedPng(const char* path, const uint8_t* pixels, const uint8_t* colourTable);
-
-// (c << 2) | (c >> 4) of the low 6 bits, as the DAC turns a component into
-// light.
-inline uint8_t WidenDacComponent(uint8_t c) {
-  c &= 0x3F;
-  return static_cast<uint8_t>((c << 2) | (c >> 4));
-}

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "../dac.h"
+
 namespace {
 
 const int kWidth = 320;
@@ -94,21 +96,10 @@ uint8_t* PutRgb(uint8_t* p, uint32_t rgb) {
   return PutNumber(p, rgb & 0xFF);
 }
 
-uint8_t Widen(uint8_t c) {
-  c &= 0x3F;
-  return static_cast<uint8_t>((c << 2) | (c >> 4));
-}
-
 // The nearest of the 64 levels the DAC shows, as 8 bits: an averaged pixel
 // gets no colour the PC could not have shown, and neighbours that differ by
 // less than a level send one colour code instead of two.
-uint32_t NearestDacLevel(uint32_t component) { return Widen(static_cast<uint8_t>((component * 63 + 127) / 255)); }
-
-void LoadColours(const uint8_t* colourTable, uint32_t* colours) {
-  for (int i = 0; i < 256; ++i)
-    colours[i] = static_cast<uint32_t>(Widen(colourTable[3 * i])) << 16 |
-                 static_cast<uint32_t>(Widen(colourTable[3 * i + 1])) << 8 | Widen(colourTable[3 * i + 2]);
-}
+uint32_t NearestDacLevel(uint32_t component) { return WidenDacComponent(static_cast<uint8_t>((component * 63 + 127) / 255)); }
 
 // How a source axis of size source falls onto an output axis of size target
 // (target <= source), in units where source pixel i covers
@@ -162,7 +153,7 @@ CellGrid FitGrid(uint16_t terminalColumns, uint16_t terminalRows) {
 
 void ScaleToGrid(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid, uint32_t* rgb) {
   uint32_t colours[256];
-  LoadColours(colourTable, colours);
+  LoadDacColours(colourTable, colours);
   const int width = grid.columns;
   const int height = 2 * grid.rows;
   if (width == kWidth && height == kHeight) {
@@ -323,7 +314,7 @@ void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
                  std::vector<uint8_t>* out) {
   static const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   uint32_t colours[256];
-  LoadColours(colourTable, colours);
+  LoadDacColours(colourTable, colours);
   Output output(out);
   output.Put(kBeginUpdate);
   // 4096 characters of base64 per chunk, as the protocol allows: 1024

@@ -1,0 +1,21 @@
+#pragma once
+
+// The VGA DAC: how a colour-table entry becomes light. It uses the low 6 bits
+// of each component; a 6-bit value c shows as the 8-bit (c << 2) | (c >> 4),
+// so 0 stays black and 63 is full intensity.
+
+#include <stdint.h>
+
+inline uint8_t WidenDacComponent(uint8_t c) {
+  c &= 0x3F;
+  return static_cast<uint8_t>((c << 2) | (c >> 4));
+}
+
+// The 256 entries of a 768-byte colour table as 0xRRGGBB.
+inline void LoadDacColours(const uint8_t* colourTable, uint32_t* colours) {
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t* entry = colourTable + 3 * i;
+    colours[i] = uint32_t{WidenDacComponent(entry[0])} << 16 |
+                 uint32_t{WidenDacComponent(entry[1])} << 8 | WidenDacComponent(entry[2]);
+  }
+}
