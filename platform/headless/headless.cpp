@@ -14,32 +14,30 @@ struct HeadlessState {
 };
 HeadlessState headless = {""};
 
-// Returns the next token of TEXTFX_KEYS and its length, or 0 at the end.
-size_t NextToken(const char** start) {
-  const char* p = headless.keys;
+// Returns the token that starts at or after *rest and its length (0 at the
+// end), and moves *rest past it.
+size_t NextToken(const char** rest, const char** start) {
+  const char* p = *rest;
   while (*p == ' ') ++p;
   const char* end = p;
   while (*end && *end != ' ') ++end;
   *start = p;
-  headless.keys = end;
+  *rest = end;
   return static_cast<size_t>(end - p);
 }
 
 OpenResult Open() {
   const char* keys = getenv("TEXTFX_KEYS");
   headless.keys = keys ? keys : "";
-  for (const char* rest = headless.keys;;) {
-    while (*rest == ' ') ++rest;
-    if (!*rest) break;
-    const char* end = rest;
-    while (*end && *end != ' ') ++end;
+  const char* rest = headless.keys;
+  const char* token;
+  while (size_t length = NextToken(&rest, &token)) {
     KeyEntry key;
     bool isBreak;
-    if (!ParseKeyName(rest, static_cast<size_t>(end - rest), &key, &isBreak)) {
-      fprintf(stderr, "textfx: TEXTFX_KEYS: unknown key \"%.*s\"\n", static_cast<int>(end - rest), rest);
+    if (!ParseKeyName(token, length, &key, &isBreak)) {
+      fprintf(stderr, "textfx: TEXTFX_KEYS: unknown key \"%.*s\"\n", static_cast<int>(length), token);
       return kRefused;
     }
-    rest = end;
   }
   return kOpened;
 }
@@ -49,7 +47,7 @@ OpenResult Open() {
 void PressNextKey() {
   if (!QueueIsEmpty()) return;
   const char* token;
-  size_t length = NextToken(&token);
+  size_t length = NextToken(&headless.keys, &token);
   KeyEntry key;
   bool isBreak = true;
   if (length) ParseKeyName(token, length, &key, &isBreak);
