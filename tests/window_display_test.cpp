@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -134,19 +135,31 @@ class Child {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
-  // Processor time used so far by all the child's threads, in seconds, as
-  // the scheduler counts it (to the nanosecond); -1 where it doesn't.
-  double CpuSeconds() const {
+  // What all the child's threads have had of the processor so far, as the
+  // scheduler counts it: seconds (to the nanosecond) and the times a thread
+  // was given it, each wake-up one. Seconds are -1 where it doesn't count.
+  struct Usage {
+    double seconds = -1;
+    long long runs = 0;
+  };
+  Usage ProcessorUsage() const {
     std::error_code error;
-    double seconds = 0;
+    Usage usage;
     std::filesystem::directory_iterator tasks("/proc/" + std::to_string(pid_) + "/task", error);
-    if (error) return -1;
+    if (error) return usage;
+    usage.seconds = 0;
     for (const auto& task : tasks) {
-      std::string stat = ReadFileText(task.path().string() + "/schedstat");
-      if (stat.empty()) return -1;
-      seconds += std::stod(stat) / 1e9;
+      double nanoseconds = 0, waited = 0;
+      long long runs = 0;
+      FILE* stat = fopen((task.path().string() + "/schedstat").c_str(), "r");
+      if (!stat) continue;  // a thread that has just ended
+      int fields = fscanf(stat, "%lf %lf %lld", &nanoseconds, &waited, &runs);
+      fclose(stat);
+      if (fields != 3) return Usage();
+      usage.seconds += nanoseconds / 1e9;
+      usage.runs += runs;
     }
-    return seconds;
+    return usage;
   }
 
  private:
@@ -368,33 +381,81 @@ INSTANTIATE_TEST_SUITE_P(Signals, OffscreenRun,
                            return std::string(info.param.name);
                          });
 
+enum SdlLibrary { kSystemSdl, kNotALibrary, kStubSdl };
+
 struct UnavailableCase {
   const char* name;
+  const char* display;
   const char* videoDriver;
+  SdlLibrary library;
+  const char* reason;  // on stderr when the window is asked for
 };
 void PrintTo(const UnavailableCase& c, std::ostream* os) { *os << c.name; }
 
-class WindowUnavailable : public ::testing::TestWithParam<UnavailableCase> {};
+class WindowUnavailable : public ::testing::TestWithParam<UnavailableCase> {
+ protected:
+  // The case's setting, beside TEXTFX_PLATFORM. The stub is an SDL that
+  // loads but lacks what the window calls (window_stub_sdl.cpp).
+  Environment Setting(const ScratchFolder& folder) const {
+    Environment environment = {{"DISPLAY", GetParam().display},
+                               {"WAYLAND_DISPLAY", ""},
+                               {"SDL_VIDEODRIVER", GetParam().videoDriver},
+                               {"TEXTFX_CAPTURE", folder.path()}};
+    if (GetParam().library == kNotALibrary) {
+      folder.Write("libSDL2-2.0.so.0", Bytes{'n', 'o', 't', '\n'});
+      environment.push_back({"LD_LIBRARY_PATH", folder.path()});
+    }
+    if (GetParam().library == kStubSdl)
+      environment.push_back({"LD_LIBRARY_PATH", TEXTFX_STUB_SDL_FOLDER});
+    return environment;
+  }
+};
 
-TEST_P(WindowUnavailable, IsSaidBeforeAnythingIsDrawn) {
+TEST_P(WindowUnavailable, IsSaidBeforeAnythingIsDrawnWhenAskedFor) {
   ScratchFolder folder;
   folder.WriteDemoFiles();
-  ProcessResult run = RunTextfx(folder.path(), {{"TEXTFX_PLATFORM", "window"},
-                                                {"TEXTFX_CAPTURE", folder.path()},
-                                                {"DISPLAY", ""},
-                                                {"WAYLAND_DISPLAY", ""},
-                                                {"SDL_VIDEODRIVER", GetParam().videoDriver}});
+  Environment environment = Setting(folder);
+  environment.push_back({"TEXTFX_PLATFORM", "window"});
+  ProcessResult run = RunTextfx(folder.path(), environment);
   EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("textfx: window: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(GetParam().reason), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("the window platform cannot run here"), std::string::npos) << run.err;
   EXPECT_EQ(CountScreens(folder), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, WindowUnavailable,
-                         ::testing::Values(UnavailableCase{"NoDisplay", ""},
-                                           UnavailableCase{"NoSuchDriver", "nonesuch"}),
-                         [](const ::testing::TestParamInfo<UnavailableCase>& info) {
-                           return std::string(info.param.name);
-                         });
+// Started from a desktop launcher, with no terminal, the run goes on
+// headless and says nothing of the window.
+TEST_P(WindowUnavailable, LeavesSelectionToTheNextBackend) {
+  ScratchFolder folder;
+  folder.WriteDemoFiles();
+  Child::Options options;
+  options.folder = folder.path();
+  options.newSession = true;
+  options.output = folder.File("output.txt");
+  options.environment = Setting(folder);
+  options.environment.push_back({"TEXTFX_KEYS", "a b c"});
+  Child textfx({TEXTFX_BINARY}, options);
+  EXPECT_EQ(textfx.Wait(30000), 0);
+  EXPECT_EQ(CountScreens(folder), 3);
+  EXPECT_EQ(ReadFileText(folder.File("output.txt")).find("textfx:"), std::string::npos)
+      << ReadFileText(folder.File("output.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, WindowUnavailable,
+    ::testing::Values(
+        UnavailableCase{"NoDisplay", "", "", kSystemSdl, "no display"},
+        UnavailableCase{"NoSuchDriver", "", "nonesuch", kSystemSdl, "nonesuch not available"},
+        // A display number no server of a test takes.
+        UnavailableCase{"DisplayDoesNotAnswer", ":65000", "", kSystemSdl, "no display answers"},
+        UnavailableCase{"SdlIsNotALibrary", "", "offscreen", kNotALibrary,
+                        "/libSDL2-2.0.so.0: "},
+        UnavailableCase{"SdlLacksFunctions", "", "offscreen", kStubSdl,
+                        "/libSDL2-2.0.so.0: undefined symbol: SDL_"}),
+    [](const ::testing::TestParamInfo<UnavailableCase>& info) {
+      return std::string(info.param.name);
+    });
 
 // An X server of its own for each test, on a display number it picks.
 class XServer {
@@ -510,14 +571,20 @@ class WindowRun : public ::testing::Test {
 #endif
   }
 
-  // What a wait costs, for the record: a figure, not a pass mark.
-  void ReportProcessorTime(const char* wait) {
-    double before = textfx_->CpuSeconds();
-    SleepMilliseconds(2000);
-    double percent = (textfx_->CpuSeconds() - before) / 2.0 * 100.0;
-    if (before < 0) return;
-    printf("processor time at the %s: %.2f %% of a core\n", wait, percent);
+  // What a wait costs over 5 s, for the record: figures, not pass marks. A
+  // wait that sleeps until an event comes shows no wake-ups.
+  void ReportWaitCost(const char* wait) {
+    const int kSeconds = 5;
+    Child::Usage before = textfx_->ProcessorUsage();
+    SleepMilliseconds(kSeconds * 1000);
+    Child::Usage after = textfx_->ProcessorUsage();
+    if (before.seconds < 0 || after.seconds < 0) return;
+    double percent = (after.seconds - before.seconds) / kSeconds * 100.0;
+    long long wakeUps = after.runs - before.runs;
+    printf("at the %s, over %d s: %.2f %% of a core, %lld wake-ups\n", wait, kSeconds, percent,
+           wakeUps);
     RecordProperty(std::string(wait) + "_cpu_percent", std::to_string(percent));
+    RecordProperty(std::string(wait) + "_wake_ups", std::to_string(wakeUps));
   }
 
   XServer server_;
@@ -532,13 +599,13 @@ TEST_F(WindowRun, ShowsEachScreenCrispAt4To3AndEndsWith0AfterThreeKeys) {
   EXPECT_EQ(shot.width, 1280);
   EXPECT_EQ(shot.height, 960);
   EXPECT_EQ(MismatchesWithScreen(1), 0);
-
-  ReportProcessorTime("key_wait");
+  ReportWaitCost("first_wait");
   Press("a");
   EXPECT_EQ(MismatchesWithScreen(2), 0);
+  ReportWaitCost("second_wait");
   Press("b");
   EXPECT_EQ(MismatchesWithScreen(3), 0);
-  ReportProcessorTime("last_wait");
+  ReportWaitCost("last_wait");
   Press("c");
   EXPECT_EQ(textfx_->Wait(30000), 0) << ReadFileText(folder_.File("output.txt"));
   EXPECT_EQ(ReadFileText(folder_.File("console.txt")).substr(0, 3), ":)\n");
@@ -564,7 +631,9 @@ TEST_F(WindowRun, ResizedOrRemappedWindowIsRedrawnLetterboxed) {
 
 struct EndingCase {
   const char* name;
-  std::vector<std::string> keys;  // "close": the window's close button
+  // "close": the window's close button; "interrupt": SIGINT, as Ctrl-C in
+  // the terminal gives it
+  std::vector<std::string> keys;
   int status;
   int screens;
 };
@@ -578,6 +647,8 @@ TEST_P(WindowEnding, CountsKeysAsThePcDoes) {
   for (const std::string& key : GetParam().keys) {
     if (key == "close")
       CloseWindow();
+    else if (key == "interrupt")
+      kill(textfx_->pid(), SIGINT);
     else
       Press(key);
   }
@@ -589,6 +660,7 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, WindowEnding,
     ::testing::Values(EndingCase{"CtrlPauseIsCtrlBreak", {"ctrl+Pause"}, 255, 1},
                       EndingCase{"CloseButtonIsCtrlBreak", {"close"}, 255, 1},
+                      EndingCase{"InterruptIsCtrlBreak", {"interrupt"}, 255, 1},
                       EndingCase{"CtrlCIsAnOrdinaryKey", {"ctrl+c", "Return", "Tab"}, 0, 3},
                       EndingCase{"ExtendedKeyCountsTwice", {"Escape", "F1"}, 0, 3}),
     [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });

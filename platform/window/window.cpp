@@ -2,31 +2,39 @@
 // shows the 320x200 picture at 4:3, text mode is the controlling terminal
 // (when there is one), keys come from the window with their PC meaning.
 
-#include <SDL.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include "../backend.h"
 #include "../tty_text.h"
 #include "geometry.h"
 #include "key_map.h"
 #include "rgb_frame.h"
+#include "sdl_library.h"
 
 namespace {
 
 // The VGA's mode 13h refreshes at 70 Hz; a retrace wait that vsync doesn't
 // pace is made to last until that long after the last present.
 const uint32_t kRetraceMilliseconds = 14;
-// How long one sleep at a key wait lasts at most; a SIGINT that lands just
-// before the sleep is seen after it.
-const int kKeyWaitMilliseconds = 50;
+// How long the wait for a key that is looked at but not taken (Idle)
+// sleeps at most; a wait that takes a key sleeps until an event comes.
 const int kIdleMilliseconds = 50;
+const int kUntilAnEvent = -1;
 const uint8_t kGeneralFailure = 162;
 
+// Zero is the state before Open, so that it takes no room in the file.
 struct WindowState {
+  SdlFunctions sdl;
+  bool loaded = false;   // every entry of sdl is usable
   bool started = false;  // SDL's video is up
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
@@ -35,45 +43,111 @@ struct WindowState {
   Size prescale = {0, 0};
   bool shown = false;
   bool redrawDue = false;
-  uint64_t lastPresent = 0;  // SDL_GetTicks64() of the last present
+  uint64_t lastPresent = 0;  // sdl.GetTicks64() of the last present
   // The key-down before a text input event: text gets its scan code and is
   // judged by its modifiers.
   uint8_t textScanCode = 0;
   uint16_t textModifiers = 0;
-  int terminal = -1;  // the controlling terminal, write only; -1 without one
-  bool interruptHooked = false;
+  bool hasTerminal = false;
+  int terminal = 0;  // the controlling terminal, write only, where hasTerminal
+  // SIGINT is held in every thread and taken by interruptTaker.
+  bool interruptsHeld = false;
+  bool interruptTakerRuns = false;
+  std::atomic<bool> closing = false;  // interruptTaker is to end
+  pthread_t interruptTaker = {};
+  sigset_t previousMask = {};
   struct sigaction previousInterrupt = {};
   uint32_t pixels[kVideoBytes] = {};
   char text[kTextRowsBytes] = {};
 };
 WindowState state;
+const SdlFunctions& sdl = state.sdl;
 
 bool IsSet(const char* name) {
   const char* value = getenv(name);
   return value && *value;
 }
 
-void OnInterrupt(int) { BreakRequested = 1; }
+// Why the window cannot open, said where TEXTFX_PLATFORM asked for it; when
+// selection is trying each backend in turn, no SDL is no news.
+void SayUnavailable(const char* reason) {
+  const char* wanted = getenv("TEXTFX_PLATFORM");
+  if (wanted && strcmp(wanted, "window") == 0) fprintf(stderr, "textfx: window: %s\n", reason);
+}
+
+// SIGINT is Ctrl-Break. It is held in every thread, SDL's and its GL
+// driver's too (they inherit the mask from Open, which holds it before SDL
+// starts), and taken here, where it becomes an SDL_QUIT event: a wait that
+// sleeps in SDL wakes for it at once, and needs no timeout to look for it.
+void* TakeInterrupts(void*) {
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  for (;;) {
+    int signal = 0;
+    if (sigwait(&interrupt, &signal) != 0) continue;
+    if (state.closing) return nullptr;
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    sdl.PushEvent(&quit);
+  }
+}
+
+// Holds SIGINT and starts the thread that takes it. Where the thread can't
+// start, SIGINT keeps its action.
+void HoldInterrupts() {
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  state.interruptsHeld = pthread_sigmask(SIG_BLOCK, &interrupt, &state.previousMask) == 0;
+  if (!state.interruptsHeld) return;
+  // An ignored signal is dropped even while held; the default action never
+  // runs while every thread holds it.
+  struct sigaction standard = {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  sigaction(SIGINT, &standard, &state.previousInterrupt);
+  state.interruptTakerRuns =
+      pthread_create(&state.interruptTaker, nullptr, TakeInterrupts, nullptr) == 0;
+  if (state.interruptTakerRuns) return;
+  sigaction(SIGINT, &state.previousInterrupt, nullptr);
+  pthread_sigmask(SIG_SETMASK, &state.previousMask, nullptr);
+  state.interruptsHeld = false;
+}
+
+void ReleaseInterrupts() {
+  if (state.interruptTakerRuns) {
+    state.closing = true;
+    pthread_kill(state.interruptTaker, SIGINT);
+    pthread_join(state.interruptTaker, nullptr);
+    state.closing = false;
+    state.interruptTakerRuns = false;
+  }
+  if (!state.interruptsHeld) return;
+  sigaction(SIGINT, &state.previousInterrupt, nullptr);
+  pthread_sigmask(SIG_SETMASK, &state.previousMask, nullptr);
+  state.interruptsHeld = false;
+}
 
 void DestroyTextures() {
-  if (state.prescaled) SDL_DestroyTexture(state.prescaled);
-  if (state.picture) SDL_DestroyTexture(state.picture);
+  if (state.prescaled) sdl.DestroyTexture(state.prescaled);
+  if (state.picture) sdl.DestroyTexture(state.picture);
   state.prescaled = nullptr;
   state.picture = nullptr;
 }
 
 bool CreatePictureTexture() {
-  state.picture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_ARGB8888,
+  state.picture = sdl.CreateTexture(state.renderer, SDL_PIXELFORMAT_ARGB8888,
                                     SDL_TEXTUREACCESS_STREAMING, kPictureWidth, kPictureHeight);
   if (!state.picture) return false;
-  SDL_SetTextureScaleMode(state.picture, SDL_ScaleModeNearest);
+  sdl.SetTextureScaleMode(state.picture, SDL_ScaleModeNearest);
   return true;
 }
 
 void UploadPicture() {
   ConvertToRgb(Machine().video, Machine().colourTable, state.pixels);
   if (state.picture)
-    SDL_UpdateTexture(state.picture, nullptr, state.pixels, kPictureWidth * sizeof state.pixels[0]);
+    sdl.UpdateTexture(state.picture, nullptr, state.pixels, kPictureWidth * sizeof state.pixels[0]);
 }
 
 // The picture enlarged by whole factors for an area of the window; null
@@ -81,18 +155,18 @@ void UploadPicture() {
 // scaled straight into the window.
 SDL_Texture* PrescaledFor(Area area) {
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(state.renderer, &info) != 0) return nullptr;
+  if (sdl.GetRendererInfo(state.renderer, &info) != 0) return nullptr;
   if (!(info.flags & SDL_RENDERER_TARGETTEXTURE)) return nullptr;
   Size factors = PrescaleFactors(area, info.max_texture_width, info.max_texture_height);
   if (state.prescaled && factors.width == state.prescale.width &&
       factors.height == state.prescale.height)
     return state.prescaled;
-  if (state.prescaled) SDL_DestroyTexture(state.prescaled);
+  if (state.prescaled) sdl.DestroyTexture(state.prescaled);
   state.prescaled =
-      SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+      sdl.CreateTexture(state.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                         kPictureWidth * factors.width, kPictureHeight * factors.height);
   if (!state.prescaled) return nullptr;
-  SDL_SetTextureScaleMode(state.prescaled, SDL_ScaleModeLinear);
+  sdl.SetTextureScaleMode(state.prescaled, SDL_ScaleModeLinear);
   state.prescale = factors;
   return state.prescaled;
 }
@@ -104,21 +178,21 @@ void Redraw() {
   if (!state.shown || !state.picture) return;
   int width = 0;
   int height = 0;
-  SDL_GetRendererOutputSize(state.renderer, &width, &height);
+  sdl.GetRendererOutputSize(state.renderer, &width, &height);
   Area area = LetterboxArea(width, height);
   SDL_Rect destination = {area.x, area.y, area.width, area.height};
   SDL_Texture* prescaled = PrescaledFor(area);
   SDL_Texture* source = state.picture;
-  if (prescaled && SDL_SetRenderTarget(state.renderer, prescaled) == 0) {
-    SDL_RenderCopy(state.renderer, state.picture, nullptr, nullptr);
-    SDL_SetRenderTarget(state.renderer, nullptr);
+  if (prescaled && sdl.SetRenderTarget(state.renderer, prescaled) == 0) {
+    sdl.RenderCopy(state.renderer, state.picture, nullptr, nullptr);
+    sdl.SetRenderTarget(state.renderer, nullptr);
     source = prescaled;
   }
-  SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(state.renderer);
-  SDL_RenderCopy(state.renderer, source, nullptr, &destination);
-  SDL_RenderPresent(state.renderer);
-  state.lastPresent = SDL_GetTicks64();
+  sdl.SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
+  sdl.RenderClear(state.renderer);
+  sdl.RenderCopy(state.renderer, source, nullptr, &destination);
+  sdl.RenderPresent(state.renderer);
+  state.lastPresent = sdl.GetTicks64();
 }
 
 void HandleKeyDown(const SDL_Keysym& symbol) {
@@ -169,33 +243,31 @@ void HandleEvent(const SDL_Event& event) {
 }
 
 // Takes every event that is waiting, then redraws once if the window asked
-// for it, and acts on a SIGINT that came meanwhile.
+// for it.
 void PullInput() {
   SDL_Event event;
-  while (SDL_PollEvent(&event)) HandleEvent(event);
+  while (sdl.PollEvent(&event)) HandleEvent(event);
   if (state.redrawDue) Redraw();
-  DeliverPendingBreak();
 }
 
-// Sleeps until an event comes or milliseconds pass, then pulls input. SDL
-// has looked for events just before it slept, so a sleep that ends with
-// none needs no second look.
+// Sleeps until an event comes or milliseconds pass (kUntilAnEvent: no
+// limit), then pulls input. SDL has looked for events just before it slept,
+// so a sleep that ends with none needs no second look.
 void WaitForInput(int milliseconds) {
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, milliseconds)) {
+  if (sdl.WaitEventTimeout(&event, milliseconds)) {
     HandleEvent(event);
     PullInput();
     return;
   }
   if (state.redrawDue) Redraw();
-  DeliverPendingBreak();
 }
 
 // Shows rows first to last of the text screen on the terminal, then the
 // cursor: 0, or 162 (general failure) when the write fails. A terminal that
 // does not tell its size gets the whole 80x25.
 uint8_t ShowTextRows(uint8_t first, uint8_t last) {
-  if (state.terminal < 0) return 0;
+  if (!state.hasTerminal) return 0;
   struct winsize size;
   uint16_t columns = kTextColumns, rows = kTextRows;
   if (ioctl(state.terminal, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
@@ -208,70 +280,88 @@ uint8_t ShowTextRows(uint8_t first, uint8_t last) {
 
 void Close() {
   DestroyTextures();
-  if (state.renderer) SDL_DestroyRenderer(state.renderer);
-  if (state.window) SDL_DestroyWindow(state.window);
+  if (state.renderer) sdl.DestroyRenderer(state.renderer);
+  if (state.window) sdl.DestroyWindow(state.window);
   state.renderer = nullptr;
   state.window = nullptr;
   state.shown = false;
-  if (state.started) SDL_Quit();
+  ReleaseInterrupts();
+  if (state.started) sdl.Quit();
   state.started = false;
-  if (state.interruptHooked) sigaction(SIGINT, &state.previousInterrupt, nullptr);
-  state.interruptHooked = false;
-  if (state.terminal >= 0) close(state.terminal);
-  state.terminal = -1;
+  if (state.hasTerminal) close(state.terminal);
+  state.hasTerminal = false;
 }
 
 Size FirstWindowSize() {
   SDL_Rect screen;
-  if (SDL_GetDisplayUsableBounds(0, &screen) != 0 && SDL_GetDisplayBounds(0, &screen) != 0)
+  if (sdl.GetDisplayUsableBounds(0, &screen) != 0 && sdl.GetDisplayBounds(0, &screen) != 0)
     return InitialWindowSize(0, 0);
   return InitialWindowSize(screen.w, screen.h);
 }
 
 OpenResult Open() {
   // SDL_VIDEODRIVER names a driver that needs no display (offscreen, dummy).
-  if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("SDL_VIDEODRIVER"))
+  if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("SDL_VIDEODRIVER")) {
+    SayUnavailable("no display (DISPLAY and WAYLAND_DISPLAY are unset)");
     return kUnavailable;
-  // SIGINT is Ctrl-Break here, and SIGTERM keeps its default of ending the run.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return kUnavailable;
-  state.started = true;
-  Size size = FirstWindowSize();
-  state.window = SDL_CreateWindow(
-      "textfx", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
-      SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (state.window) {
-    state.renderer = SDL_CreateRenderer(
-        state.window, -1,
-        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (!state.renderer)
-      state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
   }
-  if (!state.renderer || !CreatePictureTexture()) {
+  char reason[300];
+  if (!state.loaded) state.loaded = LoadSdl(&state.sdl, reason, sizeof reason);
+  if (!state.loaded) {
+    SayUnavailable(reason);
+    return kUnavailable;
+  }
+  // SIGINT is Ctrl-Break here, and SIGTERM keeps its default of ending the run.
+  sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl.SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  HoldInterrupts();
+  if (sdl.Init(SDL_INIT_VIDEO) != 0) {
+    SayUnavailable(sdl.GetError());
+    ReleaseInterrupts();
+    return kUnavailable;
+  }
+  state.started = true;
+  // Where no display answers, SDL falls back on its offscreen driver, which
+  // shows nothing; that one is only for whoever names it.
+  const char* driver = sdl.GetCurrentVideoDriver();
+  if (!IsSet("SDL_VIDEODRIVER") && (!driver || strcmp(driver, "offscreen") == 0)) {
+    SayUnavailable("no display answers");
     Close();
     return kUnavailable;
   }
-  SDL_SetWindowMinimumSize(state.window, 320, 240);
-  SDL_StartTextInput();
+  Size size = FirstWindowSize();
+  state.window = sdl.CreateWindow(
+      "textfx", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+      SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (state.window) {
+    state.renderer = sdl.CreateRenderer(
+        state.window, -1,
+        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!state.renderer)
+      state.renderer = sdl.CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!state.renderer || !CreatePictureTexture()) {
+    SayUnavailable(sdl.GetError());
+    Close();
+    return kUnavailable;
+  }
+  sdl.SetWindowMinimumSize(state.window, 320, 240);
+  sdl.StartTextInput();
   state.terminal = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  struct sigaction interrupt = {};
-  interrupt.sa_handler = OnInterrupt;
-  sigemptyset(&interrupt.sa_mask);
-  state.interruptHooked = sigaction(SIGINT, &interrupt, &state.previousInterrupt) == 0;
+  state.hasTerminal = state.terminal >= 0;
   return kOpened;
 }
 
 void SwitchVideoMode(uint8_t mode) {
   if (mode == kGraphicsMode) {
     UploadPicture();
-    SDL_ShowWindow(state.window);
-    SDL_RaiseWindow(state.window);
+    sdl.ShowWindow(state.window);
+    sdl.RaiseWindow(state.window);
     state.shown = true;
     Redraw();
     return;
   }
-  SDL_HideWindow(state.window);
+  sdl.HideWindow(state.window);
   state.shown = false;
   ShowTextRows(0, kTextRows - 1);
 }
@@ -290,13 +380,13 @@ void ColourTableChanged() {
 void AwaitRetrace() {
   uint64_t previous = state.lastPresent;
   if (state.shown) Redraw();
-  uint64_t since = SDL_GetTicks64() - previous;
-  if (since < kRetraceMilliseconds) SDL_Delay(static_cast<uint32_t>(kRetraceMilliseconds - since));
+  uint64_t since = sdl.GetTicks64() - previous;
+  if (since < kRetraceMilliseconds) sdl.Delay(static_cast<uint32_t>(kRetraceMilliseconds - since));
 }
 
 void TakeKey(KeyEntry* key) {
   PullInput();
-  while (!TakeQueuedKey(key)) WaitForInput(kKeyWaitMilliseconds);
+  while (!TakeQueuedKey(key)) WaitForInput(kUntilAnEvent);
 }
 
 bool PeekKey(KeyEntry* key) {
@@ -309,7 +399,7 @@ void Idle() { WaitForInput(kIdleMilliseconds); }
 uint8_t TextChanged(uint8_t firstRow, uint8_t lastRow) { return ShowTextRows(firstRow, lastRow); }
 
 void CursorMoved() {
-  if (state.terminal < 0) return;
+  if (!state.hasTerminal) return;
   char cursor[kTextCursorBytes];
   WriteAll(state.terminal, cursor, EncodeTextCursor(Machine(), cursor));
 }
