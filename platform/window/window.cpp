@@ -8,13 +8,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
 
 #include "../backend.h"
-#include "../tty_text.h"
+#include "../tty_console.h"
 #include "geometry.h"
 #include "key_map.h"
 #include "rgb_frame.h"
@@ -29,7 +28,6 @@ const uint32_t kRetraceMilliseconds = 14;
 // sleeps at most; a wait that takes a key sleeps until an event comes.
 const int kIdleMilliseconds = 50;
 const int kUntilAnEvent = -1;
-const uint8_t kGeneralFailure = 162;
 
 // Zero is the state before Open, so that it takes no room in the file.
 struct WindowState {
@@ -58,7 +56,6 @@ struct WindowState {
   sigset_t previousMask = {};
   struct sigaction previousInterrupt = {};
   uint32_t pixels[kVideoBytes] = {};
-  char text[kTextRowsBytes] = {};
 };
 WindowState state;
 const SdlFunctions& sdl = state.sdl;
@@ -264,18 +261,9 @@ void WaitForInput(int milliseconds) {
 }
 
 // Shows rows first to last of the text screen on the terminal, then the
-// cursor: 0, or 162 (general failure) when the write fails. A terminal that
-// does not tell its size gets the whole 80x25.
-uint8_t ShowTextRows(uint8_t first, uint8_t last) {
-  if (!state.hasTerminal) return 0;
-  struct winsize size;
-  uint16_t columns = kTextColumns, rows = kTextRows;
-  if (ioctl(state.terminal, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    columns = size.ws_col;
-    rows = size.ws_row;
-  }
-  size_t length = EncodeTextRows(Machine(), first, last, columns, rows, state.text);
-  return WriteAll(state.terminal, state.text, length) ? 0 : kGeneralFailure;
+// cursor; without a terminal the text goes nowhere.
+uint8_t ShowTextOnTerminal(uint8_t first, uint8_t last) {
+  return state.hasTerminal ? ShowTextRows(state.terminal, first, last) : 0;
 }
 
 void Close() {
@@ -345,7 +333,7 @@ OpenResult Open() {
     Close();
     return kUnavailable;
   }
-  sdl.SetWindowMinimumSize(state.window, 320, 240);
+  sdl.SetWindowMinimumSize(state.window, kPictureWidth, kPictureWidth * 3 / 4);
   sdl.StartTextInput();
   state.terminal = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   state.hasTerminal = state.terminal >= 0;
@@ -363,7 +351,7 @@ void SwitchVideoMode(uint8_t mode) {
   }
   sdl.HideWindow(state.window);
   state.shown = false;
-  ShowTextRows(0, kTextRows - 1);
+  ShowTextOnTerminal(0, kTextRows - 1);
 }
 
 void PresentVideo() {
@@ -396,35 +384,28 @@ bool PeekKey(KeyEntry* key) {
 
 void Idle() { WaitForInput(kIdleMilliseconds); }
 
-uint8_t TextChanged(uint8_t firstRow, uint8_t lastRow) { return ShowTextRows(firstRow, lastRow); }
+uint8_t TextChanged(uint8_t firstRow, uint8_t lastRow) {
+  return ShowTextOnTerminal(firstRow, lastRow);
+}
 
 void CursorMoved() {
-  if (!state.hasTerminal) return;
-  char cursor[kTextCursorBytes];
-  WriteAll(state.terminal, cursor, EncodeTextCursor(Machine(), cursor));
+  if (state.hasTerminal) ShowTextCursor(state.terminal);
 }
 
 }  // namespace
 
 const PlatformTable WindowPlatform = {
-    "window",
-    Open,
-    Close,
-    SwitchVideoMode,
-    PresentVideo,
-    AwaitRetrace,
-    ColourTableChanged,
-    TakeKey,
-    PeekKey,
-    Idle,
-    TextChanged,
-    CursorMoved,
-    PosixOpenFile,
-    PosixFileLength,
-    PosixReadFile,
-    PosixCloseFile,
-    HeapAllocateBlock,
-    HeapReleaseBlock,
-    StandardWriteReport,
-    StandardExit,
+    .name = "window",
+    .Open = Open,
+    .Close = Close,
+    .SetVideoMode = SwitchVideoMode,
+    .PresentVideo = PresentVideo,
+    .WaitVerticalRetrace = AwaitRetrace,
+    .ColourTableChanged = ColourTableChanged,
+    .TakeKey = TakeKey,
+    .PeekKey = PeekKey,
+    .Idle = Idle,
+    .TextChanged = TextChanged,
+    .CursorMoved = CursorMoved,
+    .host = &PosixHost,
 };
