@@ -13,7 +13,6 @@
   F(Init)                       \
   F(Quit)                       \
   F(GetError)                   \
-  F(GetCurrentVideoDriver)      \
   F(GetDisplayBounds)           \
   F(GetDisplayUsableBounds)     \
   F(CreateWindow)               \

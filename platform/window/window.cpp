@@ -302,6 +302,9 @@ OpenResult Open() {
   // SIGINT is Ctrl-Break here, and SIGTERM keeps its default of ending the run.
   sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   sdl.SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The display the variables name, and no other: where it doesn't answer,
+  // SDL would fall back on its offscreen driver, which shows nothing.
+  if (!IsSet("SDL_VIDEODRIVER")) sdl.SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
   HoldInterrupts();
   if (sdl.Init(SDL_INIT_VIDEO) != 0) {
     SayUnavailable(sdl.GetError());
@@ -309,14 +312,6 @@ OpenResult Open() {
     return kUnavailable;
   }
   state.started = true;
-  // Where no display answers, SDL falls back on its offscreen driver, which
-  // shows nothing; that one is only for whoever names it.
-  const char* driver = sdl.GetCurrentVideoDriver();
-  if (!IsSet("SDL_VIDEODRIVER") && (!driver || strcmp(driver, "offscreen") == 0)) {
-    SayUnavailable("no display answers");
-    Close();
-    return kUnavailable;
-  }
   Size size = FirstWindowSize();
   state.window = sdl.CreateWindow(
       "textfx", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
