@@ -10,6 +10,7 @@
 
 #define TEXTFX_SDL_FUNCTIONS(F) \
   F(SetHint)                    \
+  F(SetHintWithPriority)        \
   F(Init)                       \
   F(Quit)                       \
   F(GetError)                   \

@@ -304,7 +304,8 @@ OpenResult Open() {
   sdl.SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // The display the variables name, and no other: where it doesn't answer,
   // SDL would fall back on its offscreen driver, which shows nothing.
-  if (!IsSet("SDL_VIDEODRIVER")) sdl.SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+  if (!IsSet("SDL_VIDEODRIVER"))
+    sdl.SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_OVERRIDE);
   HoldInterrupts();
   if (sdl.Init(SDL_INIT_VIDEO) != 0) {
     SayUnavailable(sdl.GetError());
