@@ -1,0 +1,150 @@
+// The process around the demo: a run maps the window's libraries (SDL2 and
+// the X11, Wayland, GL and audio libraries it brings) only when the window
+// is chosen, and the capture's (libpng) only when TEXTFX_CAPTURE asks.
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+
+namespace {
+
+// Libraries no run outside the window maps: SDL, what SDL maps for X11,
+// Wayland, GL and sound, and libpng, which only a capture maps.
+const char* const kWindowLibraries[] = {"libSDL2",    "libX11",   "libxcb",    "libXext",
+                                        "libwayland", "libGL",    "libEGL",    "libdrm",
+                                        "libasound",  "libpulse", "libdbus",   "libpng"};
+
+// The shared objects named in a /proc/<pid>/maps, or in the dynamic
+// loader's LD_DEBUG=files lines, each once, in order of first mention.
+std::vector<std::string> SharedObjects(const std::string& text) {
+  std::vector<std::string> found;
+  for (size_t at = text.find(".so"); at != std::string::npos; at = text.find(".so", at + 3)) {
+    size_t start = text.find_last_of("/ =\t\n", at) + 1;
+    size_t end = text.find_first_of(" \t\n;:", at);
+    std::string name = text.substr(start, end == std::string::npos ? end : end - start);
+    bool seen = false;
+    for (const std::string& other : found) seen |= other == name;
+    if (!seen) found.push_back(name);
+  }
+  return found;
+}
+
+// The window's libraries among names.
+std::string WindowLibrariesAmong(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names)
+    for (const char* library : kWindowLibraries)
+      if (name.rfind(library, 0) == 0) list += name + " ";
+  return list;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += name + " ";
+  return list;
+}
+
+// A display is there as on a desktop; the headless run is asked for, so
+// that only what the program does with the variables counts.
+TEST(HeadlessRun, MapsNoWindowLibraryAndLibpngOnlyForACapture) {
+  ScratchFolder folder;
+  folder.WriteDemoFiles();
+  Environment plain = {{"TEXTFX_PLATFORM", "headless"},
+                       {"TEXTFX_KEYS", "a b c"},
+                       {"DISPLAY", ":0"},
+                       {"LD_DEBUG", "files"}};
+  ProcessResult run = RunTextfx(folder.path(), plain);
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> loaded = SharedObjects(run.err);
+  printf("a headless run maps: %s\n", Joined(loaded).c_str());
+  EXPECT_EQ(WindowLibrariesAmong(loaded), "");
+
+  Environment capturing = plain;
+  capturing.push_back({"TEXTFX_CAPTURE", folder.path()});
+  run = RunTextfx(folder.path(), capturing);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(WindowLibrariesAmong(SharedObjects(run.err)), "libpng16.so.16 ");
+}
+
+TEST(Capture, WithoutAUsableLibpngIsRefusedBeforeAnythingIsDrawn) {
+  ScratchFolder folder;
+  folder.WriteDemoFiles();
+  folder.Write("libpng16.so.16", Bytes{'n', 'o', 't', '\n'});
+  ProcessResult run = RunTextfx(folder.path(), {{"TEXTFX_PLATFORM", "headless"},
+                                                {"TEXTFX_KEYS", "a b c"},
+                                                {"TEXTFX_CAPTURE", folder.path()},
+                                                {"LD_LIBRARY_PATH", folder.path()}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("textfx: TEXTFX_CAPTURE needs libpng: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("/libpng16.so.16: "), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadFileText(folder.File("screen-1.png")), "");
+}
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs a shell command, bounded by timeout(1); returns what it printed.
+std::string Shell(const std::string& command) {
+  FILE* pipe = popen(("timeout 20 " + command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return "";
+  std::string text;
+  char buffer[4096];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+  pclose(pipe);
+  return text;
+}
+
+// What the kernel says a process sleeps in (wchan), "" when it runs.
+std::string SleepingIn(const std::string& pid) {
+  std::string stat = ReadFileText("/proc/" + pid + "/stat");
+  size_t state = stat.rfind(')');
+  if (state == std::string::npos || stat.compare(state, 3, ") S") != 0) return "";
+  return ReadFileText("/proc/" + pid + "/wchan");
+}
+
+// In a terminal on a desktop, DISPLAY set: the terminal platform, at its
+// first key wait, has mapped none of the window's libraries.
+TEST(TerminalRun, MapsNoWindowLibraryAtAKeyWait) {
+  if (system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  ScratchFolder folder;
+  folder.WriteDemoFiles();
+  std::string tmux = "env -u TMUX tmux -L textfx-process-test-" + std::to_string(getpid()) +
+                     " -f /dev/null ";
+  std::string command = "cd " + Quote(folder.path()) +
+                        " && exec env TEXTFX_PLATFORM=terminal DISPLAY=:0 " +
+                        Quote(TEXTFX_BINARY);
+  Shell(tmux + "new-session -d -s run -x 320 -y 100 " + Quote(command));
+  std::string pid;
+  std::string wait;
+  for (int64_t deadline = NowMilliseconds() + 15000; NowMilliseconds() < deadline;) {
+    pid = Shell(tmux + "display -p -t run '#{pane_pid}'");
+    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    // The picture is on the pane and the program sleeps until a key comes.
+    if (!pid.empty() && Shell(tmux + "capture-pane -p -t run").find_first_not_of(" \n") !=
+                            std::string::npos) {
+      wait = SleepingIn(pid);
+      if (!wait.empty()) break;
+    }
+    SleepMilliseconds(50);
+  }
+  std::string maps = ReadFileText("/proc/" + pid + "/maps");
+  Shell(tmux + "kill-server");
+  ASSERT_FALSE(wait.empty()) << "the program did not reach a key wait";
+  std::vector<std::string> mapped = SharedObjects(maps);
+  printf("a terminal run at its first key wait (in %s) maps: %s\n", wait.c_str(),
+         Joined(mapped).c_str());
+  EXPECT_EQ(WindowLibrariesAmong(mapped), "");
+  EXPECT_NE(Joined(mapped).find("libc.so.6"), std::string::npos) << maps;
+}
+
+}  // namespace
