@@ -14,7 +14,7 @@ namespace {
 char captureFolder[4096];
 bool capturing = false;
 unsigned screenCount = 0;
-PngFunctions png;
+PngFunctions png = {};
 bool pngLoaded = false;
 
 // Writes an indexed PNG of the video memory with the colour table's 6-bit

@@ -31,7 +31,7 @@ const int kUntilAnEvent = -1;
 
 // Zero is the state before Open, so that it takes no room in the file.
 struct WindowState {
-  SdlFunctions sdl;
+  SdlFunctions sdl = {};
   bool loaded = false;   // every entry of sdl is usable
   bool started = false;  // SDL's video is up
   SDL_Window* window = nullptr;
