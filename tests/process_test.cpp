@@ -104,12 +104,11 @@ std::string Shell(const std::string& command) {
   return text;
 }
 
-// What the kernel says a process sleeps in (wchan), "" when it runs.
-std::string SleepingIn(const std::string& pid) {
+// Whether the kernel has the process asleep, waiting for something.
+bool IsSleeping(const std::string& pid) {
   std::string stat = ReadFileText("/proc/" + pid + "/stat");
   size_t state = stat.rfind(')');
-  if (state == std::string::npos || stat.compare(state, 3, ") S") != 0) return "";
-  return ReadFileText("/proc/" + pid + "/wchan");
+  return state != std::string::npos && stat.compare(state, 3, ") S") == 0;
 }
 
 // In a terminal on a desktop, DISPLAY set: the terminal platform, at its
@@ -125,24 +124,23 @@ TEST(TerminalRun, MapsNoWindowLibraryAtAKeyWait) {
                         Quote(TEXTFX_BINARY);
   Shell(tmux + "new-session -d -s run -x 320 -y 100 " + Quote(command));
   std::string pid;
-  std::string wait;
+  bool waiting = false;
   for (int64_t deadline = NowMilliseconds() + 15000; NowMilliseconds() < deadline;) {
     pid = Shell(tmux + "display -p -t run '#{pane_pid}'");
     while (!pid.empty() && pid.back() == '\n') pid.pop_back();
     // The picture is on the pane and the program sleeps until a key comes.
     if (!pid.empty() && Shell(tmux + "capture-pane -p -t run").find_first_not_of(" \n") !=
                             std::string::npos) {
-      wait = SleepingIn(pid);
-      if (!wait.empty()) break;
+      waiting = IsSleeping(pid);
+      if (waiting) break;
     }
     SleepMilliseconds(50);
   }
   std::string maps = ReadFileText("/proc/" + pid + "/maps");
   Shell(tmux + "kill-server");
-  ASSERT_FALSE(wait.empty()) << "the program did not reach a key wait";
+  ASSERT_TRUE(waiting) << "the program did not reach a key wait";
   std::vector<std::string> mapped = SharedObjects(maps);
-  printf("a terminal run at its first key wait (in %s) maps: %s\n", wait.c_str(),
-         Joined(mapped).c_str());
+  printf("a terminal run at its first key wait maps: %s\n", Joined(mapped).c_str());
   EXPECT_EQ(WindowLibrariesAmong(mapped), "");
   EXPECT_NE(Joined(mapped).find("libc.so.6"), std::string::npos) << maps;
 }
