@@ -194,11 +194,13 @@ int main(int argc, char** argv) {
     std::vector<double> ratios;
     for (size_t r = 0; r < samples[i].size(); ++r) ratios.push_back(samples[i][r] / samples[0][r]);
     double peak = PeakMegabytes(cases[i]);
+    char memory[32] = "no /usr/bin/time";
+    if (peak >= 0) snprintf(memory, sizeof memory, "%.2f MB", peak);
     if (cases[i].terminal)
-      printf("| %s | | | %.2f MB |\n", cases[i].name, peak);
+      printf("| %s | | | %s |\n", cases[i].name, memory);
     else
-      printf("| %s | %.3f ms | %.2f | %.2f MB |\n", cases[i].name, Median(samples[i]),
-             Median(ratios), peak);
+      printf("| %s | %.3f ms | %.2f | %s |\n", cases[i].name, Median(samples[i]), Median(ratios),
+             memory);
   }
   return 0;
 }
