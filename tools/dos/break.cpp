@@ -1,8 +1,8 @@
-// BREAK n: stays resident and presses Ctrl-Break at the n-th (hex) call of
-// the BIOS's "take a key" (int 16h, function 00h or 10h) from then on, as the
-// BIOS does for the real key: it empties the keyboard queue, leaves one
-// empty entry in it and calls int 1Bh; then the call goes on and takes that
-// entry.
+// BREAK n: stays resident and presses Ctrl-Break at the n-th (hex) call
+// that reads the BIOS keyboard (int 16h, functions 00h, 01h, 10h, 11h) from
+// then on, as the BIOS does for the real key: it empties the keyboard queue,
+// leaves one empty entry in it and calls int 1Bh; then the call goes on and
+// sees that entry.
 
 #include "dos_tool.h"
 
@@ -16,7 +16,7 @@ asm(R"(
         .text
         .globl BreakKeyRead, breakCountdown, breakChain
 BreakKeyRead:
-        test    $0xEF, %ah
+        test    $0xEE, %ah
         jnz     1f
         decw    %cs:breakCountdown
         jnz     1f
