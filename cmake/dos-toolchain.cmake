@@ -20,10 +20,12 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 set(textfx_dos_flags "-m16 -march=i386 -ffreestanding -fno-builtin -fno-pic -fno-stack-protector \
 -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-exceptions -fno-rtti -fno-threadsafe-statics \
--ffunction-sections -fdata-sections")
+-ffunction-sections -fdata-sections -mregparm=3")
 set(CMAKE_CXX_FLAGS_INIT "${textfx_dos_flags}")
 set(CMAKE_C_FLAGS_INIT "${textfx_dos_flags}")
 set(CMAKE_ASM_FLAGS_INIT "-m16")
+# Size before speed: three screens need little of either.
+set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG" CACHE STRING "")
 
 set(TEXTFX_DOS_LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../platform/dos/program.ld)
 set(CMAKE_CXX_LINK_EXECUTABLE
