@@ -264,10 +264,15 @@ def group_failures(args):
         files[file] = change(files[file]) if callable(change) else change
         cases.append(Case(name, files=files))
     expected = [run_native(args, case)[:2] for case in cases]
+    # Where the two builds part on purpose: both fonts live in the near heap,
+    # which holds about 46 KB, so a bigger font file finds it full.
+    big = dict(ours, **{"broadway.fnt": bytes(50000)})
+    cases.append(Case("broadway.fnt bigger than the near heap", files=big))
+    expected.append((203, b"Runtime error 203 at 0003:0013.\r\n"))
     run_dos(args, cases)
     for case, (status, report) in zip(cases, expected):
         check((case.status, case.report) == (status, report),
-              "%s: DOS gave %s %r, native %s %r" % (case.name, case.status, case.report, status, report))
+              "%s: DOS gave %s %r, expected %s %r" % (case.name, case.status, case.report, status, report))
         vectors_restored(case)
 
 
@@ -280,18 +285,20 @@ def random_files(seed):
 
 
 def group_screens(args):
+    """Runs that end in graphics mode: the screen left is the native one."""
     ours = our_files(args.assets)
-    ours["broadway.fnt"] = None
-    cases = [Case("our data files", files=ours)]
+    cases = [Case("our data files, no font.vga", files=dict(ours, **{"font.vga": None})),
+             Case("our data files", files=dict(ours, **{"broadway.fnt": None}))]
     cases += [Case("random data files %d" % seed, files=random_files(seed)) for seed in (1, 2)]
+    shown = [1, 2, 2, 2]
     expected = [run_native(args, case) for case in cases]
     run_dos(args, cases)
-    for case, (status, _, screens) in zip(cases, expected):
+    for case, screen, (status, _, screens) in zip(cases, shown, expected):
         check(status == 2 and case.status == 2, "%s: status %s, native %s" % (case.name, case.status, status))
-        check(2 in screens and 3 not in screens, "%s: native screens %s" % (case.name, sorted(screens)))
-        if 2 not in screens:
+        check(max(screens, default=0) == screen, "%s: native screens %s" % (case.name, sorted(screens)))
+        if screen not in screens:
             continue
-        pixels, palette = screens[2]
+        pixels, palette = screens[screen]
         shot = case.after
         check(shot.mode == 0x13, "%s: mode %02Xh" % (case.name, shot.mode))
         differing = sum(a != b for a, b in zip(shot.video, pixels))
