@@ -47,15 +47,16 @@ exit
 
 
 class Shot:
-    """What SHOT.EXE wrote: mode, cursor, vectors, colour table, screens."""
+    """What SHOT.EXE wrote: mode, cursor, keys waiting, vectors, colour table,
+    the graphics screen and the text page."""
 
     def __init__(self, data):
-        assert len(data) == 15 + 768 + 64000 + 4000, len(data)
-        self.mode, self.row, self.column = data[0], data[1], data[2]
-        self.vectors = struct.unpack("<6H", data[3:15])
-        self.colours = data[15:783]
-        self.video = data[783:64783]
-        text = data[64783:]
+        assert len(data) == 16 + 768 + 64000 + 4000, len(data)
+        self.mode, self.row, self.column, self.keys = data[0], data[1], data[2], data[3]
+        self.vectors = struct.unpack("<6H", data[4:16])
+        self.colours = data[16:784]
+        self.video = data[784:64784]
+        text = data[64784:]
         self.rows = [bytes(text[160 * r:160 * r + 160:2]).decode("cp437") for r in range(25)]
         self.attributes = [text[160 * r + 1:160 * r + 160:2] for r in range(25)]
 
@@ -114,8 +115,8 @@ def status_ladder():
 class Case:
     """One run: a folder of data files, the keys stuffed and the helpers run."""
 
-    def __init__(self, name, keys=(ENTER, ENTER, ENTER), files=None, break_at=None):
-        self.name, self.keys, self.break_at = name, keys, break_at
+    def __init__(self, name, keys=(ENTER, ENTER, ENTER), files=None, break_at=None, left=None):
+        self.name, self.keys, self.break_at, self.left = name, keys, break_at, left
         self.files = dict(files if files is not None else {})
         self.status = self.report = self.before = self.after = None
 
@@ -210,18 +211,21 @@ def group_full(args):
     files = our_files(args.assets)
     cases = [
         # Ctrl-C is one of the three keys, and sits in the queue through the
-        # file calls before the first wait.
-        Case("three keys", keys=(CTRL_C, ENTER, ESC), files=files),
+        # file calls before the first wait. The last key is left for the
+        # command interpreter.
+        Case("three keys", keys=(CTRL_C, ENTER, ESC), files=files, left=1),
         # An arrow key at the first wait ends the first two.
-        Case("extended key at the first wait", keys=(RIGHT, ENTER), files=files),
-        # An arrow key at the second wait also ends the last one.
-        Case("extended key at the second wait", keys=(ENTER, RIGHT), files=files),
+        Case("extended key at the first wait", keys=(RIGHT, ENTER), files=files, left=1),
+        # An arrow key at the second wait also ends the last one, and its
+        # held half ends with the program.
+        Case("extended key at the second wait", keys=(ENTER, RIGHT), files=files, left=0),
     ]
     run_dos(args, cases)
     for case in cases:
         check(case.status == 0, "%s: status %s" % (case.name, case.status))
         check(case.report == b"", "%s: standard output %r" % (case.name, case.report))
         shot = case.after
+        check(shot.keys == case.left, "%s: %d keys left in the queue" % (case.name, shot.keys))
         check(shot.mode == 3, "%s: mode %02Xh at the end" % (case.name, shot.mode))
         check(shot.rows[0].startswith(":) "), "%s: top row %r" % (case.name, shot.rows[0]))
         check(all(row.strip() == "" for row in shot.rows[1:]),
@@ -317,6 +321,8 @@ def group_break(args):
         Case("Ctrl-Break at the last wait", keys=(ENTER, ENTER), files=files, break_at=3),
     ]
     run_dos(args, cases)
+    for case in cases:
+        check(case.after.keys == 0, "%s: %d keys left in the queue" % (case.name, case.after.keys))
     for case in cases[:2]:
         check(case.status == 255, "%s: status %s" % (case.name, case.status))
         check(case.after.mode == 0x13, "%s: mode %02Xh" % (case.name, case.after.mode))

@@ -1,6 +1,6 @@
 // SHOT name: writes what the screen holds to the file name, in this order:
 // the video mode (1 byte), the cursor's row and column on page 0 (2), the
-// vectors 1Bh, 23h and 24h as offset and segment (12), the colour table read
+// number of keys waiting in the BIOS keyboard queue (1), the vectors 1Bh, 23h and 24h as offset and segment (12), the colour table read
 // back through ports 3C7h/3C9h (768, 6 bits each), the 64000 bytes at
 // A000:0000 and the 80x25 text page at B800:0000 (4000).
 
@@ -9,7 +9,7 @@
 namespace {
 
 struct Header {
-  uint8_t mode, row, column;
+  uint8_t mode, row, column, keys;
   uint16_t vectors[6];
   uint8_t colours[768];
 } __attribute__((packed));
@@ -44,6 +44,16 @@ int main() {
   asm volatile("push %%bp; int $0x10; pop %%bp" : "+a"(ax), "+b"(bx), "=d"(dx) : : "cx", "memory", "cc");
   header.row = static_cast<uint8_t>(dx >> 8);
   header.column = static_cast<uint8_t>(dx);
+  // The queue's head and tail at 0040:001Ah and 001Ch, and its bounds at
+  // 0040:0080h and 0082h; two bytes an entry.
+  uint16_t bios[4];
+  const uint16_t places[4] = {0x1A, 0x1C, 0x80, 0x82};
+  for (int i = 0; i < 4; ++i)
+    asm volatile("push %%es; mov %w1, %%es; movw %%es:(%w2), %0; pop %%es"
+                 : "=r"(bios[i])
+                 : "r"(uint16_t{0x40}), "b"(places[i]));
+  const uint16_t size = static_cast<uint16_t>(bios[3] - bios[2]);
+  header.keys = static_cast<uint8_t>((bios[1] - bios[0] + size) % size / 2);
   const uint8_t vectors[3] = {0x1B, 0x23, 0x24};
   for (int i = 0; i < 3; ++i) {
     uint16_t offset, segment;
