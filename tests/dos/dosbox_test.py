@@ -144,7 +144,7 @@ def run_dos(args, cases):
         for helper in HELPERS:
             shutil.copy(os.path.join(args.dos_build, helper), root)
         open(os.path.join(root, "STATUS.BAT"), "w", newline="").write(status_ladder())
-        batch = ["@echo off", "break on"]
+        batch = ["@echo off"]
         for i, case in enumerate(cases):
             folder = "CASE%02d" % i
             put_files(os.path.join(root, folder), case.files)
