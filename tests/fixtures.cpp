@@ -84,7 +84,8 @@ void DrainInto(int fd, std::string* text) {
 }  // namespace
 
 ProcessResult RunTextfx(const std::string& folder,
-                        const std::vector<std::pair<std::string, std::string>>& environment) {
+                        const std::vector<std::pair<std::string, std::string>>& environment,
+                        void (*inChild)()) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) ADD_FAILURE() << "pipe failed";
   pid_t child = fork();
@@ -97,6 +98,7 @@ ProcessResult RunTextfx(const std::string& folder,
     close(err[0]);
     if (chdir(folder.c_str()) != 0) _exit(120);
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+    if (inChild) inChild();
     execl(TEXTFX_BINARY, "textfx", static_cast<char*>(nullptr));
     _exit(121);
   }

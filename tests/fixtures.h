@@ -45,9 +45,11 @@ struct ProcessResult {
 };
 
 // Runs the textfx binary in folder with these extra environment variables,
-// standard input from /dev/null, and waits for it.
+// standard input from /dev/null, and waits for it. inChild, if given, runs
+// in the child just before the program starts (limits, signal dispositions).
 ProcessResult RunTextfx(const std::string& folder,
-                        const std::vector<std::pair<std::string, std::string>>& environment);
+                        const std::vector<std::pair<std::string, std::string>>& environment,
+                        void (*inChild)() = nullptr);
 
 // Reads an 8-bit indexed PNG: the pixel indices, and the palette as 8-bit
 // red, green, blue triples. Fails the test when the file is not one.
