@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "dac.h"
+
 namespace {
 
 char captureFolder[4096];
@@ -51,7 +53,7 @@ bool EncodePng(FILE* file, const void* context) {
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, 320, 200, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, kVideoWidth, kVideoHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[256];
   for (int i = 0; i < 256; ++i) {
@@ -61,7 +63,7 @@ bool EncodePng(FILE* file, const void* context) {
   }
   png_set_PLTE(png, info, palette, 256);
   png_write_info(png, info);
-  for (int y = 0; y < 200; ++y) png_write_row(png, image.pixels + 320 * y);
+  for (int y = 0; y < kVideoHeight; ++y) png_write_row(png, image.pixels + kVideoWidth * y);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -130,11 +132,6 @@ void Capture(const char* name, bool (*encode)(FILE*, const void*), const void* c
 }
 
 }  // namespace
-
-bool WriteIndexedPng(const char* path, const uint8_t* pixels, const uint8_t* colourTable) {
-  PngImage image = {pixels, colourTable};
-  return WriteWholeFile(path, EncodePng, &image);
-}
 
 void CaptureScreen(const MachineState& machine) {
   if (!capturing) return;

@@ -37,11 +37,13 @@ int Occurrences(const std::string& text, const std::string& part) {
 
 ProcessResult RunDemo(const ScratchFolder& data, const ScratchFolder& capture,
                       void (*inChild)() = nullptr) {
-  return RunTextfx(data.path(),
-                   {{"TEXTFX_PLATFORM", "headless"},
-                    {"TEXTFX_KEYS", "a b c"},
-                    {"TEXTFX_CAPTURE", capture.path()}},
-                   inChild);
+  Child::Options options;
+  options.folder = data.path();
+  options.environment = {{"TEXTFX_PLATFORM", "headless"},
+                         {"TEXTFX_KEYS", "a b c"},
+                         {"TEXTFX_CAPTURE", capture.path()}};
+  options.inChild = inChild;
+  return RunProgram({TEXTFX_BINARY}, options, 60000);
 }
 
 TEST(Capture, ReplacesPlantedLinksAndNeverWritesThroughThem) {

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
+#include "key_names.h"
+#include "test_hooks.h"
 #include "display.h"
 #include "fixtures.h"
 #include "font.h"
@@ -222,9 +223,11 @@ class Load : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(getcwd(previous_, sizeof previous_));
     ASSERT_EQ(chdir(folder_.path().c_str()), 0);
+    host_ = PosixHost;
+    host_.WriteReport = RecordReport;
+    host_.Exit = JumpBack;
     table_ = HeadlessPlatform;
-    table_.WriteReport = RecordReport;
-    table_.Exit = JumpBack;
+    table_.host = &host_;
     saved_ = InstallPlatform(&table_);
     report.clear();
     exitStatus = -1;
@@ -244,8 +247,9 @@ class Load : public ::testing::Test {
 
   ScratchFolder folder_;
   char previous_[4096];
+  HostServices host_;
   PlatformTable table_;
-  const PlatformTable* saved_ = &HeadlessPlatform;
+  const PlatformTable* saved_ = nullptr;
 };
 
 // Runs load; true when it ended the run. The jump lands in this frame,
@@ -360,8 +364,8 @@ TEST_F(Load, FontLengthThatLiesNeverOverrunsTheBlock) {
       {70000, 201, "Runtime error 201 at 0003:0012.\r\n", {}},
   };
   folder_.Write("font.vga", Pattern(4114, 3));
-  table_.FileLength = ReportedLength;
-  table_.ReadFile = RecordedRead;
+  host_.FileLength = ReportedLength;
+  host_.ReadFile = RecordedRead;
   for (const LyingLengthCase& c : cases) {
     SCOPED_TRACE(c.reported);
     reportedLength = c.reported;

@@ -21,7 +21,7 @@
 
 #include <string>
 
-#include "backend.h"
+#include "test_hooks.h"
 #include "display.h"
 #include "font.h"
 
@@ -95,6 +95,7 @@ uint8_t CloseRecorded(FileHandle handle) {
   return PosixCloseFile(handle);
 }
 
+HostServices host;
 PlatformTable table;
 std::string filePath;
 
@@ -138,14 +139,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Require(mkdtemp(&pattern[0]) != nullptr, "mkdtemp failed");
   filePath = pattern + "/data";
   atexit(RemoveFolder);
+  host = PosixHost;
+  host.OpenFile = OpenRecorded;
+  host.CloseFile = CloseRecorded;
+  host.FileLength = ReportLength;
+  host.ReadFile = CheckedRead;
+  host.AllocateBlock = AllocateRecorded;
+  host.WriteReport = RecordReport;
+  host.Exit = JumpBack;
   table = HeadlessPlatform;
-  table.OpenFile = OpenRecorded;
-  table.CloseFile = CloseRecorded;
-  table.FileLength = ReportLength;
-  table.ReadFile = CheckedRead;
-  table.AllocateBlock = AllocateRecorded;
-  table.WriteReport = RecordReport;
-  table.Exit = JumpBack;
+  table.host = &host;
   InstallPlatform(&table);
   return 0;
 }
