@@ -141,6 +141,7 @@ struct Arena {
   uint8_t* fontRegion;  // start of the accessible font pages
   size_t fontRegionBytes;
   uint8_t expected[kFrameBytes];
+  uint8_t guardPattern[kFrameGuard];
 };
 
 Arena& TheArena() {
@@ -150,6 +151,7 @@ Arena& TheArena() {
     a->frame = frameEnd - kFrameBytes;
     a->guardStart = a->frame - kFrameGuard;
     memset(a->guardStart, kGuard, kFrameGuard);
+    memset(a->guardPattern, kGuard, kFrameGuard);
     a->fontRegionBytes = PageRound(kFontBytesMax);
     a->fontEnd = FencedEnd(a->fontRegionBytes, 8192);
     a->fontRegion = a->fontEnd - a->fontRegionBytes;
@@ -196,8 +198,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ASAN_UNPOISON_MEMORY_REGION(arena.guardStart, kFrameGuard);
   ASAN_UNPOISON_MEMORY_REGION(arena.fontRegion, arena.fontRegionBytes - fontBytes);
 
-  for (size_t i = 0; i < kFrameGuard; ++i)
-    Require(arena.guardStart[i] == kGuard, "a write landed in front of the frame");
+  Require(memcmp(arena.guardStart, arena.guardPattern, kFrameGuard) == 0,
+          "a write landed in front of the frame");
   Require(memcmp(glyphs, font, fontBytes) == 0, "the font changed");
 
   memset(arena.expected, kSentinel, kFrameBytes);
