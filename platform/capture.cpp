@@ -16,23 +16,6 @@ char captureFolder[4096];
 bool capturing = false;
 unsigned screenCount = 0;
 
-}  // namespace
-
-bool StartCapture(const char* folder) {
-  struct stat info;
-  if (strlen(folder) + 32 > sizeof captureFolder || stat(folder, &info) != 0 ||
-      !S_ISDIR(info.st_mode) || access(folder, W_OK | X_OK) != 0) {
-    fprintf(stderr, "textfx: TEXTFX_CAPTURE=\"%s\" is not a folder that can be written\n", folder);
-    return false;
-  }
-  strcpy(captureFolder, folder);
-  capturing = true;
-  screenCount = 0;
-  return true;
-}
-
-namespace {
-
 // libpng's own handlers print on stderr; a failed capture is said once, by
 // the caller, with the system's reason.
 void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -43,6 +26,8 @@ struct PngImage {
   const uint8_t* colourTable;
 };
 
+// An indexed PNG of the video memory with the colour table's 6-bit
+// components widened to 8 bits.
 bool EncodePng(FILE* file, const void* context) {
   const PngImage& image = *static_cast<const PngImage*>(context);
   png_structp png =
@@ -132,6 +117,19 @@ void Capture(const char* name, bool (*encode)(FILE*, const void*), const void* c
 }
 
 }  // namespace
+
+bool StartCapture(const char* folder) {
+  struct stat info;
+  if (strlen(folder) + 32 > sizeof captureFolder || stat(folder, &info) != 0 ||
+      !S_ISDIR(info.st_mode) || access(folder, W_OK | X_OK) != 0) {
+    fprintf(stderr, "textfx: TEXTFX_CAPTURE=\"%s\" is not a folder that can be written\n", folder);
+    return false;
+  }
+  strcpy(captureFolder, folder);
+  capturing = true;
+  screenCount = 0;
+  return true;
+}
 
 void CaptureScreen(const MachineState& machine) {
   if (!capturing) return;
