@@ -26,7 +26,11 @@ struct HostServices {
 };
 
 // Files through open/fstat/read/close, the bounded heap of heap.h, the report
-// on standard output and stderr, _exit.
+// on standard output and stderr, _exit. A file call that a signal cuts short
+// is made again, except with a Ctrl-Break pending (BreakRequested): then the
+// run ends at once with status 255, so a load blocked in the system (a pipe
+// without a writer) can be broken off. The report's write never dies of
+// SIGPIPE.
 extern const HostServices PosixHost;
 
 // PosixHost's entries, for tables that take some of them.

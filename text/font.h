@@ -31,5 +31,8 @@ const uint16_t kFontHeaderBytes = 18;
 // scratch and dropped, and the rest fills the block from its first byte.
 // The previous block stays allocated. Any failure ends the run with the
 // failure report before CurrentFont changes; a file of 65536 bytes or more
-// is refused (code 201) before anything is allocated.
+// is refused (code 201) before anything is allocated, and with hasHeader a
+// length under 18 bytes ends with code 100 at the header read before any
+// read, whatever the file would deliver. No read asks for more bytes than
+// its destination holds.
 void LoadFont(const char* name, bool hasHeader);
