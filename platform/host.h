@@ -41,7 +41,8 @@ uint8_t PosixCloseFile(FileHandle handle);
 void StandardWriteReport(const char* line, const char* reason);
 void StandardExit(uint8_t status);
 
-// strerror() of the error behind the last failed file call.
+// strerror() of the error behind the last failed file call or WriteAll, for
+// the plain-words line of a failure report.
 const char* LastSystemError();
 
 // Writes count bytes to fd, again where a signal cut a write short (EINTR).

@@ -14,7 +14,8 @@
 
 namespace {
 
-int lastError = 0;
+// Set by WriteAll too, which may run in a signal handler.
+volatile sig_atomic_t lastError = 0;
 
 // DOS codes for the errors a file call can meet. A read that fails on the
 // medium is a read fault; the same error elsewhere is a general failure.
@@ -122,7 +123,10 @@ bool WriteAll(int fd, const void* bytes, size_t count) {
   while (count > 0) {
     ssize_t wrote = write(fd, p, count);
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
+    if (wrote <= 0) {
+      lastError = wrote < 0 ? errno : EIO;
+      return false;
+    }
     p += wrote;
     count -= static_cast<size_t>(wrote);
   }

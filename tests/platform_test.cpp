@@ -2,8 +2,10 @@
 // the keyboard queue, the text console's scrolling, codepage 437 and the
 // text screen as a terminal is sent it.
 
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -236,6 +238,8 @@ TEST(WriteAll, DeliversEveryByteAndSaysWhenTheFileTakesNone) {
   ASSERT_GE(readOnly, 0);
   EXPECT_FALSE(WriteAll(readOnly, "x", 1));
   close(readOnly);
+  // The reason a failure report gives for a console write is that write's.
+  EXPECT_STREQ(LastSystemError(), strerror(EBADF));
 }
 
 class TtyText : public ::testing::Test {
