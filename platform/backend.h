@@ -145,6 +145,9 @@ extern const PlatformTable TerminalPlatform;
 #ifdef TEXTFX_WITH_WINDOW
 extern const PlatformTable WindowPlatform;
 #endif
+#ifdef TEXTFX_WITH_WEB
+extern const PlatformTable WebPlatform;
+#endif
 
 // Releases every block still allocated; for tests that run the demo more than
 // once in one process.

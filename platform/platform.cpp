@@ -15,6 +15,9 @@ const PlatformTable* active = &HeadlessPlatform;
 
 // Tried in this order when TEXTFX_PLATFORM is unset.
 const PlatformTable* const kBackends[] = {
+#ifdef TEXTFX_WITH_WEB
+    &WebPlatform,
+#endif
 #ifdef TEXTFX_WITH_WINDOW
     &WindowPlatform,
 #endif
