@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "../backend.h"
-#include "../tty_text.h"
+#include "../tty_console.h"
 #include "frame_encoder.h"
 #include "key_decoder.h"
 
@@ -54,7 +54,6 @@ struct TerminalState {
   KeyDecoder decoder = {};
   long lastByteMs = 0;  // when the decoder was last fed
   std::vector<uint8_t> output;
-  char text[kTextRowsBytes] = {};
   struct sigaction previous[NSIG] = {};
 };
 TerminalState terminal;
@@ -235,7 +234,7 @@ void DrawPicture() {
       // Over the grid's cells where the terminal tells its cell size, at
       // most kMaxSixelWidth x kMaxSixelHeight with the shape kept. An image
       // reaching the bottom row would scroll the screen, so it stops short.
-      unsigned width = 320, height = 200;
+      unsigned width = kVideoWidth, height = kVideoHeight;
       if (terminal.pixelWidth >= terminal.columns && terminal.pixelHeight >= terminal.rows) {
         unsigned rows = grid.rows < terminal.rows || grid.rows < 2 ? grid.rows : grid.rows - 1u;
         width = grid.columns * (terminal.pixelWidth / terminal.columns) * rows / grid.rows;
@@ -261,10 +260,7 @@ void DrawPicture() {
 
 // The rows first to last of the text screen, on the main screen, then the
 // cursor.
-bool DrawText(uint8_t first, uint8_t last) {
-  size_t length = EncodeTextRows(Machine(), first, last, terminal.columns, terminal.rows, terminal.text);
-  return WriteAll(terminal.tty, terminal.text, length);
-}
+bool DrawText(uint8_t first, uint8_t last) { return ShowTextRows(terminal.tty, first, last) == 0; }
 
 void Redraw() {
   if (Machine().videoMode == kGraphicsMode) {
@@ -433,36 +429,29 @@ void Idle() { PullInput(50); }
 
 uint8_t TextChanged(uint8_t firstRow, uint8_t lastRow) {
   if (Machine().videoMode == kGraphicsMode) return 0;
-  return DrawText(firstRow, lastRow) ? 0 : 162;
+  return ShowTextRows(terminal.tty, firstRow, lastRow);
 }
 
 void CursorMoved() {
   if (Machine().videoMode == kGraphicsMode) return;
-  char cursor[kTextCursorBytes];
-  WriteAll(terminal.tty, cursor, EncodeTextCursor(Machine(), cursor));
+  ShowTextCursor(terminal.tty);
 }
 
 }  // namespace
 
 const PlatformTable TerminalPlatform = {
-    "terminal",
-    Open,
-    Close,
-    EnterVideoMode,
-    PresentVideo,
-    NoOperation,
-    PresentVideo,
-    TakeKey,
-    PeekKey,
-    Idle,
-    TextChanged,
-    CursorMoved,
-    PosixOpenFile,
-    PosixFileLength,
-    PosixReadFile,
-    PosixCloseFile,
-    HeapAllocateBlock,
-    HeapReleaseBlock,
-    StandardWriteReport,
-    StandardExit,
+    .name = "terminal",
+    .Open = Open,
+    .Close = Close,
+    .SetVideoMode = EnterVideoMode,
+    .PresentVideo = PresentVideo,
+    // A terminal has no retrace to wait for; the next picture shows when sent.
+    .WaitVerticalRetrace = NoOperation,
+    .ColourTableChanged = PresentVideo,
+    .TakeKey = TakeKey,
+    .PeekKey = PeekKey,
+    .Idle = Idle,
+    .TextChanged = TextChanged,
+    .CursorMoved = CursorMoved,
+    .host = &PosixHost,
 };

@@ -10,27 +10,48 @@ var page = {
   frame: 0,        // the animation frame requested, 0 for none
   frameWaiters: [],
   wake: null,      // resolves the wait for input under way
+  files: {},      // name: bytes, or the DOS code of the failure
+  handles: [],
   altRight: false,
   ended: false,
 };
 
-// The data folder: the "data" query parameter, a URL relative to the page,
-// else the page's own folder.
+// The data files, fetched before main runs from the folder that the "data"
+// query parameter names (a URL relative to the page), else from the page's
+// own folder. Each is kept as its bytes, or as the DOS code of the server's
+// answer: a file the server does not have is a file that is not there.
 Module.preRun = [function () {
   var folder = new URLSearchParams(location.search).get('data') || '.';
   if (!folder.endsWith('/')) folder += '/';
   var base = new URL(folder, location.href);
   addRunDependency('data');
-  // A file the server does not give is a file that is not there.
   Promise.all(['tex.scr', 'tex.pal', 'font.vga', 'broadway.fnt'].map(function (name) {
     return fetch(new URL(name, base)).then(function (response) {
-      if (!response.ok) return;
-      return response.arrayBuffer().then(function (bytes) {
-        FS.writeFile(name, new Uint8Array(bytes));
-      });
-    }).catch(function () {});
+      if (!response.ok) throw response.status;
+      return response.arrayBuffer();
+    }).then(function (bytes) {
+      page.files[name] = new Uint8Array(bytes);
+    }, function (status) {
+      page.files[name] = status == 401 || status == 403 ? 5 : status == 404 || status == 410 ? 2 : 162;
+    });
   })).then(function () { removeRunDependency('data'); });
 }];
+
+// A handle, or minus the DOS code of the failure.
+function pageOpenFile(name) {
+  var file = page.files.hasOwnProperty(name) ? page.files[name] : 2;
+  if (typeof file == 'number') return -file;
+  page.handles.push({ bytes: file, position: 0 });
+  return page.handles.length - 1;
+}
+
+function pageReadFile(handle, destination, count) {
+  var file = page.handles[handle];
+  var part = file.bytes.subarray(file.position, file.position + count);
+  HEAPU8.set(part, destination);
+  file.position += part.length;
+  return part.length;
+}
 
 function pageElement(id) { return document.getElementById(id); }
 

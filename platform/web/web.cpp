@@ -13,7 +13,9 @@
 #include "../codepage437.h"
 #include "../dac.h"
 #include "../default_palette.h"
+#include "../heap.h"
 #include "dom_keys.h"
+#include "web_files.h"
 
 namespace {
 
@@ -213,25 +215,29 @@ extern "C" EMSCRIPTEN_KEEPALIVE bool WebKeyDown(uint8_t modifiers) {
 // The page's Break control.
 extern "C" EMSCRIPTEN_KEEPALIVE void WebBreak() { PressCtrlBreak(); }
 
+const HostServices WebHost = {
+    .OpenFile = WebOpenFile,
+    .FileLength = WebFileLength,
+    .ReadFile = WebReadFile,
+    .CloseFile = WebCloseFile,
+    .AllocateBlock = HeapAllocateBlock,
+    .ReleaseBlock = HeapReleaseBlock,
+    .WriteReport = WriteReport,  // on the page's text screen
+    .Exit = Exit,                // leaves the page as it is, the status in its body
+};
+
 const PlatformTable WebPlatform = {
-    "web",
-    Open,
-    NoOperation,
-    SwitchVideoMode,
-    PresentVideo,
-    AwaitRetrace,
-    ColourTableChanged,
-    TakeKey,
-    PeekKey,
-    Idle,
-    TextChanged,
-    CursorMoved,
-    PosixOpenFile,
-    PosixFileLength,
-    PosixReadFile,
-    PosixCloseFile,
-    HeapAllocateBlock,
-    HeapReleaseBlock,
-    WriteReport,
-    Exit,
+    .name = "web",
+    .Open = Open,
+    .Close = NoOperation,  // the page stays as the run leaves it
+    .SetVideoMode = SwitchVideoMode,
+    .PresentVideo = PresentVideo,
+    .WaitVerticalRetrace = AwaitRetrace,  // the next animation frame
+    .ColourTableChanged = ColourTableChanged,
+    .TakeKey = TakeKey,
+    .PeekKey = PeekKey,
+    .Idle = Idle,
+    .TextChanged = TextChanged,
+    .CursorMoved = CursorMoved,
+    .host = &WebHost,
 };
