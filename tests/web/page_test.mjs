@@ -390,25 +390,30 @@ const groups = {
   },
 
   idle() {
+    // TaskDuration is all the main thread's work, ScriptDuration the part of
+    // it that ran script: a wait that polls, however slowly, runs script at
+    // every look.
     test('the main thread is idle at every wait', async () => {
       const page = await openPage();
       const session = await page.context().newCDPSession(page);
       await session.send('Performance.enable');
-      const busy = async () => {
+      const sample = async () => {
         const { metrics } = await session.send('Performance.getMetrics');
-        return metrics.find((m) => m.name === 'TaskDuration').value;
+        const value = (name) => 1000 * metrics.find((m) => m.name === name).value;
+        return { task: value('TaskDuration'), script: value('ScriptDuration') };
       };
       const kSpan = 2000;
       for (let n = 1; n <= 3; ++n) {
         assert.equal(await untilScreen(page, n), n);
-        await page.waitForTimeout(200);
-        const start = await busy();
+        await page.waitForTimeout(500);
+        const start = await sample();
         await page.waitForTimeout(kSpan);
-        const spent = (await busy() - start) * 1000;
-        console.log(`wait ${n}: main thread busy ${spent.toFixed(2)} ms in ${kSpan} ms ` +
-                    `(${(100 * spent / kSpan).toFixed(3)} %)`);
-        // A wait that polled would keep the thread near 100 %.
-        assert.ok(spent < kSpan * 0.05, `wait ${n} keeps the main thread busy for ${spent} ms`);
+        const end = await sample();
+        const task = end.task - start.task, script = end.script - start.script;
+        console.log(`wait ${n}: main thread busy ${task.toFixed(2)} ms in ${kSpan} ms ` +
+                    `(${(100 * task / kSpan).toFixed(3)} %), script ${script.toFixed(2)} ms`);
+        assert.ok(script < 1, `wait ${n} runs script for ${script} ms`);
+        assert.ok(task < kSpan * 0.05, `wait ${n} keeps the main thread busy for ${task} ms`);
         assert.ok(await isRunning(page));
         await page.keyboard.press('a');
       }
