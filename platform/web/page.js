@@ -16,16 +16,16 @@ var page = {
   ended: false,
 };
 
-// The data files, fetched before main runs from the folder that the "data"
-// query parameter names (a URL relative to the page), else from the page's
-// own folder. Each is kept as its bytes, or as the DOS code of the server's
+// The data files, fetched from the folder that the "data" query parameter
+// names (a URL relative to the page), else from the page's own folder; the
+// fetches start at once, beside the program's own download, and main waits
+// for them. Each is kept as its bytes, or as the DOS code of the server's
 // answer: a file the server does not have is a file that is not there.
-Module.preRun = [function () {
+page.fetched = (function () {
   var folder = new URLSearchParams(location.search).get('data') || '.';
   if (!folder.endsWith('/')) folder += '/';
   var base = new URL(folder, location.href);
-  addRunDependency('data');
-  Promise.all(['tex.scr', 'tex.pal', 'font.vga', 'broadway.fnt'].map(function (name) {
+  return Promise.all(['tex.scr', 'tex.pal', 'font.vga', 'broadway.fnt'].map(function (name) {
     return fetch(new URL(name, base)).then(function (response) {
       if (!response.ok) throw response.status;
       return response.arrayBuffer();
@@ -34,7 +34,12 @@ Module.preRun = [function () {
     }, function (status) {
       page.files[name] = status == 401 || status == 403 ? 5 : status == 404 || status == 410 ? 2 : 162;
     });
-  })).then(function () { removeRunDependency('data'); });
+  }));
+})();
+
+Module.preRun = [function () {
+  addRunDependency('data');
+  page.fetched.then(function () { removeRunDependency('data'); });
 }];
 
 // A handle, or minus the DOS code of the failure.
