@@ -221,6 +221,29 @@ function randomBytes(seed, count) {
   return bytes;
 }
 
+function serverRefusalTests() {
+  // The server's other answers: refused is denied, gone is not there, and
+  // any other failure a general one. A route stands in for such a server.
+  const cases = [
+    { status: 403, code: 5, words: 'Permission denied' },
+    { status: 401, code: 5, words: 'Permission denied' },
+    { status: 410, code: 2, words: 'No such file or directory' },
+    { status: 500, code: 162, words: 'Input/output error' },
+  ];
+  for (const c of cases) {
+    test(`tex.pal answered with ${c.status}: code ${c.code}`, async () => {
+      const page = await browser.newPage();
+      await page.route('**/tex.pal', (route) => route.fulfill({ status: c.status, body: '' }));
+      await page.goto(`${origin}/index.html`);
+      assert.equal(await untilExit(page), c.code);
+      const rows = await textRows(page);
+      assert.deepEqual(rows.slice(0, 2), [`Runtime error ${String(c.code).padStart(3, '0')} at 0002:0020.`,
+                                          `textfx: tex.pal: ${c.words}`]);
+      await page.close();
+    });
+  }
+}
+
 const groups = {
   screens() {
     const cases = [
@@ -387,6 +410,7 @@ const groups = {
         await page.close();
       });
     }
+    serverRefusalTests();
   },
 
   idle() {
