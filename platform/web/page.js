@@ -1,18 +1,18 @@
 // The page around the program (emitted in front of the program's own
-// script): fetches the data files into the program's file system before
-// main runs, shows what the program draws, feeds it the keyboard, and turns
-// its waits into promises, so the browser sits idle while the program
-// waits.
+// script): fetches the data files before main runs and hands them to the
+// program's file calls, shows what the program draws, feeds it the
+// keyboard, and turns its waits into promises, so the browser sits idle
+// while the program waits. Scripts that watch a run read the body's data:
+// `screens` counts the pictures shown, `exitStatus` appears at the end.
 
 var page = {
   presents: 0,     // pictures put on the canvas so far
   pixels: 0,       // where the program keeps the picture as RGBA
   frame: 0,        // the animation frame requested, 0 for none
-  frameWaiters: [],
   wake: null,      // resolves the wait for input under way
-  files: {},      // name: bytes, or the DOS code of the failure
-  handles: [],
-  altRight: false,
+  files: {},       // name: bytes, or the DOS code of the failure
+  handles: [],     // open files: bytes and the position in them
+  altRight: false, // held, so the keys it modifies are not left-Alt keys
   ended: false,
 };
 

@@ -19,9 +19,9 @@
 
 namespace {
 
-// The most one text row takes as HTML: per cell a change of colours and a
-// character, escaped, with the cursor's mark.
-const size_t kRowBytes = kTextColumns * 64 + 64;
+// The most one text row takes as HTML: per cell a change of colours (54
+// bytes) and a character (at most 5, escaped), once the cursor's mark (7).
+const size_t kRowBytes = kTextColumns * (54 + 5) + 7 + 1;
 
 struct WebState {
   uint8_t rgba[kVideoBytes * 4];  // the picture as the canvas takes it
