@@ -288,6 +288,27 @@ const groups = {
       }
     });
 
+    test('the picture is shown at 4:3 at any window size', async () => {
+      const page = await openPage();
+      await untilScreen(page, 1);
+      for (const viewport of [{ width: 1280, height: 720 }, { width: 600, height: 900 }, { width: 333, height: 250 }]) {
+        await page.setViewportSize(viewport);
+        await page.waitForTimeout(100);
+        const view = await page.evaluate(() => {
+          const v = document.getElementById('view');
+          return { width: v.clientWidth, height: v.clientHeight, pixels: [v.width, v.height],
+                   ratio: devicePixelRatio };
+        });
+        const where = `${viewport.width}x${viewport.height}`;
+        assert.ok(Math.abs(view.width * 3 - view.height * 4) <= 4, `${where}: ${view.width}x${view.height}`);
+        assert.ok(view.width <= viewport.width && view.height <= viewport.height, where);
+        // The line under the picture takes 3.5em.
+        assert.ok(view.width >= viewport.width - 1 || view.height >= viewport.height - 50, `${where}: fills`);
+        assert.deepEqual(view.pixels, [Math.round(view.width * view.ratio), Math.round(view.height * view.ratio)]);
+      }
+      await page.close();
+    });
+
     test('the first screen after the page loads, and the page\'s size', async () => {
       const page = await openPage();
       await untilScreen(page, 1);
@@ -352,6 +373,12 @@ const groups = {
           const rows = await textRows(page);
           assert.deepEqual(rows.slice(0, c.rows.length + 1), [...c.rows, '']);
           assert.deepEqual(await cursorPlace(page), { row: c.rows.length, column: 0 });
+          // The console's attribute, 07h: light grey on black.
+          const colours = await page.evaluate(() => {
+            const style = getComputedStyle(document.getElementById('console').children[0].firstChild);
+            return [style.color, style.backgroundColor];
+          });
+          assert.deepEqual(colours, ['rgb(170, 170, 170)', 'rgb(0, 0, 0)']);
         }
         assert.deepEqual(page.errors, []);
         await page.close();
