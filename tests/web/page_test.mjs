@@ -71,7 +71,7 @@ for (const name of fs.readdirSync(webDir)) {
 
 let caseCount = 0;
 // A data folder under the served root, as `cases/N`, holding files given as
-// { name: bytes } (a Buffer, or a name from assets/ to copy).
+// { name: bytes }.
 function makeDataFolder(files) {
   const relative = `cases/${++caseCount}`;
   const folder = path.join(root, relative);
