@@ -37,7 +37,7 @@ void LoadFont(const char* name, bool hasHeader) {
   uint16_t tableBytes = length;
   if (hasHeader) {
     uint8_t header[kFontHeaderBytes];
-    ReadExactly(name, file, header, kFontHeaderBytes, kSegment, kHeaderRead);
+    ReadExactly(name, file, (FarBytes)header, kFontHeaderBytes, kSegment, kHeaderRead);
     tableBytes = static_cast<uint16_t>(length - kFontHeaderBytes);
   }
   ReadExactly(name, file, block, tableBytes, kSegment, kTableRead);
@@ -45,6 +45,7 @@ void LoadFont(const char* name, bool hasHeader) {
   code = CloseFile(file);
   if (code) RunError(code, kSegment, kClose, name);
 
-  CurrentFont.glyphs = block;
+  // A font block lies among the program's own data (font.h).
+  CurrentFont.glyphs = (const uint8_t*)block;
   CurrentFont.tableBytes = tableBytes;
 }

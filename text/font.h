@@ -12,8 +12,10 @@
 
 struct Font {
   // First byte of the table, at the start of the block the load allocated;
-  // null before the first load.
-  const uint8_t TEXTFX_FAR* glyphs;
+  // null before the first load. A near pointer: a renderer reads the glyphs
+  // while it writes the frame, so a 16-bit build keeps the fonts among the
+  // program's own data and gives the frame alone a far segment.
+  const uint8_t* glyphs;
   // Bytes of glyph rows the table holds. Rows at or past this offset were
   // never loaded; the renderers draw them as unlit.
   uint16_t tableBytes;
