@@ -15,6 +15,9 @@ namespace {
 
 // Tried in this order when TEXTFX_PLATFORM is unset.
 const PlatformTable* const kBackends[] = {
+#ifdef TEXTFX_WITH_WEB
+    &WebPlatform,
+#else
 #ifdef TEXTFX_WITH_WINDOW
     &WindowPlatform,
 #endif
@@ -22,6 +25,7 @@ const PlatformTable* const kBackends[] = {
     &TerminalPlatform,
 #endif
     &HeadlessPlatform,
+#endif
 };
 
 // Every entry of both tables is a pointer, so each table is an array of
