@@ -13,6 +13,7 @@
   F(create_info_struct)         \
   F(destroy_write_struct)       \
   F(set_longjmp_fn)             \
+  F(longjmp)                    \
   F(init_io)                    \
   F(set_IHDR)                   \
   F(set_PLTE)                   \
