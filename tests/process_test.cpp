@@ -13,9 +13,10 @@
 
 namespace {
 
-// Libraries no run outside the window maps: SDL, what SDL maps for X11,
-// Wayland, GL and sound, and libpng, which only a capture maps.
-const char* const kWindowLibraries[] = {"libSDL2",    "libX11",   "libxcb",    "libXext",
+// Libraries loaded only on demand: SDL and what it maps for X11, Wayland,
+// GL, D-Bus and sound, which only the window needs, and libpng, which only a
+// capture needs.
+const char* const kOnDemandLibraries[] = {"libSDL2",    "libX11",   "libxcb",    "libXext",
                                         "libwayland", "libGL",    "libEGL",    "libdrm",
                                         "libasound",  "libpulse", "libdbus",   "libpng"};
 
@@ -34,11 +35,11 @@ std::vector<std::string> SharedObjects(const std::string& text) {
   return found;
 }
 
-// The window's libraries among names.
-std::string WindowLibrariesAmong(const std::vector<std::string>& names) {
+// The on-demand libraries among names.
+std::string OnDemandLibrariesAmong(const std::vector<std::string>& names) {
   std::string list;
   for (const std::string& name : names)
-    for (const char* library : kWindowLibraries)
+    for (const char* library : kOnDemandLibraries)
       if (name.rfind(library, 0) == 0) list += name + " ";
   return list;
 }
@@ -49,8 +50,8 @@ std::string Joined(const std::vector<std::string>& names) {
   return list;
 }
 
-// A display is there as on a desktop; the headless run is asked for, so
-// that only what the program does with the variables counts.
+// DISPLAY is set, as on a desktop, and headless asked for: nothing of the
+// window is loaded, and libpng only once a capture is asked for too.
 TEST(HeadlessRun, MapsNoWindowLibraryAndLibpngOnlyForACapture) {
   ScratchFolder folder;
   folder.WriteDemoFiles();
@@ -62,13 +63,13 @@ TEST(HeadlessRun, MapsNoWindowLibraryAndLibpngOnlyForACapture) {
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<std::string> loaded = SharedObjects(run.err);
   printf("a headless run maps: %s\n", Joined(loaded).c_str());
-  EXPECT_EQ(WindowLibrariesAmong(loaded), "");
+  EXPECT_EQ(OnDemandLibrariesAmong(loaded), "");
 
   Environment capturing = plain;
   capturing.push_back({"TEXTFX_CAPTURE", folder.path()});
   run = RunTextfx(folder.path(), capturing);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(WindowLibrariesAmong(SharedObjects(run.err)), "libpng16.so.16 ");
+  EXPECT_EQ(OnDemandLibrariesAmong(SharedObjects(run.err)), "libpng16.so.16 ");
 }
 
 TEST(Capture, WithoutAUsableLibpngIsRefusedBeforeAnythingIsDrawn) {
@@ -141,7 +142,7 @@ TEST(TerminalRun, MapsNoWindowLibraryAtAKeyWait) {
   ASSERT_TRUE(waiting) << "the program did not reach a key wait";
   std::vector<std::string> mapped = SharedObjects(maps);
   printf("a terminal run at its first key wait maps: %s\n", Joined(mapped).c_str());
-  EXPECT_EQ(WindowLibrariesAmong(mapped), "");
+  EXPECT_EQ(OnDemandLibrariesAmong(mapped), "");
   EXPECT_NE(Joined(mapped).find("libc.so.6"), std::string::npos) << maps;
 }
 
