@@ -332,7 +332,8 @@ INSTANTIATE_TEST_SUITE_P(
         UnavailableCase{"NoDisplay", "", "", kSystemSdl, "no display"},
         UnavailableCase{"NoSuchDriver", "", "nonesuch", kSystemSdl, "nonesuch not available"},
         // A display number no server of a test takes.
-        UnavailableCase{"DisplayDoesNotAnswer", ":65000", "", kSystemSdl, "x11,wayland not available"},
+        UnavailableCase{"DisplayDoesNotAnswer", ":65000", "", kSystemSdl,
+                        "x11,wayland not available"},
         UnavailableCase{"SdlIsNotALibrary", "", "offscreen", kNotALibrary,
                         "/libSDL2-2.0.so.0: "},
         UnavailableCase{"SdlLacksFunctions", "", "offscreen", kStubSdl,
