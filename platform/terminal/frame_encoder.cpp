@@ -1,6 +1,7 @@
 #include "frame_encoder.h"
 
 #include <string.h>
+#include <zlib.h>
 
 #include "../dac.h"
 
@@ -313,19 +314,29 @@ const char kKittyDelete[] = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
 void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid,
                  std::vector<uint8_t>* out) {
   static const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static uint8_t rgb[kWidth * kHeight * 3];
+  // compressBound of the 192000 bytes, with room to spare.
+  static uint8_t deflated[kWidth * kHeight * 3 + kWidth * kHeight * 3 / 500 + 64];
   uint32_t colours[256];
   LoadDacColours(colourTable, colours);
+  for (int i = 0; i < kWidth * kHeight; ++i) {
+    uint32_t c = colours[pixels[i]];
+    rgb[3 * i] = static_cast<uint8_t>(c >> 16);
+    rgb[3 * i + 1] = static_cast<uint8_t>(c >> 8);
+    rgb[3 * i + 2] = static_cast<uint8_t>(c);
+  }
+  uLongf count = sizeof deflated;
+  compress2(deflated, &count, rgb, sizeof rgb, Z_BEST_SPEED);
   Output output(out);
   output.Put(kBeginUpdate);
-  // 4096 characters of base64 per chunk, as the protocol allows: 1024
-  // groups of three bytes, one pixel each.
-  const int kPixelsPerChunk = 1024;
-  const int count = kWidth * kHeight;
-  for (int start = 0; start < count; start += kPixelsPerChunk) {
+  // 4096 characters of base64 per chunk, as the protocol allows: 3072
+  // bytes, four characters for every three.
+  const uLongf kBytesPerChunk = 3072;
+  for (uLongf start = 0; start < count; start += kBytesPerChunk) {
     uint8_t* p = output.Ensure(4096 + 128);
-    bool last = start + kPixelsPerChunk >= count;
+    bool last = start + kBytesPerChunk >= count;
     if (start == 0) {
-      p = Put(p, "\x1b_Ga=T,f=24,s=320,v=200,i=1,p=1,q=2,C=1,c=");
+      p = Put(p, "\x1b_Ga=T,f=24,o=z,s=320,v=200,i=1,p=1,q=2,C=1,c=");
       p = PutNumber(p, grid.columns);
       p = Put(p, ",r=");
       p = PutNumber(p, grid.rows);
@@ -333,18 +344,47 @@ void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
     } else {
       p = last ? Put(p, "\x1b_Gq=2,m=0;") : Put(p, "\x1b_Gq=2,m=1;");
     }
-    int end = last ? count : start + kPixelsPerChunk;
-    for (int i = start; i < end; ++i) {
-      uint32_t c = colours[pixels[i]];
-      *p++ = static_cast<uint8_t>(kBase64[c >> 18]);
-      *p++ = static_cast<uint8_t>(kBase64[c >> 12 & 0x3F]);
-      *p++ = static_cast<uint8_t>(kBase64[c >> 6 & 0x3F]);
-      *p++ = static_cast<uint8_t>(kBase64[c & 0x3F]);
+    uLongf end = last ? count : start + kBytesPerChunk;
+    uLongf i = start;
+    for (; i + 3 <= end; i += 3) {
+      uint32_t group = static_cast<uint32_t>(deflated[i]) << 16 | deflated[i + 1] << 8 | deflated[i + 2];
+      *p++ = static_cast<uint8_t>(kBase64[group >> 18]);
+      *p++ = static_cast<uint8_t>(kBase64[group >> 12 & 0x3F]);
+      *p++ = static_cast<uint8_t>(kBase64[group >> 6 & 0x3F]);
+      *p++ = static_cast<uint8_t>(kBase64[group & 0x3F]);
+    }
+    if (i < end) {
+      // The last one or two bytes, padded.
+      uint32_t group = static_cast<uint32_t>(deflated[i]) << 16 | (i + 1 < end ? deflated[i + 1] << 8 : 0);
+      *p++ = static_cast<uint8_t>(kBase64[group >> 18]);
+      *p++ = static_cast<uint8_t>(kBase64[group >> 12 & 0x3F]);
+      *p++ = i + 1 < end ? static_cast<uint8_t>(kBase64[group >> 6 & 0x3F]) : '=';
+      *p++ = '=';
     }
     p = Put(p, "\x1b\\");
     output.Commit(p);
   }
   output.Put(kEndUpdate);
+}
+
+SixelSize FitSixel(uint16_t columns, uint16_t rows, uint16_t cellWidth, uint16_t cellHeight, uint16_t maxWidth,
+                   uint16_t maxHeight) {
+  unsigned limitWidth = maxWidth ? maxWidth : kDefaultSixelLimit;
+  unsigned limitHeight = maxHeight ? maxHeight : kDefaultSixelLimit;
+  if (limitWidth > kMaxSixelWidth) limitWidth = kMaxSixelWidth;
+  if (limitHeight > kMaxSixelHeight) limitHeight = kMaxSixelHeight;
+  unsigned width = 320, height = 240;
+  if (cellWidth && cellHeight) {
+    width = static_cast<unsigned>(columns) * cellWidth;
+    height = static_cast<unsigned>(rows > 1 ? rows - 1 : rows) * cellHeight;
+  }
+  if (width > limitWidth) width = limitWidth;
+  if (height > limitHeight) height = limitHeight;
+  unsigned whole = width / 320 < height / 240 ? width / 320 : height / 240;
+  if (whole >= 1) return SixelSize{static_cast<uint16_t>(320 * whole), static_cast<uint16_t>(240 * whole)};
+  unsigned steps = width / 4 < height / 3 ? width / 4 : height / 3;
+  if (steps >= 1) return SixelSize{static_cast<uint16_t>(4 * steps), static_cast<uint16_t>(3 * steps)};
+  return SixelSize{static_cast<uint16_t>(width ? width : 1), static_cast<uint16_t>(height ? height : 1)};
 }
 
 void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t width, uint16_t height,

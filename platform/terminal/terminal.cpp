@@ -23,18 +23,20 @@
 
 #include "../backend.h"
 #include "../tty_text.h"
+#include "capabilities.h"
 #include "frame_encoder.h"
 #include "key_decoder.h"
 
 namespace {
-
-enum Graphics { kBlocks, kKitty, kSixel };
 
 // Signals that end the process: the terminal is restored, then the signal
 // does what it would have done.
 const int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,
                               SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ,
                               SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGPIPE};
+
+// More than the key queue holds.
+const unsigned kTypedKept = 16;
 
 struct TerminalState {
   int tty = -1;
@@ -52,6 +54,8 @@ struct TerminalState {
   uint16_t pixelWidth = 0;  // of the whole window, 0 when the terminal does not say
   uint16_t pixelHeight = 0;
   KeyDecoder decoder = {};
+  uint32_t typed[kTypedKept] = {};  // what the last keys queued were typed as
+  unsigned typedCount = 0;
   long lastByteMs = 0;  // when the decoder was last fed
   std::vector<uint8_t> output;
   char text[kTextRowsBytes] = {};
@@ -232,25 +236,9 @@ void DrawPicture() {
       EncodeKitty(m.video, m.colourTable, grid, &terminal.output);
       break;
     case kSixel: {
-      // Over the grid's cells where the terminal tells its cell size, at
-      // most kMaxSixelWidth x kMaxSixelHeight with the shape kept. An image
-      // reaching the bottom row would scroll the screen, so it stops short.
-      unsigned width = 320, height = 200;
-      if (terminal.pixelWidth >= terminal.columns && terminal.pixelHeight >= terminal.rows) {
-        unsigned rows = grid.rows < terminal.rows || grid.rows < 2 ? grid.rows : grid.rows - 1u;
-        width = grid.columns * (terminal.pixelWidth / terminal.columns) * rows / grid.rows;
-        height = rows * (terminal.pixelHeight / terminal.rows);
-      }
-      if (width > kMaxSixelWidth) {
-        height = height * kMaxSixelWidth / width;
-        width = kMaxSixelWidth;
-      }
-      if (height > kMaxSixelHeight) {
-        width = width * kMaxSixelHeight / height;
-        height = kMaxSixelHeight;
-      }
-      EncodeSixel(m.video, m.colourTable, static_cast<uint16_t>(width), static_cast<uint16_t>(height),
-                  &terminal.output);
+      uint16_t cellWidth = terminal.pixelWidth / terminal.columns, cellHeight = terminal.pixelHeight / terminal.rows;
+      SixelSize size = FitSixel(terminal.columns, terminal.rows, cellWidth, cellHeight, 0, 0);
+      EncodeSixel(m.video, m.colourTable, size.width, size.height, &terminal.output);
       break;
     }
     default:
@@ -275,7 +263,12 @@ void Redraw() {
   }
 }
 
-void QueueDecodedKey(KeyEntry key, void*) { QueueKey(key); }
+// The queue holds the last keys it took, so the last entries here are the
+// keys still queued: what they were typed as, for handing them back.
+void QueueDecodedKey(KeyEntry key, uint32_t typed, void*) {
+  if (!QueueKey(key)) return;
+  terminal.typed[terminal.typedCount++ % kTypedKept] = typed;
+}
 
 // The terminal went away under us: end as a hangup would.
 void HangUp() {
@@ -386,13 +379,17 @@ OpenResult Open() {
 }
 
 // The keys still queued go back to the terminal's input, so the next reader
-// (the shell) gets them, as it would on the PC. Done while echo is still off;
-// where the system forbids it (TIOCSTI), they are lost.
+// (the shell) gets them, as it would on the PC: printable characters only,
+// as typed (see HandedBackBytes). Done while echo is still off; where the
+// system forbids it (TIOCSTI), they are lost.
 void LeaveUntakenKeys() {
   KeyEntry key;
-  while (TakeQueuedKey(&key)) {
-    uint8_t bytes[8];
-    size_t length = EncodeKey(key, bytes);
+  unsigned left = 0;
+  while (TakeQueuedKey(&key)) ++left;
+  if (left > kTypedKept || left > terminal.typedCount) return;
+  for (unsigned k = terminal.typedCount - left; k < terminal.typedCount; ++k) {
+    uint8_t bytes[4];
+    size_t length = HandedBackBytes(terminal.typed[k % kTypedKept], bytes);
     for (size_t i = 0; i < length; ++i) ioctl(terminal.tty, TIOCSTI, &bytes[i]);
   }
 }
