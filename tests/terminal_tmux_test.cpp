@@ -438,7 +438,7 @@ TEST(TerminalProcess, RefusesAnUnknownGraphicsSetting) {
       RunTextfx(folder.path(), {{"TEXTFX_PLATFORM", "terminal"}, {"TEXTFX_TERMINAL_GRAPHICS", "ascii"}});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("TEXTFX_TERMINAL_GRAPHICS=\"ascii\" is not one of: blocks kitty sixel"), std::string::npos)
+  EXPECT_NE(run.err.find("TEXTFX_TERMINAL_GRAPHICS=\"ascii\" is not one of: auto blocks kitty sixel"), std::string::npos)
       << run.err;
 }
 

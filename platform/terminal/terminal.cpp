@@ -49,15 +49,24 @@ struct TerminalState {
   volatile sig_atomic_t graphics = kBlocks;
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t resumed = 0;
+  volatile sig_atomic_t frameOpen = 0;  // a frame's bytes are being written, or were cut off
   uint16_t columns = 80;
   uint16_t rows = 24;
   uint16_t pixelWidth = 0;  // of the whole window, 0 when the terminal does not say
   uint16_t pixelHeight = 0;
+  uint16_t cellWidth = 0;  // as the terminal answered, 0 when it did not
+  uint16_t cellHeight = 0;
+  uint16_t sixelMaxWidth = 0;
+  uint16_t sixelMaxHeight = 0;
   KeyDecoder decoder = {};
   uint32_t typed[kTypedKept] = {};  // what the last keys queued were typed as
   unsigned typedCount = 0;
   long lastByteMs = 0;  // when the decoder was last fed
   std::vector<uint8_t> output;
+  // The picture last sent, so that each is sent once.
+  bool shownValid = false;
+  uint8_t shown[kVideoBytes];
+  uint8_t shownColours[kColourTableBytes];
   char text[kTextRowsBytes] = {};
   struct sigaction previous[NSIG] = {};
 };
@@ -68,9 +77,11 @@ bool WriteText(const char* text) { return WriteAll(terminal.tty, text, strlen(te
 
 // Alternate screen, cursor hidden, autowrap off.
 const char kEnterGraphics[] = "\x1b[?1049h\x1b[?25l\x1b[?7l";
-// ST first, in case an image string was cut off mid-way; then the end of any
-// synchronised update and the attributes.
-const char kEndOutput[] = "\x1b\\\x1b[?2026l\x1b[0m";
+// Ends a frame that was cut off mid-way: ST for an image string, then the
+// synchronised update and the attributes. A frame written whole ends them
+// itself.
+const char kEndImage[] = "\x1b\\";
+const char kEndFrame[] = "\x1b[0m\x1b[?2026l";
 const char kLeaveGraphics[] = "\x1b[?7h\x1b[?25h\x1b[?1049l";
 // The parts of the screen the picture does not cover are black, as on the PC.
 const char kClearBlack[] = "\x1b[0;48;2;0;0;0m\x1b[2J\x1b[0m";
@@ -83,7 +94,11 @@ void EnterGraphicsScreen() {
 // Async-signal-safe.
 void LeaveGraphicsScreen() {
   if (!terminal.alternate) return;
-  WriteText(kEndOutput);
+  if (terminal.frameOpen) {
+    if (terminal.graphics != kBlocks) WriteText(kEndImage);
+    WriteText(kEndFrame);
+    terminal.frameOpen = 0;
+  }
   if (terminal.graphics == kKitty) WriteText(kKittyDelete);
   WriteText(kLeaveGraphics);
   terminal.alternate = 0;
@@ -228,36 +243,94 @@ long NowMs() {
   return now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
-void DrawPicture() {
+// The terminal went away under us: end as a hangup would, even where
+// SIGHUP is ignored, rather than wait on a terminal that will never answer.
+void HangUp() {
+  GiveTerminalBack();
+  terminal.open = 0;
+  signal(SIGHUP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGHUP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGHUP);
+  _exit(128 + SIGHUP);
+}
+
+bool TerminalGone() {
+  struct pollfd fd = {terminal.tty, 0, 0};
+  return poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
+// Writes to the terminal; false when it took no more. A terminal that has
+// gone ends the run.
+bool Send(const void* bytes, size_t count) {
+  if (WriteAll(terminal.tty, bytes, count)) return true;
+  if (TerminalGone()) HangUp();
+  return false;
+}
+
+// Nothing has been drawn since the mode was set. Such a frame is not sent:
+// it would show colour 0 everywhere for the moment until the first picture
+// comes (the black the screen was cleared to shows instead).
+bool NothingDrawn(const MachineState& m) {
+  for (size_t i = 0; i < kVideoBytes; ++i)
+    if (m.video[i]) return false;
+  return true;
+}
+
+// Sends the picture, unless it is the one last sent (again is true after
+// the screen was cleared) or nothing is on it yet.
+void DrawPicture(bool again) {
   const MachineState& m = Machine();
+  if (!again && terminal.shownValid && memcmp(terminal.shown, m.video, kVideoBytes) == 0 &&
+      memcmp(terminal.shownColours, m.colourTable, kColourTableBytes) == 0)
+    return;
+  memcpy(terminal.shown, m.video, kVideoBytes);
+  memcpy(terminal.shownColours, m.colourTable, kColourTableBytes);
+  terminal.shownValid = true;
+  if (NothingDrawn(m)) return;
   CellGrid grid = FitGrid(terminal.columns, terminal.rows);
   switch (terminal.graphics) {
     case kKitty:
       EncodeKitty(m.video, m.colourTable, grid, &terminal.output);
       break;
     case kSixel: {
-      uint16_t cellWidth = terminal.pixelWidth / terminal.columns, cellHeight = terminal.pixelHeight / terminal.rows;
-      SixelSize size = FitSixel(terminal.columns, terminal.rows, cellWidth, cellHeight, 0, 0);
+      uint16_t cellWidth = terminal.cellWidth, cellHeight = terminal.cellHeight;
+      if (!cellWidth || !cellHeight) {
+        cellWidth = terminal.pixelWidth / terminal.columns;
+        cellHeight = terminal.pixelHeight / terminal.rows;
+      }
+      SixelSize size = FitSixel(terminal.columns, terminal.rows, cellWidth, cellHeight, terminal.sixelMaxWidth,
+                                terminal.sixelMaxHeight);
       EncodeSixel(m.video, m.colourTable, size.width, size.height, &terminal.output);
       break;
     }
     default:
       EncodeHalfBlocks(m.video, m.colourTable, grid, &terminal.output);
   }
-  WriteAll(terminal.tty, terminal.output.data(), terminal.output.size());
+  terminal.frameOpen = 1;
+  // Cut off, the frame stays open for the way out to close.
+  if (Send(terminal.output.data(), terminal.output.size())) terminal.frameOpen = 0;
 }
 
 // The rows first to last of the text screen, on the main screen, then the
 // cursor.
 bool DrawText(uint8_t first, uint8_t last) {
   size_t length = EncodeTextRows(Machine(), first, last, terminal.columns, terminal.rows, terminal.text);
-  return WriteAll(terminal.tty, terminal.text, length);
+  return Send(terminal.text, length);
+}
+
+// Clears the graphics screen to black, the kitty image with it.
+void ClearGraphicsScreen() {
+  if (terminal.graphics == kKitty) Send(kKittyDelete, strlen(kKittyDelete));
+  Send(kClearBlack, strlen(kClearBlack));
 }
 
 void Redraw() {
   if (Machine().videoMode == kGraphicsMode) {
-    WriteText(kClearBlack);
-    DrawPicture();
+    ClearGraphicsScreen();
+    DrawPicture(true);
   } else {
     DrawText(0, kTextRows - 1);
   }
@@ -270,20 +343,12 @@ void QueueDecodedKey(KeyEntry key, uint32_t typed, void*) {
   terminal.typed[terminal.typedCount++ % kTypedKept] = typed;
 }
 
-// The terminal went away under us: end as a hangup would.
-void HangUp() {
-  GiveTerminalBack();
-  terminal.open = 0;
-  signal(SIGHUP, SIG_DFL);
-  raise(SIGHUP);
-  _exit(128 + SIGHUP);
-}
-
 void ReadKeys() {
   uint8_t bytes[256];
   for (;;) {
     ssize_t got = read(terminal.tty, bytes, sizeof bytes);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EIO) HangUp();
     if (got <= 0) return;
     terminal.lastByteMs = NowMs();
     DecodeKeys(&terminal.decoder, bytes, static_cast<size_t>(got), QueueDecodedKey, nullptr);
@@ -320,17 +385,25 @@ void PullInput(int timeoutMs) {
     while (read(terminal.wakeup[0], drain, sizeof drain) > 0) {
     }
   }
+  // A terminal that has gone away reads as ready, with nothing to read,
+  // for ever.
+  if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) HangUp();
   if (ready > 0 && (fds[0].revents & POLLIN)) ReadKeys();
-  else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) HangUp();
   if (DecoderIsWaiting(&terminal.decoder) && NowMs() - terminal.lastByteMs >= kEscapeTimeoutMs)
     ExpireKeys(&terminal.decoder, QueueDecodedKey, nullptr);
   ServiceSignals();
 }
 
-bool ParseGraphicsSetting(Graphics* graphics) {
+// auto (the default) or the drawing asked for.
+bool ParseGraphicsSetting(bool* automatic, Graphics* graphics) {
   const char* setting = getenv("TEXTFX_TERMINAL_GRAPHICS");
+  *automatic = false;
   *graphics = kBlocks;
-  if (!setting || !*setting || strcmp(setting, "blocks") == 0) return true;
+  if (!setting || !*setting || strcmp(setting, "auto") == 0) {
+    *automatic = true;
+    return true;
+  }
+  if (strcmp(setting, "blocks") == 0) return true;
   if (strcmp(setting, "kitty") == 0) {
     *graphics = kKitty;
     return true;
@@ -339,16 +412,55 @@ bool ParseGraphicsSetting(Graphics* graphics) {
     *graphics = kSixel;
     return true;
   }
-  fprintf(stderr, "textfx: TEXTFX_TERMINAL_GRAPHICS=\"%s\" is not one of: blocks kitty sixel\n", setting);
+  fprintf(stderr, "textfx: TEXTFX_TERMINAL_GRAPHICS=\"%s\" is not one of: auto blocks kitty sixel\n", setting);
   return false;
 }
 
-OpenResult Open() {
-  Graphics graphics;
-  if (!ParseGraphicsSetting(&graphics)) return kRefused;
-  // tmux drops image protocols: inside it, half blocks are all there is.
+bool StartsWith(const char* text, const char* prefix) { return text && strncmp(text, prefix, strlen(prefix)) == 0; }
+
+// tmux and screen drop image protocols: inside them, half blocks are all
+// there is.
+bool Multiplexed() {
   const char* tmux = getenv("TMUX");
-  if (tmux && *tmux) graphics = kBlocks;
+  const char* screen = getenv("STY");
+  const char* term = getenv("TERM");
+  return (tmux && *tmux) || (screen && *screen) || StartsWith(term, "screen") || StartsWith(term, "tmux");
+}
+
+void PassToDecoder(const uint8_t* bytes, size_t count, void*) {
+  terminal.lastByteMs = NowMs();
+  DecodeKeys(&terminal.decoder, bytes, count, QueueDecodedKey, nullptr);
+}
+
+// Asks the terminal what it draws and waits for the answers, at most
+// kDetectionMs for one that answers nothing; keys typed meanwhile are kept.
+// Late answers are dropped whole by the key decoder.
+const int kDetectionMs = 100;
+TerminalCapabilities Detect() {
+  ReplyScanner scanner;
+  memset(&scanner, 0, sizeof scanner);
+  if (!Send(kCapabilityQuestions, strlen(kCapabilityQuestions))) return scanner.found;
+  long deadline = NowMs() + kDetectionMs;
+  while (!scanner.found.answered) {
+    long left = deadline - NowMs();
+    if (left <= 0) break;
+    struct pollfd fd = {terminal.tty, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
+    if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) HangUp();
+    uint8_t bytes[256];
+    ssize_t got = read(terminal.tty, bytes, sizeof bytes);
+    if (got < 0 && errno == EIO) HangUp();
+    if (got > 0) ScanReplies(&scanner, bytes, static_cast<size_t>(got), PassToDecoder, nullptr);
+  }
+  FinishScanning(&scanner, PassToDecoder, nullptr);
+  return scanner.found;
+}
+
+OpenResult Open() {
+  bool automatic;
+  Graphics asked;
+  if (!ParseGraphicsSetting(&automatic, &asked)) return kRefused;
+  bool multiplexed = Multiplexed();
   int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) return kUnavailable;
   if (tcgetattr(tty, &terminal.saved) != 0 || pipe(terminal.wakeup) != 0) {
@@ -360,7 +472,7 @@ OpenResult Open() {
     fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
   terminal.tty = tty;
-  terminal.graphics = graphics;
+  terminal.graphics = kBlocks;
   terminal.decoder = NewKeyDecoder();
   terminal.raw = terminal.saved;
   // Raw input with no signal keys, but a line break (a terminal's break key
@@ -375,6 +487,15 @@ OpenResult Open() {
   InstallHandlers();
   terminal.open = 1;
   tcsetattr(tty, TCSANOW, &terminal.raw);
+  // Asked with echo off, so the answers never show. The Linux console has
+  // neither protocol and would show the questions.
+  TerminalCapabilities found = {};
+  if (!multiplexed && (automatic || asked == kSixel) && !StartsWith(getenv("TERM"), "linux")) found = Detect();
+  terminal.graphics = ChooseGraphics(automatic, asked, found, multiplexed);
+  terminal.cellWidth = found.cellWidth;
+  terminal.cellHeight = found.cellHeight;
+  terminal.sixelMaxWidth = found.sixelMaxWidth;
+  terminal.sixelMaxHeight = found.sixelMaxHeight;
   return kOpened;
 }
 
@@ -405,8 +526,8 @@ void Close() {
 void EnterVideoMode(uint8_t mode) {
   if (mode == kGraphicsMode) {
     if (!terminal.alternate) EnterGraphicsScreen();
-    WriteText(kClearBlack);
-    DrawPicture();
+    ClearGraphicsScreen();
+    DrawPicture(true);
     return;
   }
   LeaveGraphicsScreen();
@@ -414,7 +535,7 @@ void EnterVideoMode(uint8_t mode) {
 }
 
 void PresentVideo() {
-  if (Machine().videoMode == kGraphicsMode) DrawPicture();
+  if (Machine().videoMode == kGraphicsMode) DrawPicture(false);
 }
 
 void TakeKey(KeyEntry* key) {
@@ -436,7 +557,7 @@ uint8_t TextChanged(uint8_t firstRow, uint8_t lastRow) {
 void CursorMoved() {
   if (Machine().videoMode == kGraphicsMode) return;
   char cursor[kTextCursorBytes];
-  WriteAll(terminal.tty, cursor, EncodeTextCursor(Machine(), cursor));
+  Send(cursor, EncodeTextCursor(Machine(), cursor));
 }
 
 }  // namespace
