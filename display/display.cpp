@@ -24,15 +24,20 @@ void LoadExactly(const char* name, FarBytes destination, uint16_t count, LoadSit
   FileHandle file;
   uint8_t code = OpenFile(name, &file);
   if (code) RunError(code, kSegment, sites.open, name);
-  uint16_t delivered = 0;
-  code = ReadFile(file, destination, count, &delivered);
-  if (code) RunError(code, kSegment, sites.read, name);
-  if (delivered != count) RunError(kShortRead, kSegment, sites.read, name);
+  ReadExactly(name, file, destination, count, kSegment, sites.read);
   code = CloseFile(file);
   if (code) RunError(code, kSegment, sites.close, name);
 }
 
 }  // namespace
+
+void ReadExactly(const char* name, FileHandle file, FarBytes destination, uint16_t count,
+                 uint16_t segment, uint16_t site) {
+  uint16_t delivered = 0;
+  uint8_t code = ReadFile(file, destination, count, &delivered);
+  if (code) RunError(code, segment, site, name);
+  if (delivered != count) RunError(kShortRead, segment, site, name);
+}
 
 void SetGraphicsMode() { SetVideoMode(kGraphicsMode); }
 

@@ -14,9 +14,9 @@
 typedef uint8_t TEXTFX_FAR* FramePtr;
 typedef const uint8_t TEXTFX_FAR* ConstFramePtr;
 
-const uint16_t kFrameWidth = 320;
-const uint16_t kFrameHeight = 200;
-const uint16_t kFrameBytes = 64000;
+const uint16_t kFrameWidth = kVideoWidth;
+const uint16_t kFrameHeight = kVideoHeight;
+const uint16_t kFrameBytes = kVideoBytes;
 
 // A palette: 256 entries of red, green, blue, entry 0 first. The bytes go to
 // the colour table unchanged; the DAC uses the low 6 bits of each (0 to 63).
@@ -47,6 +47,12 @@ void LoadPicture(const char* name);
 // Reads the first 768 bytes of the file into CurrentPalette; fails as
 // LoadPicture does.
 void LoadPalette(const char* name);
+// One read request of count bytes from an open file into destination. A read
+// the platform refuses ends the run with the platform's code, one that
+// delivers fewer bytes with code 100; both report segment:site and name.
+void ReadExactly(const char* name, FileHandle file, FarBytes destination, uint16_t count,
+                 uint16_t segment, uint16_t site);
+
 // Takes its own copy of palette, waits for the start of a vertical retrace
 // and writes all 256 entries to the colour table in one burst.
 void SetPalette(Palette palette);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "backend.h"
-#include "dac.h"
+#include "machine.h"
 
 // Screenshots of the run (TEXTFX_CAPTURE): every picture put into video
 // memory becomes folder/screen-N.png (N from 1), an 8-bit indexed 320x200
@@ -13,7 +12,3 @@
 bool StartCapture(const char* folder);
 void CaptureScreen(const MachineState& machine);
 void CaptureConsole(const MachineState& machine);
-
-// Writes an indexed PNG of 320x200 pixels with the colour table's 6-bit
-// components widened to 8 bits. Returns false when the file can't be written.
-bool WriteIndexedPng(const char* path, const uint8_t* pixels, const uint8_t* colourTable);

@@ -1,6 +1,5 @@
 #include <string.h>
 
-#include "backend.h"
 #include "dispatch.h"
 
 namespace {

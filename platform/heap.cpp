@@ -1,30 +1,25 @@
+#include "heap.h"
+
 #include <stdlib.h>
 
-#include "backend.h"
+#include "test_hooks.h"
 
 namespace {
 
-// The PC's conventional memory; the demo needs under 75 KB of it.
-uint32_t capacity = 640u * 1024u;
+uint32_t capacity = kDefaultHeapBytes;
 uint32_t inUse = 0;
-
-// Blocks stay listed until released, so a leak checker at exit sees the
-// blocks the run keeps on purpose (the fonts) as still reachable.
-const int kMaxBlocks = 64;
-void* blocks[kMaxBlocks];
+void* blocks[kMaxHeapBlocks];
 
 }  // namespace
 
 void SetHeapCapacity(uint32_t bytes) { capacity = bytes; }
 uint32_t HeapBytesInUse() { return inUse; }
 
-// Each block is a separate allocation of exactly its size, so a sanitizer
-// catches any access past a block's end at once.
 FarBytes HeapAllocateBlock(uint16_t size) {
   if (inUse > capacity || size > capacity - inUse) return nullptr;
   int slot = 0;
-  while (slot < kMaxBlocks && blocks[slot]) ++slot;
-  if (slot == kMaxBlocks) return nullptr;
+  while (slot < kMaxHeapBlocks && blocks[slot]) ++slot;
+  if (slot == kMaxHeapBlocks) return nullptr;
   void* block = malloc(size ? size : 1);
   if (!block) return nullptr;
   blocks[slot] = block;

@@ -1,12 +1,15 @@
+#include "machine.h"
+
 #include <string.h>
 
-#include "backend.h"
+#include "default_palette.h"
+#include "dispatch.h"
 
 volatile sig_atomic_t BreakRequested = 0;
 
 namespace {
 
-MachineState machine = {kTextMode, {}, {}, {}, 0, 0};
+MachineState machine;
 
 const uint8_t kQueueSize = 16;  // one slot stays free, as in the BIOS ring
 KeyEntry queue[kQueueSize];
@@ -19,6 +22,16 @@ bool breakFlag = false;
 
 const MachineState& Machine() { return machine; }
 MachineState& MutableMachine() { return machine; }
+
+void ResetMachine(uint8_t mode) {
+  machine.videoMode = mode;
+  memset(machine.video, 0, sizeof machine.video);
+  LoadDefaultColourTable(machine.colourTable);
+  for (auto& row : machine.text)
+    for (TextCell& cell : row) cell = TextCell{' ', 0x07};
+  machine.cursorRow = 0;
+  machine.cursorColumn = 0;
+}
 
 bool QueueKey(KeyEntry key) {
   uint8_t next = static_cast<uint8_t>((queueTail + 1) % kQueueSize);

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
+#include "key_names.h"
+#include "test_hooks.h"
 #include "demo.h"
 #include "display.h"
 #include "fixtures.h"
@@ -63,17 +64,23 @@ void RecordExit(uint8_t status) {
   longjmp(exitJump, 1);
 }
 
-PlatformTable RecordingTable() {
+HostServices RecordingHost() {
+  HostServices host = PosixHost;
+  host.AllocateBlock = RecordAllocate;
+  host.ReleaseBlock = RecordRelease;
+  host.OpenFile = RecordOpen;
+  host.WriteReport = RecordReport;
+  host.Exit = RecordExit;
+  return host;
+}
+
+PlatformTable RecordingTable(const HostServices* host) {
   PlatformTable table = HeadlessPlatform;
   table.SetVideoMode = RecordSetVideoMode;
   table.PresentVideo = RecordPresentVideo;
   table.ColourTableChanged = RecordColourTable;
-  table.AllocateBlock = RecordAllocate;
-  table.ReleaseBlock = RecordRelease;
-  table.OpenFile = RecordOpen;
   table.TextChanged = RecordText;
-  table.WriteReport = RecordReport;
-  table.Exit = RecordExit;
+  table.host = host;
   return table;
 }
 
@@ -103,7 +110,8 @@ class DemoRun : public ::testing::Test {
     ClearBreakFlag();
     FrameBuffer = nullptr;
     CurrentFont = Font{nullptr, 0};
-    table_ = RecordingTable();
+    host_ = RecordingHost();
+    table_ = RecordingTable(&host_);
     saved_ = InstallPlatform(&table_);
     if (setjmp(exitJump) == 0) RunDemo();
     return exitStatus;
@@ -127,8 +135,9 @@ class DemoRun : public ::testing::Test {
 
   ScratchFolder folder_;
   char previous_[4096];
+  HostServices host_;
   PlatformTable table_;
-  const PlatformTable* saved_ = &HeadlessPlatform;
+  const PlatformTable* saved_ = nullptr;
 };
 
 TEST_F(DemoRun, StepsComeInTheirOrder) {

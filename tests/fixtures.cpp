@@ -6,9 +6,12 @@
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -73,56 +76,139 @@ std::string ReadFileText(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-namespace {
-
-void DrainInto(int fd, std::string* text) {
-  char buffer[4096];
-  ssize_t got = read(fd, buffer, sizeof buffer);
-  if (got > 0) text->append(buffer, static_cast<size_t>(got));
+int64_t NowMilliseconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
 }
 
-}  // namespace
+void SleepMilliseconds(int milliseconds) {
+  timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  nanosleep(&pause, nullptr);
+}
 
-ProcessResult RunTextfx(const std::string& folder,
-                        const std::vector<std::pair<std::string, std::string>>& environment) {
-  int out[2], err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) ADD_FAILURE() << "pipe failed";
-  pid_t child = fork();
-  if (child == 0) {
-    int devNull = open("/dev/null", O_RDONLY);
-    dup2(devNull, 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    close(out[0]);
-    close(err[0]);
-    if (chdir(folder.c_str()) != 0) _exit(120);
-    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-    execl(TEXTFX_BINARY, "textfx", static_cast<char*>(nullptr));
-    _exit(121);
+std::string FindTool(const char* name) {
+  const char* path = getenv("PATH");
+  std::string folders = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= folders.size()) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    std::string candidate = folders.substr(start, end - start) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
   }
+  return "";
+}
+
+Child::Child(const std::vector<std::string>& argv, const Options& options) {
+  pid_ = fork();
+  if (pid_ != 0) return;
+  if (options.newSession) setsid();
+  int input = open("/dev/null", O_RDONLY);
+  int out = options.outputPipe >= 0 ? options.outputPipe
+            : options.output.empty()
+                ? open("/dev/null", O_WRONLY)
+                : open(options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int err = options.errorPipe >= 0     ? options.errorPipe
+            : options.output.empty() ? open("/dev/null", O_WRONLY)
+                                     : dup(out);
+  dup2(input, 0);
+  dup2(out, 1);
+  dup2(err, 2);
+  for (int fd = 3; fd < 1024; ++fd)
+    if (fd != options.keepOpen) close(fd);
+  if (chdir(options.folder.c_str()) != 0) _exit(120);
+  for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  _exit(121);
+}
+
+Child::~Child() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+}
+
+int Child::Wait(int milliseconds) {
+  if (pid_ <= 0) return -1;
+  int64_t deadline = NowMilliseconds() + milliseconds;
+  int status = 0;
+  while (waitpid(pid_, &status, WNOHANG) == 0) {
+    if (NowMilliseconds() > deadline) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+      return -1;
+    }
+    SleepMilliseconds(10);
+  }
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+double Child::CpuSeconds() const {
+  std::error_code error;
+  double seconds = 0;
+  std::filesystem::directory_iterator tasks("/proc/" + std::to_string(pid_) + "/task", error);
+  if (error) return -1;
+  for (const auto& task : tasks) {
+    std::string stat = ReadFileText(task.path().string() + "/schedstat");
+    if (stat.empty()) return -1;
+    seconds += std::stod(stat) / 1e9;
+  }
+  return seconds;
+}
+
+ProcessResult RunProgram(const std::vector<std::string>& argv, Child::Options options,
+                         int milliseconds) {
+  ProcessResult result{-1, "", ""};
+  int out[2], err[2];
+  if (pipe(out) != 0) return result;
+  if (pipe(err) != 0) {
+    close(out[0]);
+    close(out[1]);
+    return result;
+  }
+  options.outputPipe = out[1];
+  options.errorPipe = err[1];
+  Child child(argv, options);
   close(out[1]);
   close(err[1]);
-  ProcessResult result{-1, "", ""};
+  int64_t deadline = NowMilliseconds() + milliseconds;
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   int open = 2;
   while (open > 0) {
-    if (poll(fds, 2, 60000) <= 0) break;
+    int left = static_cast<int>(deadline - NowMilliseconds());
+    if (left <= 0 || poll(fds, 2, left) <= 0) break;
     for (pollfd& p : fds) {
       if (p.fd < 0 || !(p.revents & (POLLIN | POLLHUP))) continue;
       std::string& text = p.fd == out[0] ? result.out : result.err;
-      size_t before = text.size();
-      DrainInto(p.fd, &text);
-      if (text.size() == before) {
-        close(p.fd);
-        p.fd = -1;
-        --open;
+      char buffer[4096];
+      ssize_t got = read(p.fd, buffer, sizeof buffer);
+      if (got > 0) {
+        text.append(buffer, static_cast<size_t>(got));
+        continue;
       }
+      close(p.fd);
+      p.fd = -1;
+      --open;
     }
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  for (pollfd& p : fds)
+    if (p.fd >= 0) close(p.fd);
+  result.status = child.Wait(std::max(0, static_cast<int>(deadline - NowMilliseconds())));
   return result;
+}
+
+ProcessResult RunTextfx(const std::string& folder, const Environment& environment) {
+  Child::Options options;
+  options.folder = folder;
+  options.environment = environment;
+  return RunProgram({TEXTFX_BINARY}, options, 60000);
 }
 
 IndexedPicture ReadIndexedPng(const std::string& path) {

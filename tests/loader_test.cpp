@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
+#include "key_names.h"
+#include "test_hooks.h"
 #include "display.h"
 #include "fixtures.h"
 #include "font.h"
@@ -209,9 +210,11 @@ class Load : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(getcwd(previous_, sizeof previous_));
     ASSERT_EQ(chdir(folder_.path().c_str()), 0);
+    host_ = PosixHost;
+    host_.WriteReport = RecordReport;
+    host_.Exit = JumpBack;
     table_ = HeadlessPlatform;
-    table_.WriteReport = RecordReport;
-    table_.Exit = JumpBack;
+    table_.host = &host_;
     saved_ = InstallPlatform(&table_);
     report.clear();
     exitStatus = -1;
@@ -231,8 +234,9 @@ class Load : public ::testing::Test {
 
   ScratchFolder folder_;
   char previous_[4096];
+  HostServices host_;
   PlatformTable table_;
-  const PlatformTable* saved_ = &HeadlessPlatform;
+  const PlatformTable* saved_ = nullptr;
 };
 
 // Runs load; true when it ended the run. The jump lands in this frame,

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
-#include "backend.h"
+#include "key_names.h"
+#include "test_hooks.h"
 #include "codepage437.h"
 #include "fixtures.h"
 #include "tty_text.h"
@@ -154,6 +156,31 @@ TEST(Console, LongLineWrapsAtColumn80) {
   EXPECT_EQ(m.text[1][4].character, 'x');
   EXPECT_EQ(m.text[1][5].character, ' ');
   EXPECT_EQ(m.cursorRow, 2);
+  InstallPlatform(saved);
+}
+
+// Every table this build links in passes the check StartPlatform makes, and
+// the check finds an entry left out anywhere, in the host services too.
+TEST(Tables, AreCompleteAndTheCheckFindsAHole) {
+  std::vector<const PlatformTable*> tables = {&HeadlessPlatform, &TerminalPlatform};
+#ifdef TEXTFX_TEST_WINDOW
+  tables.push_back(&WindowPlatform);
+#endif
+  for (const PlatformTable* table : tables) EXPECT_TRUE(PlatformTableIsComplete(*table)) << table->name;
+
+  PlatformTable noIdle = HeadlessPlatform;
+  noIdle.Idle = nullptr;
+  EXPECT_FALSE(PlatformTableIsComplete(noIdle));
+  HostServices noExit = PosixHost;
+  noExit.Exit = nullptr;
+  PlatformTable withHole = HeadlessPlatform;
+  withHole.host = &noExit;
+  EXPECT_FALSE(PlatformTableIsComplete(withHole));
+}
+
+TEST(TablesDeathTest, NoCallBeforeAPlatformIsInForce) {
+  const PlatformTable* saved = InstallPlatform(nullptr);
+  EXPECT_DEATH(SetVideoMode(kGraphicsMode), "before StartPlatform");
   InstallPlatform(saved);
 }
 

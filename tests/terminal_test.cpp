@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
+#include "key_names.h"
+#include "test_hooks.h"
 #include "fixtures.h"
 #include "terminal/frame_encoder.h"
 #include "terminal/key_decoder.h"

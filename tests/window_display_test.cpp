@@ -30,33 +30,6 @@
 
 namespace {
 
-typedef std::vector<std::pair<std::string, std::string>> Environment;
-
-int64_t NowMilliseconds() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
-}
-
-void SleepMilliseconds(int milliseconds) {
-  timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-  nanosleep(&pause, nullptr);
-}
-
-std::string FindTool(const char* name) {
-  const char* path = getenv("PATH");
-  std::string folders = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= folders.size()) {
-    size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    std::string candidate = folders.substr(start, end - start) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return "";
-}
-
 bool FileExists(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0;
@@ -71,117 +44,12 @@ bool WaitForFile(const std::string& path, int milliseconds) {
   return true;
 }
 
-// A child process, killed by its pid and reaped when the scope ends if it
-// is still running.
-class Child {
- public:
-  struct Options {
-    std::string folder = ".";
-    Environment environment;
-    bool newSession = false;  // no controlling terminal
-    std::string output;       // file for stdout and stderr; empty: /dev/null
-    int keepOpen = -1;        // a descriptor the child inherits
-    int outputPipe = -1;      // write end for stdout, instead of output
-  };
-  Child(const std::vector<std::string>& argv, const Options& options) {
-    pid_ = fork();
-    if (pid_ != 0) return;
-    if (options.newSession) setsid();
-    int input = open("/dev/null", O_RDONLY);
-    int out = options.outputPipe >= 0 ? options.outputPipe
-              : options.output.empty()
-                  ? open("/dev/null", O_WRONLY)
-                  : open(options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = options.output.empty() ? open("/dev/null", O_WRONLY) : dup(out);
-    dup2(input, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    for (int fd = 3; fd < 1024; ++fd)
-      if (fd != options.keepOpen) close(fd);
-    if (chdir(options.folder.c_str()) != 0) _exit(120);
-    for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(121);
-  }
-  ~Child() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  pid_t pid() const { return pid_; }
-
-  // The exit status (128 + signal for a signal), or -1 when the child is
-  // still running at the end of milliseconds; it is killed then.
-  int Wait(int milliseconds) {
-    if (pid_ <= 0) return -1;
-    int64_t deadline = NowMilliseconds() + milliseconds;
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (NowMilliseconds() > deadline) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-        return -1;
-      }
-      SleepMilliseconds(10);
-    }
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
-  // Processor time used so far by all the child's threads, in seconds, as
-  // the scheduler counts it (to the nanosecond); -1 where it doesn't.
-  double CpuSeconds() const {
-    std::error_code error;
-    double seconds = 0;
-    std::filesystem::directory_iterator tasks("/proc/" + std::to_string(pid_) + "/task", error);
-    if (error) return -1;
-    for (const auto& task : tasks) {
-      std::string stat = ReadFileText(task.path().string() + "/schedstat");
-      if (stat.empty()) return -1;
-      seconds += std::stod(stat) / 1e9;
-    }
-    return seconds;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
-struct ToolResult {
-  int status;
-  std::string out;
-};
-
-// Runs a tool to its end, at most milliseconds.
-ToolResult RunTool(const std::vector<std::string>& argv, const Environment& environment,
-                   int milliseconds) {
-  int ends[2];
-  if (pipe(ends) != 0) return ToolResult{-1, ""};
+// Runs a tool to its end, at most milliseconds; its standard output.
+ProcessResult RunTool(const std::vector<std::string>& argv, const Environment& environment,
+                      int milliseconds) {
   Child::Options options;
   options.environment = environment;
-  options.outputPipe = ends[1];
-  ToolResult result{-1, ""};
-  Child child(argv, options);
-  close(ends[1]);
-  int64_t deadline = NowMilliseconds() + milliseconds;
-  for (;;) {
-    int left = static_cast<int>(deadline - NowMilliseconds());
-    pollfd fd = {ends[0], POLLIN, 0};
-    if (left <= 0 || poll(&fd, 1, left) <= 0) break;
-    char buffer[4096];
-    ssize_t got = read(ends[0], buffer, sizeof buffer);
-    if (got <= 0) break;
-    result.out.append(buffer, static_cast<size_t>(got));
-  }
-  close(ends[0]);
-  result.status = child.Wait(std::max(0, static_cast<int>(deadline - NowMilliseconds())));
-  return result;
+  return RunProgram(argv, options, milliseconds);
 }
 
 // A picture read back from the screen: 0xRRGGBB per pixel, row-major.
@@ -454,7 +322,7 @@ class WindowRun : public ::testing::Test {
                            {"TEXTFX_PLATFORM", "window"},
                            {"TEXTFX_CAPTURE", folder_.path()}};
     textfx_.reset(new Child({TEXTFX_BINARY}, options));
-    ToolResult found =
+    ProcessResult found =
         RunTool({FindTool("xdotool"), "search", "--sync", "--name", "^textfx$"}, X(), 30000);
     ASSERT_EQ(found.status, 0) << ReadFileText(folder_.File("output.txt"));
     window_ = found.out.substr(0, found.out.find('\n'));

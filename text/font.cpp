@@ -1,5 +1,7 @@
 #include "font.h"
 
+#include "display.h"
+
 Font CurrentFont = {nullptr, 0};
 
 namespace {
@@ -13,14 +15,6 @@ const uint16_t kAllocate = 0x0013;
 const uint16_t kHeaderRead = 0x0014;
 const uint16_t kTableRead = 0x0015;
 const uint16_t kClose = 0x0016;
-
-void ReadExactly(const char* name, FileHandle file, FarBytes destination, uint16_t count,
-                 uint16_t site) {
-  uint16_t delivered = 0;
-  uint8_t code = ReadFile(file, destination, count, &delivered);
-  if (code) RunError(code, kSegment, site, name);
-  if (delivered != count) RunError(kShortRead, kSegment, site, name);
-}
 
 }  // namespace
 
@@ -43,10 +37,10 @@ void LoadFont(const char* name, bool hasHeader) {
   uint16_t tableBytes = length;
   if (hasHeader) {
     uint8_t header[kFontHeaderBytes];
-    ReadExactly(name, file, header, kFontHeaderBytes, kHeaderRead);
+    ReadExactly(name, file, header, kFontHeaderBytes, kSegment, kHeaderRead);
     tableBytes = static_cast<uint16_t>(length - kFontHeaderBytes);
   }
-  ReadExactly(name, file, block, tableBytes, kTableRead);
+  ReadExactly(name, file, block, tableBytes, kSegment, kTableRead);
 
   code = CloseFile(file);
   if (code) RunError(code, kSegment, kClose, name);

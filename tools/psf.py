@@ -40,10 +40,6 @@ class PsfFont:
         self.glyphs = glyphs  # list of lists of row bytes, bit 7 leftmost
         self.unicode_map = unicode_map  # character -> glyph index
 
-    def glyph_for(self, character):
-        index = self.unicode_map.get(character)
-        return None if index is None else self.glyphs[index]
-
 
 def _psf1(data):
     mode, charsize = data[2], data[3]

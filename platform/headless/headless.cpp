@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "../backend.h"
+#include "../key_names.h"
 
 namespace {
 
@@ -70,24 +71,18 @@ bool PeekKey(KeyEntry* key) {
 }  // namespace
 
 const PlatformTable HeadlessPlatform = {
-    "headless",
-    Open,
-    NoOperation,
-    NoVideoModeWork,
-    NoOperation,
-    NoOperation,
-    NoOperation,
-    TakeKey,
-    PeekKey,
-    SleepBriefly,
-    NoTextWork,
-    NoOperation,
-    PosixOpenFile,
-    PosixFileLength,
-    PosixReadFile,
-    PosixCloseFile,
-    HeapAllocateBlock,
-    HeapReleaseBlock,
-    StandardWriteReport,
-    StandardExit,
+    .name = "headless",
+    .Open = Open,
+    .Close = NoOperation,
+    .SetVideoMode = NoVideoModeWork,
+    .PresentVideo = NoOperation,
+    .WaitVerticalRetrace = NoOperation,
+    .ColourTableChanged = NoOperation,
+    .TakeKey = TakeKey,
+    .PeekKey = PeekKey,
+    // Nothing can arrive by itself: a short sleep keeps a polling loop cheap.
+    .Idle = SleepBriefly,
+    .TextChanged = NoTextWork,
+    .CursorMoved = NoOperation,
+    .host = &PosixHost,
 };

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "../codepage437.h"
+#include "../key_names.h"
 
 namespace {
 

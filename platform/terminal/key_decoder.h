@@ -16,7 +16,7 @@
 
 #include <stddef.h>
 
-#include "../backend.h"
+#include "../machine.h"
 
 const int kEscapeTimeoutMs = 50;
 

@@ -4,9 +4,11 @@
 // 320x240 area would be on a PC monitor: each picture row is 1.2 screen rows
 // tall. All sizes are in output pixels.
 
+#include "platform.h"
+
 // The picture of mode 13h, in its own pixels.
-const int kPictureWidth = 320;
-const int kPictureHeight = 200;
+const int kPictureWidth = kVideoWidth;
+const int kPictureHeight = kVideoHeight;
 
 struct Size {
   int width;

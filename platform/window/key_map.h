@@ -11,7 +11,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "../backend.h"
+#include "../machine.h"
 
 enum KeyDownMeaning {
   kNoKey,             // nothing reaches the PC: a modifier, Pause, left Alt + a typing key ...

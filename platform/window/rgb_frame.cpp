@@ -1,7 +1,7 @@
 #include "rgb_frame.h"
 
 #include "../dac.h"
-#include "../platform.h"
+#include "platform.h"
 
 void ConvertToRgb(const uint8_t* video, const uint8_t* colourTable, uint32_t* pixels) {
   uint32_t colours[256];

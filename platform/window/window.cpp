@@ -6,11 +6,10 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "../backend.h"
-#include "../tty_text.h"
+#include "../tty_console.h"
 #include "geometry.h"
 #include "key_map.h"
 #include "rgb_frame.h"
@@ -24,7 +23,6 @@ const uint32_t kRetraceMilliseconds = 14;
 // before the sleep is seen after it.
 const int kKeyWaitMilliseconds = 50;
 const int kIdleMilliseconds = 50;
-const uint8_t kGeneralFailure = 162;
 
 struct WindowState {
   bool started = false;  // SDL's video is up
@@ -44,7 +42,6 @@ struct WindowState {
   bool interruptHooked = false;
   struct sigaction previousInterrupt = {};
   uint32_t pixels[kVideoBytes] = {};
-  char text[kTextRowsBytes] = {};
 };
 WindowState state;
 
@@ -192,18 +189,9 @@ void WaitForInput(int milliseconds) {
 }
 
 // Shows rows first to last of the text screen on the terminal, then the
-// cursor: 0, or 162 (general failure) when the write fails. A terminal that
-// does not tell its size gets the whole 80x25.
-uint8_t ShowTextRows(uint8_t first, uint8_t last) {
-  if (state.terminal < 0) return 0;
-  struct winsize size;
-  uint16_t columns = kTextColumns, rows = kTextRows;
-  if (ioctl(state.terminal, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    columns = size.ws_col;
-    rows = size.ws_row;
-  }
-  size_t length = EncodeTextRows(Machine(), first, last, columns, rows, state.text);
-  return WriteAll(state.terminal, state.text, length) ? 0 : kGeneralFailure;
+// cursor; without a terminal the text goes nowhere.
+uint8_t ShowTextOnTerminal(uint8_t first, uint8_t last) {
+  return state.terminal < 0 ? 0 : ShowTextRows(state.terminal, first, last);
 }
 
 void Close() {
@@ -252,7 +240,7 @@ OpenResult Open() {
     Close();
     return kUnavailable;
   }
-  SDL_SetWindowMinimumSize(state.window, 320, 240);
+  SDL_SetWindowMinimumSize(state.window, kPictureWidth, kPictureWidth * 3 / 4);
   SDL_StartTextInput();
   state.terminal = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   struct sigaction interrupt = {};
@@ -273,7 +261,7 @@ void SwitchVideoMode(uint8_t mode) {
   }
   SDL_HideWindow(state.window);
   state.shown = false;
-  ShowTextRows(0, kTextRows - 1);
+  ShowTextOnTerminal(0, kTextRows - 1);
 }
 
 void PresentVideo() {
@@ -306,35 +294,26 @@ bool PeekKey(KeyEntry* key) {
 
 void Idle() { WaitForInput(kIdleMilliseconds); }
 
-uint8_t TextChanged(uint8_t firstRow, uint8_t lastRow) { return ShowTextRows(firstRow, lastRow); }
+uint8_t TextChanged(uint8_t firstRow, uint8_t lastRow) { return ShowTextOnTerminal(firstRow, lastRow); }
 
 void CursorMoved() {
-  if (state.terminal < 0) return;
-  char cursor[kTextCursorBytes];
-  WriteAll(state.terminal, cursor, EncodeTextCursor(Machine(), cursor));
+  if (state.terminal >= 0) ShowTextCursor(state.terminal);
 }
 
 }  // namespace
 
 const PlatformTable WindowPlatform = {
-    "window",
-    Open,
-    Close,
-    SwitchVideoMode,
-    PresentVideo,
-    AwaitRetrace,
-    ColourTableChanged,
-    TakeKey,
-    PeekKey,
-    Idle,
-    TextChanged,
-    CursorMoved,
-    PosixOpenFile,
-    PosixFileLength,
-    PosixReadFile,
-    PosixCloseFile,
-    HeapAllocateBlock,
-    HeapReleaseBlock,
-    StandardWriteReport,
-    StandardExit,
+    .name = "window",
+    .Open = Open,
+    .Close = Close,
+    .SetVideoMode = SwitchVideoMode,
+    .PresentVideo = PresentVideo,
+    .WaitVerticalRetrace = AwaitRetrace,
+    .ColourTableChanged = ColourTableChanged,
+    .TakeKey = TakeKey,
+    .PeekKey = PeekKey,
+    .Idle = Idle,
+    .TextChanged = TextChanged,
+    .CursorMoved = CursorMoved,
+    .host = &PosixHost,
 };

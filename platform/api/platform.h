@@ -23,7 +23,11 @@ typedef const uint8_t TEXTFX_FAR* ConstFarBytes;
 const uint8_t kTextMode = 0x03;      // 80x25 text, 16 colours
 const uint8_t kGraphicsMode = 0x13;  // 320x200, 256 colours, one byte per pixel
 
-const uint16_t kVideoBytes = 64000;      // mode 13h video memory, row-major
+// Mode 13h video memory: one palette index per pixel, row-major from the top
+// left, rows back to back.
+const uint16_t kVideoWidth = 320;
+const uint16_t kVideoHeight = 200;
+const uint16_t kVideoBytes = 64000;
 const uint16_t kColourTableBytes = 768;  // 256 entries of red, green, blue
 
 // The 64000 bytes of mode 13h video memory (segment A000h on the PC).
@@ -31,7 +35,8 @@ extern const FarBytes VideoMemory;
 
 // Selects the backend (TEXTFX_PLATFORM, else the best one that can run here)
 // and reads the other TEXTFX_* settings. On an unusable setting it prints a
-// message on stderr and returns false; nothing has been drawn then.
+// message on stderr and returns false; nothing has been drawn then. Every
+// other call here needs it to have succeeded first.
 bool StartPlatform();
 
 // Video.
@@ -64,9 +69,16 @@ void WriteConsoleLine(const char* text);
 // Stops watching for Ctrl-Break and ends the process with status.
 [[noreturn]] void ExitProgram(uint8_t status);
 
-// Files, opened for reading only. Each returns 0 or the DOS error code:
-// 2 not found, 3 path not found, 4 no free handle, 5 access denied,
-// 152 drive not ready, 161 read fault, 162 general failure.
+// The DOS error codes a file call or a console write can return.
+const uint8_t kFileNotFound = 2;
+const uint8_t kPathNotFound = 3;
+const uint8_t kNoFreeHandle = 4;
+const uint8_t kAccessDenied = 5;
+const uint8_t kDriveNotReady = 152;  // 150 + critical error 2
+const uint8_t kReadFault = 161;      // 150 + critical error 11
+const uint8_t kGeneralFailure = 162; // 150 + critical error 12
+
+// Files, opened for reading only. Each returns 0 or one of the codes above.
 typedef int FileHandle;
 uint8_t OpenFile(const char* name, FileHandle* handle);
 uint8_t FileLength(FileHandle handle, uint32_t* length);

@@ -7,8 +7,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "backend.h"
-#include "dispatch.h"
+#include "heap.h"
+#include "host.h"
 
 namespace {
 
@@ -19,13 +19,13 @@ int lastError = 0;
 uint8_t DosCode(int error, bool reading) {
   lastError = error;
   switch (error) {
-    case ENOENT: return 2;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return 3;
-    case EMFILE: case ENFILE: return 4;
-    case EACCES: case EPERM: case EROFS: case EISDIR: return 5;
-    case ENXIO: case ENOMEDIUM: return 152;
-    case EIO: return reading ? 161 : 162;
-    default: return 162;
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return kPathNotFound;
+    case EMFILE: case ENFILE: return kNoFreeHandle;
+    case EACCES: case EPERM: case EROFS: case EISDIR: return kAccessDenied;
+    case ENXIO: case ENOMEDIUM: return kDriveNotReady;
+    case EIO: return reading ? kReadFault : kGeneralFailure;
+    default: return kGeneralFailure;
   }
 }
 
@@ -53,7 +53,7 @@ uint8_t PosixOpenFile(const char* name, FileHandle* handle) {
     int error = errno;
     if (error == ENOENT && !FolderExists(name)) {
       lastError = error;
-      return 3;
+      return kPathNotFound;
     }
     return DosCode(error, false);
   }
@@ -126,3 +126,14 @@ void SleepBriefly() {
   struct timespec pause = {0, 10 * 1000 * 1000};
   nanosleep(&pause, nullptr);
 }
+
+const HostServices PosixHost = {
+    .OpenFile = PosixOpenFile,
+    .FileLength = PosixFileLength,
+    .ReadFile = PosixReadFile,
+    .CloseFile = PosixCloseFile,
+    .AllocateBlock = HeapAllocateBlock,
+    .ReleaseBlock = HeapReleaseBlock,
+    .WriteReport = StandardWriteReport,
+    .Exit = StandardExit,
+};

@@ -1,6 +1,6 @@
 #include <string.h>
 
-#include "backend.h"
+#include "key_names.h"
 
 namespace {
 
