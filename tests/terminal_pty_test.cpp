@@ -44,8 +44,8 @@ size_t Count(const std::string& text, const std::string& what) {
 struct TerminalOptions {
   uint16_t columns = 80, rows = 24;
   uint16_t pixelWidth = 0, pixelHeight = 0;  // as TIOCGWINSZ says
-  // Written once the program has asked; "" answers nothing at all.
-  std::string answer;
+  // Written as the program asks, one each time; none answers nothing at all.
+  std::vector<std::string> answers;
   std::string graphics;  // TEXTFX_TERMINAL_GRAPHICS, unset when empty
   bool ignoreHangUp = false;  // as under nohup
   bool paletteFifo = false;   // tex.pal a FIFO that the test fills
@@ -169,7 +169,7 @@ class FakeTerminal {
   }
 
   void Read() {
-    bool answered = false;
+    size_t answered = 0;
     while (!stop_) {
       struct pollfd fd = {master_, POLLIN, 0};
       if (poll(&fd, 1, 20) <= 0) continue;
@@ -182,12 +182,12 @@ class FakeTerminal {
       }
       std::lock_guard<std::mutex> lock(mutex_);
       output_.append(buffer, static_cast<size_t>(got));
-      // The device attributes come last among the questions.
-      if (!answered && output_.find("\x1b[c") != std::string::npos) {
-        answered = true;
-        if (!options_.answer.empty()) {
-          EXPECT_EQ(write(master_, options_.answer.data(), options_.answer.size()), ssize_t(options_.answer.size()));
-        }
+      // The device attributes come last among the questions; a terminal
+      // with sixel is asked again.
+      size_t asked = Count(output_, "\x1b[c");
+      for (; answered < asked && answered < options_.answers.size(); ++answered) {
+        const std::string& answer = options_.answers[answered];
+        EXPECT_EQ(write(master_, answer.data(), answer.size()), ssize_t(answer.size()));
       }
     }
   }
@@ -206,9 +206,10 @@ class FakeTerminal {
   std::string output_;
 };
 
-const char kKittyAnswer[] = "\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;c";
-const char kXtermAnswer[] = "\x1b[?2;0;1000;1000S\x1b[6;13;6t\x1b[?63;1;2;4;6;9;15;22c";
-const char kVt220Answer[] = "\x1b[?62;1;6c";
+typedef std::vector<std::string> Answers;
+const Answers kKittyAnswer = {"\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;c"};
+const Answers kXtermAnswer = {"\x1b[6;13;6t\x1b[?63;1;2;4;6;9;15;22c", "\x1b[?2;0;1000;1000S\x1b[?63;1;2;4;6;9;15;22c"};
+const Answers kVt220Answer = {"\x1b[?62;1;6c"};
 
 // Runs the three screens with a key after each; returns what was written.
 std::string CompleteRun(FakeTerminal* terminal) {
@@ -243,7 +244,7 @@ void ExpectCleanOutput(const std::string& output) {
 
 struct DetectionCase {
   const char* what;
-  std::string answer;
+  Answers answers;
   std::string graphics;
   uint16_t columns, rows;
   std::string pictures;  // one letter a frame: k kitty, s sixel, b half blocks
@@ -259,7 +260,7 @@ class DrawsWhatTheTerminalCan : public ::testing::TestWithParam<DetectionCase> {
 TEST_P(DrawsWhatTheTerminalCan, OneFramePerScreen) {
   const DetectionCase& c = GetParam();
   TerminalOptions options;
-  options.answer = c.answer;
+  options.answers = c.answers;
   options.graphics = c.graphics;
   options.columns = c.columns;
   options.rows = c.rows;
@@ -276,17 +277,17 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"kitty", kKittyAnswer, "", 80, 24, "kkk", "\x1b_Ga=T,f=24,o=z,s=320,v=200,i=1,p=1,q=2,C=1,c=77,r=24"},
         DetectionCase{"xterm with sixel at 80x24", kXtermAnswer, "", 80, 24, "sss", "\"1;1;320;240#"},
         DetectionCase{"xterm with sixel at 200x60", kXtermAnswer, "", 200, 60, "sss", "\"1;1;960;720#"},
-        DetectionCase{"sixel without its limit or cell size", "\x1b[?63;4c", "", 200, 60, "sss", "\"1;1;320;240#"},
+        DetectionCase{"sixel without its limit or cell size", {"\x1b[?63;4c", "\x1b[?63;4c"}, "", 200, 60, "sss", "\"1;1;320;240#"},
         DetectionCase{"neither", kVt220Answer, "", 80, 24, "bbb", "\xe2\x96"},
-        DetectionCase{"a terminal that answers nothing", "", "", 80, 24, "bbb", "\xe2\x96"},
+        DetectionCase{"a terminal that answers nothing", {}, "", 80, 24, "bbb", "\xe2\x96"},
         DetectionCase{"blocks asked for", kKittyAnswer, "blocks", 80, 24, "bbb", "\xe2\x96"},
-        DetectionCase{"sixel asked for where the terminal says nothing", "", "sixel", 80, 24, "sss", "\"1;1;320;240#"},
+        DetectionCase{"sixel asked for where the terminal says nothing", {}, "sixel", 80, 24, "sss", "\"1;1;320;240#"},
         DetectionCase{"auto", kXtermAnswer, "auto", 80, 24, "sss", "\"1;1;320;240#"}));
 
 // Keys typed while the terminal is being asked count as keys.
 TEST(FakeTerminalRun, KeysTypedBeforeTheAnswersCount) {
   TerminalOptions options;
-  options.answer = std::string("x") + kKittyAnswer;
+  options.answers = {"x" + kKittyAnswer[0]};
   FakeTerminal terminal(options);
   ASSERT_TRUE(terminal.WaitForScreen(2)) << "the key typed among the answers was lost";
   terminal.Type("yz");
@@ -294,14 +295,26 @@ TEST(FakeTerminalRun, KeysTypedBeforeTheAnswersCount) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
-// The questions go out at the start, before the first picture, and only once.
-TEST(FakeTerminalRun, AsksOnceBeforeDrawing) {
+// kitty is not asked the sixel question, which it logs as a parse error.
+TEST(FakeTerminalRun, AsksKittyNothingItWouldComplainOf) {
   TerminalOptions options;
-  options.answer = kVt220Answer;
+  options.answers = kKittyAnswer;
   FakeTerminal terminal(options);
   std::string output = CompleteRun(&terminal);
   EXPECT_EQ(Count(output, "\x1b[c"), 1u);
-  EXPECT_LT(output.find("\x1b[c"), output.find("\x1b[?1049h"));
+  EXPECT_EQ(output.find("\x1b[?2;4;0S"), std::string::npos);
+}
+
+// The questions go out at the start, before the first picture: once, and
+// once more for a terminal with sixel.
+TEST(FakeTerminalRun, AsksBeforeDrawing) {
+  TerminalOptions options;
+  options.answers = kXtermAnswer;
+  FakeTerminal terminal(options);
+  std::string output = CompleteRun(&terminal);
+  EXPECT_EQ(Count(output, "\x1b[c"), 2u) << "the questions, then the sixel question";
+  EXPECT_EQ(Count(output, "\x1b[?2;4;0S"), 1u);
+  EXPECT_LT(output.rfind("\x1b[c"), output.find("\x1b[?1049h"));
 }
 
 struct GoneCase {
@@ -320,7 +333,7 @@ class TerminalGone : public ::testing::TestWithParam<GoneCase> {};
 TEST_P(TerminalGone, EndsTheRunAsAHangUp) {
   const GoneCase& c = GetParam();
   TerminalOptions options;
-  options.answer = kVt220Answer;
+  options.answers = kVt220Answer;
   options.ignoreHangUp = c.ignoreHangUp;
   options.paletteFifo = c.duringLoad;
   FakeTerminal terminal(options);

@@ -176,9 +176,9 @@ void Feed(const Scan& scan, uint8_t b) {
 
 const char kCapabilityQuestions[] =
     "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
-    "\x1b[?2;4;0S"
     "\x1b[16t"
     "\x1b[c";
+const char kSixelQuestions[] = "\x1b[?2;4;0S\x1b[c";
 
 void ScanReplies(ReplyScanner* scanner, const uint8_t* bytes, size_t count, ByteSink pass, void* context) {
   Scan scan = {scanner, pass, context};

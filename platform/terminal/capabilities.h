@@ -15,10 +15,12 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// The kitty graphics query (a 1x1 image that is checked, never stored),
-// the largest sixel image (XTSMGRAPHICS), the cell size in pixels, then the
-// primary device attributes.
+// The kitty graphics query (a 1x1 image that is checked, never stored), the
+// cell size in pixels, then the primary device attributes.
 extern const char kCapabilityQuestions[];
+// Asked only of a terminal that has sixel (kitty logs it as a parse error):
+// the largest sixel image (XTSMGRAPHICS), then the attributes again.
+extern const char kSixelQuestions[];
 
 struct TerminalCapabilities {
   bool answered;   // the device attributes came: nothing more will

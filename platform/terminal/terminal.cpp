@@ -213,19 +213,28 @@ void ScanInput(const uint8_t* bytes, size_t count, void* scanner) {
   ScanReplies(static_cast<ReplyScanner*>(scanner), bytes, count, DecodeInput, nullptr);
 }
 
-// Asks the terminal what it draws and waits for the answers, at most
-// kDetectionMs for one that answers nothing; keys typed meanwhile go to
-// the queue. Late answers the key decoder drops whole.
-TerminalCapabilities Detect() {
-  ReplyScanner scanner;
-  memset(&scanner, 0, sizeof scanner);
-  if (!SendText(kCapabilityQuestions)) return scanner.found;
-  long deadline = NowMs() + kDetectionMs;
-  for (long left = kDetectionMs; !scanner.found.answered && left > 0; left = deadline - NowMs()) {
+// Waits for the answers until the device attributes come or the deadline
+// passes.
+void AwaitAnswers(ReplyScanner* scanner, long deadline) {
+  for (long left = deadline - NowMs(); !scanner->found.answered && left > 0; left = deadline - NowMs()) {
     struct pollfd fd = {Tty(), POLLIN, 0};
     if (poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
     if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) EndAsHangUp();
-    ReadInput(ScanInput, &scanner);
+    ReadInput(ScanInput, scanner);
+  }
+}
+
+// Asks the terminal what it draws and waits for the answers, at most
+// kDetectionMs in all for one that answers nothing; keys typed meanwhile go
+// to the queue. Late answers the key decoder drops whole.
+TerminalCapabilities Detect() {
+  ReplyScanner scanner;
+  memset(&scanner, 0, sizeof scanner);
+  long deadline = NowMs() + kDetectionMs;
+  if (SendText(kCapabilityQuestions)) AwaitAnswers(&scanner, deadline);
+  if (scanner.found.answered && scanner.found.sixel && !scanner.found.kitty && SendText(kSixelQuestions)) {
+    scanner.found.answered = false;
+    AwaitAnswers(&scanner, deadline);
   }
   FinishScanning(&scanner, DecodeInput, nullptr);
   return scanner.found;
