@@ -274,10 +274,12 @@ TEST_P(DrawsWhatTheTerminalCan, OneFramePerScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Terminals, DrawsWhatTheTerminalCan,
     ::testing::Values(
-        DetectionCase{"kitty", kKittyAnswer, "", 80, 24, "kkk", "\x1b_Ga=T,f=24,o=z,s=320,v=200,i=1,p=1,q=2,C=1,c=77,r=24"},
+        DetectionCase{"kitty", kKittyAnswer, "", 80, 24, "kkk",
+                      "\x1b_Ga=T,f=24,o=z,s=320,v=200,i=1,p=1,q=2,C=1,c=77,r=24"},
         DetectionCase{"xterm with sixel at 80x24", kXtermAnswer, "", 80, 24, "sss", "\"1;1;320;240#"},
         DetectionCase{"xterm with sixel at 200x60", kXtermAnswer, "", 200, 60, "sss", "\"1;1;960;720#"},
-        DetectionCase{"sixel without its limit or cell size", {"\x1b[?63;4c", "\x1b[?63;4c"}, "", 200, 60, "sss", "\"1;1;320;240#"},
+        DetectionCase{"sixel without its limit or cell size", {"\x1b[?63;4c", "\x1b[?63;4c"}, "", 200, 60, "sss",
+                      "\"1;1;320;240#"},
         DetectionCase{"neither", kVt220Answer, "", 80, 24, "bbb", "\xe2\x96"},
         DetectionCase{"a terminal that answers nothing", {}, "", 80, 24, "bbb", "\xe2\x96"},
         DetectionCase{"blocks asked for", kKittyAnswer, "blocks", 80, 24, "bbb", "\xe2\x96"},
