@@ -259,23 +259,87 @@ std::vector<uint32_t> BoxAverage(const std::vector<uint32_t>& rgb, int factor) {
   return out;
 }
 
-TEST(HalfBlocks, SmallerGridsAverageAndKeepTheShape) {
+TEST(HalfBlocks, SmallerGridsAverageTheirPixels) {
   Frame frame = DemoFrame();
   std::vector<uint32_t> exact = ColoursOf(frame.pixels, frame.colourTable);
   for (int factor : {2, 4}) {
     CellGrid grid = {static_cast<uint16_t>(320 / factor), static_cast<uint16_t>(100 / factor)};
-    CellPicture picture = DecodeCells(EncodeBlocks(frame, grid));
-    EXPECT_EQ(picture.columns, grid.columns);
-    EXPECT_EQ(picture.rows, grid.rows);
-    EXPECT_EQ(picture.redundantColourCodes, 0);
-    EXPECT_TRUE(picture.pixels == BoxAverage(exact, factor)) << "factor " << factor;
+    std::vector<uint32_t> rgb(static_cast<size_t>(grid.columns) * 2 * grid.rows);
+    ScaleToGrid(frame.pixels.data(), frame.colourTable.data(), grid, rgb.data());
+    EXPECT_TRUE(rgb == BoxAverage(exact, factor)) << "factor " << factor;
+  }
+}
+
+// Wider than kMaxQuadrantColumns: one pixel across a cell, the grid's shape.
+TEST(HalfBlocks, WideGridsShowTheAverageInHalves) {
+  Frame frame = DemoFrame();
+  const CellGrid grid = {192, 60};
+  std::vector<uint32_t> rgb(static_cast<size_t>(grid.columns) * 2 * grid.rows);
+  ScaleToGrid(frame.pixels.data(), frame.colourTable.data(), grid, rgb.data());
+  CellPicture picture = DecodeCells(EncodeBlocks(frame, grid));
+  EXPECT_EQ(picture.columns, grid.columns);
+  EXPECT_EQ(picture.rows, grid.rows);
+  EXPECT_EQ(picture.splitCells, 0);
+  EXPECT_EQ(picture.redundantColourCodes, 0);
+  EXPECT_TRUE(picture.pixels == rgb);
+}
+
+uint64_t SquaredError(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  uint64_t error = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    for (int shift = 0; shift < 24; shift += 8) {
+      int64_t d = static_cast<int64_t>(a[i] >> shift & 0xFF) - static_cast<int64_t>(b[i] >> shift & 0xFF);
+      error += static_cast<uint64_t>(d * d);
+    }
+  return error;
+}
+
+// Narrow grids get two pixels across each cell, as quadrant glyphs: a
+// picture of two colours in each cell shows exactly, whatever their pattern,
+// and any picture comes closer than the half blocks bring it.
+TEST(HalfBlocks, NarrowGridsShowTwoPixelsAcrossACell) {
+  // 160x50 cells: each quadrant is one source column by two rows.
+  Frame cells = UniformFrame(0);
+  uint32_t seed = 99;
+  auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+  for (int row = 0; row < 50; ++row)
+    for (int column = 0; column < 160; ++column) {
+      uint8_t colour[2] = {static_cast<uint8_t>(next()), static_cast<uint8_t>(next())};
+      unsigned mask = next() & 15;
+      for (int q = 0; q < 4; ++q)
+        for (int line = 0; line < 2; ++line)
+          cells.pixels[(4 * row + 2 * (q / 2) + line) * 320 + 2 * column + q % 2] = colour[mask >> q & 1];
+    }
+  CellPicture picture = DecodeCells(EncodeBlocks(cells, CellGrid{160, 50}));
+  EXPECT_EQ(picture.columns, 160);
+  EXPECT_EQ(picture.rows, 50);
+  EXPECT_EQ(picture.unknownCharacters, 0);
+  EXPECT_EQ(picture.redundantColourCodes, 0);
+  std::vector<uint32_t> exact = ColoursOf(cells.pixels, cells.colourTable), expected;
+  for (int y = 0; y < 200; y += 2) expected.insert(expected.end(), exact.begin() + y * 320, exact.begin() + y * 320 + 320);
+  EXPECT_TRUE(picture.quadrants == expected);
+
+  Frame frame = DemoFrame();
+  for (CellGrid grid : {CellGrid{80, 25}, CellGrid{77, 24}, CellGrid{160, 50}}) {
+    std::vector<uint32_t> truth(static_cast<size_t>(grid.columns) * 4 * grid.rows);
+    ScaleToGrid(frame.pixels.data(), frame.colourTable.data(), CellGrid{static_cast<uint16_t>(2 * grid.columns), grid.rows},
+                truth.data());
+    std::vector<uint32_t> halves(static_cast<size_t>(grid.columns) * 2 * grid.rows);
+    ScaleToGrid(frame.pixels.data(), frame.colourTable.data(), grid, halves.data());
+    std::vector<uint32_t> widened;
+    for (uint32_t pixel : halves) widened.insert(widened.end(), 2, pixel);
+    CellPicture shown = DecodeCells(EncodeBlocks(frame, grid));
+    EXPECT_EQ(shown.columns, grid.columns);
+    EXPECT_EQ(shown.rows, grid.rows);
+    EXPECT_EQ(shown.redundantColourCodes, 0);
+    EXPECT_GT(shown.splitCells, 0);
+    EXPECT_LT(SquaredError(shown.quadrants, truth), SquaredError(widened, truth))
+        << grid.columns << "x" << grid.rows;
   }
   // A grid no factor divides: a picture of one colour stays that colour.
   Frame uniform = UniformFrame(42);
-  CellPicture picture = DecodeCells(EncodeBlocks(uniform, CellGrid{77, 24}));
-  EXPECT_EQ(picture.columns, 77);
-  EXPECT_EQ(picture.rows, 24);
-  EXPECT_TRUE(picture.pixels == std::vector<uint32_t>(77 * 48, ColoursOf({42}, uniform.colourTable)[0]));
+  CellPicture one = DecodeCells(EncodeBlocks(uniform, CellGrid{77, 24}));
+  EXPECT_TRUE(one.quadrants == std::vector<uint32_t>(154 * 48, ColoursOf({42}, uniform.colourTable)[0]));
 }
 
 struct GridCase {

@@ -186,26 +186,31 @@ class PaneRun {
 };
 
 // The screenshot's colours, in the pane's cell grid: at 320x100 the
-// screenshot itself, below that its average as the encoder's tests check it.
+// screenshot itself; below that what the encoder makes of it, two pixels
+// across each cell where the grid is narrow enough for quadrants.
 std::vector<uint32_t> ExpectedPixels(const std::string& png, CellGrid grid) {
   IndexedPicture picture = ReadIndexedPng(png);
   if (picture.pixels.size() != 64000 || picture.palette.size() != 768) return {};
   Bytes table(768);
   for (size_t i = 0; i < 768; ++i) table[i] = static_cast<uint8_t>(picture.palette[i] >> 2);
   if (grid.columns == 320 && grid.rows == 100) return ColoursOf(picture.pixels, table);
-  std::vector<uint32_t> rgb(static_cast<size_t>(grid.columns) * 2 * grid.rows);
-  ScaleToGrid(picture.pixels.data(), table.data(), grid, rgb.data());
-  return rgb;
+  std::vector<uint8_t> out;
+  EncodeHalfBlocks(picture.pixels.data(), table.data(), grid, &out);
+  return DecodeCells(std::string(out.begin(), out.end())).quadrants;
 }
 
-// The top-left grid of the pane's picture.
+// The top-left grid of the pane's picture, at the same detail.
 std::vector<uint32_t> PanePixels(const PaneRun& run, CellGrid grid) {
   CellPicture picture = DecodeCells(run.Capture());
+  const bool full = grid.columns == 320 && grid.rows == 100;
+  const int across = full ? 1 : 2;
+  const std::vector<uint32_t>& shown = full ? picture.pixels : picture.quadrants;
   std::vector<uint32_t> pixels;
   for (int y = 0; y < 2 * grid.rows; ++y)
-    for (int x = 0; x < grid.columns; ++x)
-      pixels.push_back(y < 2 * picture.rows && x < picture.columns ? picture.pixels[y * picture.columns + x]
-                                                                    : kDefaultColour);
+    for (int x = 0; x < across * grid.columns; ++x)
+      pixels.push_back(y < 2 * picture.rows && x < across * picture.columns
+                           ? shown[static_cast<size_t>(y) * across * picture.columns + x]
+                           : kDefaultColour);
   return pixels;
 }
 

@@ -222,7 +222,114 @@ void ScaleToGrid(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
 void EncodeHalfBlocks(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid,
                       std::vector<uint8_t>* out) {
   static uint32_t rgb[kWidth * kHeight];
+  if (grid.columns <= kMaxQuadrantColumns) {
+    ScaleToGrid(pixels, colourTable, CellGrid{static_cast<uint16_t>(2 * grid.columns), grid.rows}, rgb);
+    EncodeQuadrantPixels(rgb, grid, out);
+    return;
+  }
   ScaleToGrid(pixels, colourTable, grid, rgb);
+  EncodeHalfBlockPixels(rgb, grid, out);
+}
+
+void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, std::vector<uint8_t>* out) {
+  // The last byte of each glyph's UTF-8 (E2 96 xx), by the quadrants in the
+  // foreground: bit 3 upper left, 2 upper right, 1 lower left, 0 lower
+  // right. 0 is a space.
+  static const uint8_t kGlyphs[16] = {0,    0x97, 0x96, 0x84, 0x9D, 0x90, 0x9E, 0x9F,
+                                      0x98, 0x9A, 0x8C, 0x99, 0x80, 0x9C, 0x9B, 0x88};
+  Output output(out);
+  output.Put(kBeginUpdate);
+  uint32_t foreground = 0xFFFFFFFF;
+  uint32_t background = 0xFFFFFFFF;
+  const int columns = grid.columns;
+  const int width = 2 * columns;
+  const size_t kCellBound = 40;
+  for (int cellRow = 0; cellRow < grid.rows; ++cellRow) {
+    uint8_t* p = output.Ensure(columns * kCellBound + 2);
+    if (cellRow > 0) {
+      *p++ = '\r';
+      *p++ = '\n';
+    }
+    const uint32_t* upper = rgb + 2 * cellRow * width;
+    const uint32_t* lower = upper + width;
+    for (int x = 0; x < columns; ++x) {
+      const uint32_t quadrant[4] = {upper[2 * x], upper[2 * x + 1], lower[2 * x], lower[2 * x + 1]};
+      // Of the seven ways to split four pixels in two, and none, the one
+      // that leaves the least squared error, each part shown in its mean.
+      unsigned mask = 15;
+      uint32_t inside = quadrant[0], outside = quadrant[0];
+      uint32_t leastError = 0xFFFFFFFF;
+      for (unsigned split = 8; split < 16; ++split) {
+        uint32_t sum[2][3] = {{0, 0, 0}, {0, 0, 0}};
+        uint32_t count[2] = {0, 0};
+        for (int i = 0; i < 4; ++i) {
+          int part = split >> (3 - i) & 1;
+          ++count[part];
+          for (int k = 0; k < 3; ++k) sum[part][k] += quadrant[i] >> (16 - 8 * k) & 0xFF;
+        }
+        uint32_t mean[2] = {0, 0};
+        for (int part = 0; part < 2; ++part)
+          for (int k = 0; k < 3 && count[part]; ++k)
+            mean[part] = mean[part] << 8 | NearestDacLevel((sum[part][k] + count[part] / 2) / count[part]);
+        if (!count[0]) mean[0] = mean[1];
+        uint32_t error = 0;
+        for (int i = 0; i < 4; ++i) {
+          uint32_t shown = mean[split >> (3 - i) & 1];
+          for (int k = 0; k < 3; ++k) {
+            int d = static_cast<int>(quadrant[i] >> (16 - 8 * k) & 0xFF) - static_cast<int>(shown >> (16 - 8 * k) & 0xFF);
+            error += static_cast<uint32_t>(d * d);
+          }
+        }
+        if (error < leastError) {
+          leastError = error;
+          mask = split;
+          inside = mean[1];
+          outside = mean[0];
+        }
+      }
+      // The same cell drawn the other way round (the complement glyph, the
+      // colours swapped) may need fewer changes; one colour is a space or
+      // a full block, whichever is in force.
+      if (inside == outside) {
+        mask = foreground == inside && background != inside ? 15 : 0;
+      } else if ((inside != foreground) + (outside != background) > (outside != foreground) + (inside != background)) {
+        mask ^= 15;
+        uint32_t swap = inside;
+        inside = outside;
+        outside = swap;
+      }
+      bool changeForeground = mask != 0 && inside != foreground;
+      bool changeBackground = mask != 15 && outside != background;
+      if (changeForeground || changeBackground) {
+        *p++ = 0x1B;
+        *p++ = '[';
+        if (changeForeground) {
+          p = Put(p, "38;2");
+          p = PutRgb(p, inside);
+          if (changeBackground) *p++ = ';';
+          foreground = inside;
+        }
+        if (changeBackground) {
+          p = Put(p, "48;2");
+          p = PutRgb(p, outside);
+          background = outside;
+        }
+        *p++ = 'm';
+      }
+      if (kGlyphs[mask]) {
+        *p++ = 0xE2;
+        *p++ = 0x96;
+        *p++ = kGlyphs[mask];
+      } else {
+        *p++ = ' ';
+      }
+    }
+    output.Commit(p);
+  }
+  output.Put(kEndUpdate);
+}
+
+void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, std::vector<uint8_t>* out) {
   Output output(out);
   output.Put(kBeginUpdate);
   // Nothing is known of the colours in force when a frame starts.

@@ -35,10 +35,19 @@ void ScaleToGrid(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
 
 // Half blocks: each cell is U+2580 or U+2584 (or a space or U+2588 where both
 // halves match), with only the foreground and background changes the cell
-// needs. Rows end with CR LF except the last; the attributes are reset at
-// the end.
+// needs. A grid of at most kMaxQuadrantColumns columns gets twice the
+// detail across: each cell shows 2x2 pixels as one of the quadrant glyphs
+// U+2596-U+259F, the half blocks U+2580, U+2584, U+258C, U+2590, U+2588 or a
+// space, in the two colours that split its four pixels best. Rows end with
+// CR LF except the last; the attributes are reset at the end.
+const uint16_t kMaxQuadrantColumns = 160;
 void EncodeHalfBlocks(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid,
                       std::vector<uint8_t>* out);
+// The same for a picture already at the grid's size: columns x (2 * rows)
+// pixels of 0xRRGGBB, as ScaleToGrid makes them; always half blocks.
+void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, std::vector<uint8_t>* out);
+// Quadrants for a picture of (2 * columns) x (2 * rows) pixels.
+void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, std::vector<uint8_t>* out);
 
 // The kitty graphics protocol: the 320x200 picture in 24-bit RGB, deflated
 // (zlib), image and placement id 1 (each frame replaces the last), scaled by
