@@ -316,14 +316,15 @@ TEST(HalfBlocks, NarrowGridsShowTwoPixelsAcrossACell) {
   EXPECT_EQ(picture.unknownCharacters, 0);
   EXPECT_EQ(picture.redundantColourCodes, 0);
   std::vector<uint32_t> exact = ColoursOf(cells.pixels, cells.colourTable), expected;
-  for (int y = 0; y < 200; y += 2) expected.insert(expected.end(), exact.begin() + y * 320, exact.begin() + y * 320 + 320);
+  for (int y = 0; y < 200; y += 2)
+    expected.insert(expected.end(), exact.begin() + y * 320, exact.begin() + y * 320 + 320);
   EXPECT_TRUE(picture.quadrants == expected);
 
   Frame frame = DemoFrame();
   for (CellGrid grid : {CellGrid{80, 25}, CellGrid{77, 24}, CellGrid{160, 50}}) {
     std::vector<uint32_t> truth(static_cast<size_t>(grid.columns) * 4 * grid.rows);
-    ScaleToGrid(frame.pixels.data(), frame.colourTable.data(), CellGrid{static_cast<uint16_t>(2 * grid.columns), grid.rows},
-                truth.data());
+    CellGrid quadrants = {static_cast<uint16_t>(2 * grid.columns), grid.rows};
+    ScaleToGrid(frame.pixels.data(), frame.colourTable.data(), quadrants, truth.data());
     std::vector<uint32_t> halves(static_cast<size_t>(grid.columns) * 2 * grid.rows);
     ScaleToGrid(frame.pixels.data(), frame.colourTable.data(), grid, halves.data());
     std::vector<uint32_t> widened;

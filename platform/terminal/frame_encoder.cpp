@@ -256,37 +256,46 @@ void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, std::vector<uint8_
       const uint32_t quadrant[4] = {upper[2 * x], upper[2 * x + 1], lower[2 * x], lower[2 * x + 1]};
       // Of the seven ways to split four pixels in two, and none, the one
       // that leaves the least squared error, each part shown in its mean.
+      // The error of a part is its sum of squares less sum^2 / count, so
+      // the best split has the largest sum over parts and components of
+      // sum^2 / count, here times 12 to stay in integers.
+      static const uint32_t kTwelfths[5] = {0, 12, 6, 4, 3};
+      uint32_t component[4][3], total[3] = {0, 0, 0};
+      for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 3; ++k) total[k] += component[i][k] = quadrant[i] >> (16 - 8 * k) & 0xFF;
       unsigned mask = 15;
-      uint32_t inside = quadrant[0], outside = quadrant[0];
-      uint32_t leastError = 0xFFFFFFFF;
+      uint64_t best = 0;
       for (unsigned split = 8; split < 16; ++split) {
-        uint32_t sum[2][3] = {{0, 0, 0}, {0, 0, 0}};
-        uint32_t count[2] = {0, 0};
+        uint32_t inSum[3] = {0, 0, 0};
+        unsigned count = 0;
         for (int i = 0; i < 4; ++i) {
-          int part = split >> (3 - i) & 1;
-          ++count[part];
-          for (int k = 0; k < 3; ++k) sum[part][k] += quadrant[i] >> (16 - 8 * k) & 0xFF;
+          if (!(split >> (3 - i) & 1)) continue;
+          ++count;
+          for (int k = 0; k < 3; ++k) inSum[k] += component[i][k];
         }
-        uint32_t mean[2] = {0, 0};
-        for (int part = 0; part < 2; ++part)
-          for (int k = 0; k < 3 && count[part]; ++k)
-            mean[part] = mean[part] << 8 | NearestDacLevel((sum[part][k] + count[part] / 2) / count[part]);
-        if (!count[0]) mean[0] = mean[1];
-        uint32_t error = 0;
-        for (int i = 0; i < 4; ++i) {
-          uint32_t shown = mean[split >> (3 - i) & 1];
-          for (int k = 0; k < 3; ++k) {
-            int d = static_cast<int>(quadrant[i] >> (16 - 8 * k) & 0xFF) - static_cast<int>(shown >> (16 - 8 * k) & 0xFF);
-            error += static_cast<uint32_t>(d * d);
-          }
+        uint64_t score = 0;
+        for (int k = 0; k < 3; ++k) {
+          uint64_t outSum = total[k] - inSum[k];
+          score += uint64_t{inSum[k]} * inSum[k] * kTwelfths[count] + outSum * outSum * kTwelfths[4 - count];
         }
-        if (error < leastError) {
-          leastError = error;
+        if (score > best) {
+          best = score;
           mask = split;
-          inside = mean[1];
-          outside = mean[0];
         }
       }
+      uint32_t sum[2][3] = {{0, 0, 0}, {0, 0, 0}};
+      uint32_t count[2] = {0, 0};
+      for (int i = 0; i < 4; ++i) {
+        int part = mask >> (3 - i) & 1;
+        ++count[part];
+        for (int k = 0; k < 3; ++k) sum[part][k] += component[i][k];
+      }
+      uint32_t mean[2] = {0, 0};
+      for (int part = 0; part < 2; ++part)
+        for (int k = 0; k < 3 && count[part]; ++k)
+          mean[part] = mean[part] << 8 | NearestDacLevel((sum[part][k] + count[part] / 2) / count[part]);
+      uint32_t inside = mean[1];
+      uint32_t outside = count[0] ? mean[0] : mean[1];
       // The same cell drawn the other way round (the complement glyph, the
       // colours swapped) may need fewer changes; one colour is a space or
       // a full block, whichever is in force.
