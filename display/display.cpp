@@ -52,7 +52,8 @@ void LoadPicture(const char* name) {
 }
 
 void LoadPalette(const char* name) {
-  LoadExactly(name, CurrentPalette.rgb, sizeof CurrentPalette.rgb,
+  // Near data goes to the file call as a far pointer only by a cast.
+  LoadExactly(name, (FarBytes)CurrentPalette.rgb, sizeof CurrentPalette.rgb,
               LoadSites{kPaletteOpen, kPaletteRead, kPaletteClose});
 }
 

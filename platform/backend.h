@@ -65,6 +65,7 @@ struct PlatformTable {
 extern const PlatformTable HeadlessPlatform;
 extern const PlatformTable TerminalPlatform;
 extern const PlatformTable WindowPlatform;
+extern const PlatformTable WebPlatform;
 
 // Entries for work a backend does not have.
 void NoOperation();

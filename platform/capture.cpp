@@ -1,5 +1,7 @@
 #include "capture.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <png.h>
 #include <stdio.h>
 #include <string.h>
@@ -14,16 +16,25 @@ char captureFolder[4096];
 bool capturing = false;
 unsigned screenCount = 0;
 
-// Writes an indexed PNG of the video memory with the colour table's 6-bit
-// components widened to 8 bits. Returns false when the file can't be written.
-bool WriteIndexedPng(const char* path, const uint8_t* pixels, const uint8_t* colourTable) {
-  FILE* file = fopen(path, "wb");
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+// libpng's own handlers print on stderr; a failed capture is said once, by
+// the caller, with the system's reason.
+void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void QuietWarning(png_structp, png_const_charp) {}
+
+struct PngImage {
+  const uint8_t* pixels;
+  const uint8_t* colourTable;
+};
+
+// An indexed PNG of the video memory with the colour table's 6-bit
+// components widened to 8 bits.
+bool EncodePng(FILE* file, const void* context) {
+  const PngImage& image = *static_cast<const PngImage*>(context);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    fclose(file);
     return false;
   }
   png_init_io(png, file);
@@ -31,16 +42,78 @@ bool WriteIndexedPng(const char* path, const uint8_t* pixels, const uint8_t* col
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[256];
   for (int i = 0; i < 256; ++i) {
-    palette[i].red = WidenDacComponent(colourTable[3 * i]);
-    palette[i].green = WidenDacComponent(colourTable[3 * i + 1]);
-    palette[i].blue = WidenDacComponent(colourTable[3 * i + 2]);
+    palette[i].red = WidenDacComponent(image.colourTable[3 * i]);
+    palette[i].green = WidenDacComponent(image.colourTable[3 * i + 1]);
+    palette[i].blue = WidenDacComponent(image.colourTable[3 * i + 2]);
   }
   png_set_PLTE(png, info, palette, 256);
   png_write_info(png, info);
-  for (int y = 0; y < kVideoHeight; ++y) png_write_row(png, pixels + kVideoWidth * y);
+  for (int y = 0; y < kVideoHeight; ++y) png_write_row(png, image.pixels + kVideoWidth * y);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return fclose(file) == 0;
+  return true;
+}
+
+bool EncodeText(FILE* file, const void* context) {
+  const MachineState& machine = *static_cast<const MachineState*>(context);
+  for (const auto& row : machine.text) {
+    int end = kTextColumns;
+    while (end > 0 && row[end - 1].character == ' ') --end;
+    for (int column = 0; column < end; ++column) fputc(row[column].character, file);
+    fputc('\n', file);
+  }
+  return true;
+}
+
+// The capture folder may be shared (/tmp) and its names planted beforehand.
+// The bytes go to a fresh file of our own beside the final name, created
+// with O_EXCL|O_NOFOLLOW so that nothing already there is opened, and only a
+// whole file is renamed over the name: rename() replaces a link itself,
+// never what it points to, and a full disk leaves no part of a file behind.
+bool WriteWholeFile(const char* path, bool (*encode)(FILE*, const void*), const void* context) {
+  static unsigned serial = 0;
+  char temporary[sizeof captureFolder + 64];
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    int length = snprintf(temporary, sizeof temporary, "%s.%ld-%u.part", path,
+                          static_cast<long>(getpid()), ++serial);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof temporary) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    fd = open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return false;
+  FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    int error = errno;
+    close(fd);
+    unlink(temporary);
+    errno = error;
+    return false;
+  }
+  bool written = encode(file, context);
+  if (fflush(file) != 0 || ferror(file)) written = false;
+  int error = errno;
+  if (fclose(file) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (written && rename(temporary, path) == 0) return true;
+  if (written) error = errno;
+  unlink(temporary);
+  errno = error;
+  return false;
+}
+
+void Capture(const char* name, bool (*encode)(FILE*, const void*), const void* context) {
+  char path[sizeof captureFolder + 32];
+  snprintf(path, sizeof path, "%s/%s", captureFolder, name);
+  errno = 0;
+  if (!WriteWholeFile(path, encode, context))
+    fprintf(stderr, "textfx: could not write %s: %s\n", path,
+            errno ? strerror(errno) : "the picture could not be encoded");
 }
 
 }  // namespace
@@ -60,26 +133,13 @@ bool StartCapture(const char* folder) {
 
 void CaptureScreen(const MachineState& machine) {
   if (!capturing) return;
-  char path[sizeof captureFolder + 32];
-  snprintf(path, sizeof path, "%s/screen-%u.png", captureFolder, ++screenCount);
-  if (!WriteIndexedPng(path, machine.video, machine.colourTable))
-    fprintf(stderr, "textfx: could not write %s\n", path);
+  char name[32];
+  snprintf(name, sizeof name, "screen-%u.png", ++screenCount);
+  PngImage image = {machine.video, machine.colourTable};
+  Capture(name, EncodePng, &image);
 }
 
 void CaptureConsole(const MachineState& machine) {
   if (!capturing) return;
-  char path[sizeof captureFolder + 32];
-  snprintf(path, sizeof path, "%s/console.txt", captureFolder);
-  FILE* file = fopen(path, "w");
-  if (!file) {
-    fprintf(stderr, "textfx: could not write %s\n", path);
-    return;
-  }
-  for (const auto& row : machine.text) {
-    int end = kTextColumns;
-    while (end > 0 && row[end - 1].character == ' ') --end;
-    for (int column = 0; column < end; ++column) fputc(row[column].character, file);
-    fputc('\n', file);
-  }
-  if (fclose(file) != 0) fprintf(stderr, "textfx: could not write %s\n", path);
+  Capture("console.txt", EncodeText, &machine);
 }

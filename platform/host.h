@@ -26,7 +26,11 @@ struct HostServices {
 };
 
 // Files through open/fstat/read/close, the bounded heap of heap.h, the report
-// on standard output and stderr, _exit.
+// on standard output and stderr, _exit. A file call that a signal cuts short
+// is made again, except with a Ctrl-Break pending (BreakRequested): then the
+// run ends at once with status 255, so a load blocked in the system (a pipe
+// without a writer) can be broken off. The report's write never dies of
+// SIGPIPE.
 extern const HostServices PosixHost;
 
 // PosixHost's entries, for tables that take some of them.
@@ -37,7 +41,8 @@ uint8_t PosixCloseFile(FileHandle handle);
 void StandardWriteReport(const char* line, const char* reason);
 void StandardExit(uint8_t status);
 
-// strerror() of the error behind the last failed file call.
+// strerror() of the error behind the last failed file call or WriteAll, for
+// the plain-words line of a failure report.
 const char* LastSystemError();
 
 // Writes count bytes to fd, again where a signal cut a write short (EINTR).

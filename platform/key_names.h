@@ -1,7 +1,7 @@
 #pragma once
 
 // Keys by the names TEXTFX_KEYS spells them: one printable character ("a",
-// "#"), "Space", "Enter", "Esc", "Tab", "Backspace", "C-a" ... "C-z", the
+// "#", or in UTF-8 one the PC's codepage 437 has, "é" "ñ" "£"), "Space", "Enter", "Esc", "Tab", "Backspace", "C-a" ... "C-z", the
 // extended keys "Up" "Down" "Left" "Right" "Home" "End" "PgUp" "PgDn" "Ins"
 // "Del" "F1" ... "F12", and "Break" for Ctrl-Break.
 

@@ -1,5 +1,6 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -9,10 +10,12 @@
 
 #include "heap.h"
 #include "host.h"
+#include "machine.h"
 
 namespace {
 
-int lastError = 0;
+// Set by WriteAll too, which may run in a signal handler.
+volatile sig_atomic_t lastError = 0;
 
 // DOS codes for the errors a file call can meet. A read that fails on the
 // medium is a read fault; the same error elsewhere is a general failure.
@@ -43,12 +46,26 @@ bool FolderExists(const char* name) {
   return stat(folder, &info) == 0;
 }
 
+// A call the system cut short (EINTR). With a Ctrl-Break pending, the run
+// ends at once with status 255, as DOS ends a program whose Ctrl-C it
+// catches during one of its calls: a load blocked in the system (a pipe
+// without a writer) stays breakable. Any other signal has the call made
+// again.
+bool Interrupted() {
+  if (errno != EINTR) return false;
+  if (BreakRequested) ExitProgram(255);
+  return true;
+}
+
 }  // namespace
 
 const char* LastSystemError() { return strerror(lastError); }
 
 uint8_t PosixOpenFile(const char* name, FileHandle* handle) {
-  int fd = open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  int fd;
+  do {
+    fd = open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && Interrupted());
   if (fd < 0) {
     int error = errno;
     if (error == ENOENT && !FolderExists(name)) {
@@ -84,7 +101,7 @@ uint8_t PosixReadFile(FileHandle handle, FarBytes destination, uint16_t count, u
   while (done < count) {
     ssize_t got = read(handle, destination + done, count - done);
     if (got < 0) {
-      if (errno == EINTR) continue;
+      if (Interrupted()) continue;
       *delivered = done;
       return DosCode(errno, true);
     }
@@ -96,7 +113,8 @@ uint8_t PosixReadFile(FileHandle handle, FarBytes destination, uint16_t count, u
 }
 
 uint8_t PosixCloseFile(FileHandle handle) {
-  if (close(handle) != 0 && errno != EINTR) return DosCode(errno, false);
+  // The descriptor is gone even when a signal cut the close short.
+  if (close(handle) != 0 && !Interrupted()) return DosCode(errno, false);
   return 0;
 }
 
@@ -105,14 +123,21 @@ bool WriteAll(int fd, const void* bytes, size_t count) {
   while (count > 0) {
     ssize_t wrote = write(fd, p, count);
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
+    if (wrote <= 0) {
+      lastError = wrote < 0 ? errno : EIO;
+      return false;
+    }
     p += wrote;
     count -= static_cast<size_t>(wrote);
   }
   return true;
 }
 
+// Standard output may be a pipe whose reader has gone: the write then fails
+// (EPIPE) instead of killing the process with SIGPIPE, and the reason on
+// stderr and the status still tell what happened.
 void StandardWriteReport(const char* line, const char* reason) {
+  signal(SIGPIPE, SIG_IGN);
   WriteAll(STDOUT_FILENO, line, strlen(line));
   fprintf(stderr, "textfx: %s\n", reason);
 }

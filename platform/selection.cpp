@@ -15,6 +15,9 @@ namespace {
 
 // Tried in this order when TEXTFX_PLATFORM is unset.
 const PlatformTable* const kBackends[] = {
+#ifdef TEXTFX_WITH_WEB
+    &WebPlatform,
+#else
 #ifdef TEXTFX_WITH_WINDOW
     &WindowPlatform,
 #endif
@@ -22,6 +25,7 @@ const PlatformTable* const kBackends[] = {
     &TerminalPlatform,
 #endif
     &HeadlessPlatform,
+#endif
 };
 
 // Every entry of both tables is a pointer, so each table is an array of
@@ -40,8 +44,15 @@ bool IsComplete(const PlatformTable& table) {
   return HasNoNullEntry(table) && HasNoNullEntry(*table.host);
 }
 
+// A TEXTFX_* setting, or null where it is unset or empty: an empty value
+// ("TEXTFX_HEAP= textfx") means the default, as for every setting.
+const char* Setting(const char* name) {
+  const char* value = getenv(name);
+  return value && *value ? value : nullptr;
+}
+
 bool ReadHeapSetting() {
-  const char* text = getenv("TEXTFX_HEAP");
+  const char* text = Setting("TEXTFX_HEAP");
   if (!text) return true;
   errno = 0;
   char* end = nullptr;
@@ -80,7 +91,7 @@ const PlatformTable* OpenFirstAvailableBackend() {
 
 bool StartPlatform() {
   if (!ReadHeapSetting()) return false;
-  const char* folder = getenv("TEXTFX_CAPTURE");
+  const char* folder = Setting("TEXTFX_CAPTURE");
   if (folder && !StartCapture(folder)) return false;
   for (const PlatformTable* table : kBackends) {
     if (!IsComplete(*table)) {
@@ -89,8 +100,8 @@ bool StartPlatform() {
     }
   }
   ResetMachine(kTextMode);
-  const char* wanted = getenv("TEXTFX_PLATFORM");
-  const PlatformTable* table = wanted && *wanted ? OpenNamedBackend(wanted) : OpenFirstAvailableBackend();
+  const char* wanted = Setting("TEXTFX_PLATFORM");
+  const PlatformTable* table = wanted ? OpenNamedBackend(wanted) : OpenFirstAvailableBackend();
   if (!table) return false;
   SetActiveBackend(table);
   return true;

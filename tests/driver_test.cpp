@@ -306,6 +306,21 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSetting{"TEXTFX_HEAP", "-5", "TEXTFX_HEAP=\"-5\""},
                       BadSetting{"TEXTFX_CAPTURE", "/nonexistent/shots", "TEXTFX_CAPTURE"}));
 
+// An empty value is the default, for every setting alike; a UTF-8 letter is
+// a key.
+TEST(Process, EmptySettingsCountAsUnset) {
+  ScratchFolder folder;
+  folder.WriteDemoFiles();
+  ProcessResult run = RunTextfx(folder.path(), {{"TEXTFX_PLATFORM", "headless"},
+                                                {"TEXTFX_KEYS", "\u00e9 \u00f1 \u00a3"},
+                                                {"TEXTFX_HEAP", ""},
+                                                {"TEXTFX_CAPTURE", ""},
+                                                {"TEXTFX_TERMINAL_GRAPHICS", ""}});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+}
+
 }  // namespace
 
 namespace {

@@ -120,6 +120,7 @@ Child::Child(const std::vector<std::string>& argv, const Options& options) {
     if (fd != options.keepOpen) close(fd);
   if (chdir(options.folder.c_str()) != 0) _exit(120);
   for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+  if (options.inChild) options.inChild();
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);

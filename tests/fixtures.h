@@ -58,6 +58,7 @@ class Child {
     int keepOpen = -1;        // a descriptor the child inherits
     int outputPipe = -1;      // write end for stdout, instead of output
     int errorPipe = -1;       // write end for stderr, instead of output
+    void (*inChild)() = nullptr;  // runs just before the program starts
   };
   Child(const std::vector<std::string>& argv, const Options& options);
   ~Child();

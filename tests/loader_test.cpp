@@ -120,6 +120,19 @@ const FailureCase kFailureCases[] = {
      "Runtime error 203 at 0003:0013.\r\n", 1},
     {"HeapTooSmallForSecondFont", [](const ScratchFolder&) {}, "72209", nullptr, 203,
      "Runtime error 203 at 0003:0013.\r\n", 2},
+    // A character device reports a length of 0 and delivers without end.
+    {"FontIsCharacterDevice",
+     [](const ScratchFolder& f) {
+       Remove(f, "font.vga");
+       ASSERT_EQ(symlink("/dev/zero", f.File("font.vga").c_str()), 0);
+     },
+     nullptr, nullptr, 100, "Runtime error 100 at 0003:0014.\r\n", 1},
+    {"BareFontIsCharacterDevice",
+     [](const ScratchFolder& f) {
+       Remove(f, "broadway.fnt");
+       ASSERT_EQ(symlink("/dev/zero", f.File("broadway.fnt").c_str()), 0);
+     },
+     nullptr, nullptr, 0, kOk, 3},
     {"BareFontMissing", [](const ScratchFolder& f) { Remove(f, "broadway.fnt"); }, nullptr,
      nullptr, 2, "Runtime error 002 at 0003:0010.\r\n", 2},
     {"BareFontEmpty", [](const ScratchFolder& f) { Resize(f, "broadway.fnt", 0); }, nullptr,
@@ -317,6 +330,57 @@ TEST_F(Load, FontWithHeaderTakesCode255FromTheLast16Bytes) {
   EXPECT_EQ(Bytes(CurrentFont.glyphs + 16 * 255, CurrentFont.glyphs + 16 * 256),
             Bytes(file.end() - 16, file.end()));
   EXPECT_EQ(CurrentFont.glyphs[0], file[18]);
+}
+
+// A length query that disagrees with what the file delivers: every read
+// asks for no more than its destination holds, and a length under the
+// header's size ends the load before the first read.
+uint32_t reportedLength;
+std::vector<uint16_t> readCounts;
+uint8_t ReportedLength(FileHandle, uint32_t* length) {
+  *length = reportedLength;
+  return 0;
+}
+uint8_t RecordedRead(FileHandle handle, FarBytes destination, uint16_t count, uint16_t* delivered) {
+  readCounts.push_back(count);
+  return PosixReadFile(handle, destination, count, delivered);
+}
+
+struct LyingLengthCase {
+  uint32_t reported;
+  int status;  // -1: the load succeeds
+  const char* report;
+  std::vector<uint16_t> reads;
+};
+
+TEST_F(Load, FontLengthThatLiesNeverOverrunsTheBlock) {
+  const LyingLengthCase cases[] = {
+      {0, 100, "Runtime error 100 at 0003:0014.\r\n", {}},
+      {5, 100, "Runtime error 100 at 0003:0014.\r\n", {}},
+      {17, 100, "Runtime error 100 at 0003:0014.\r\n", {}},
+      {18, -1, "", {18, 0}},
+      {100, -1, "", {18, 82}},
+      {5000, 100, "Runtime error 100 at 0003:0015.\r\n", {18, 4982}},
+      {70000, 201, "Runtime error 201 at 0003:0012.\r\n", {}},
+  };
+  folder_.Write("font.vga", Pattern(4114, 3));
+  host_.FileLength = ReportedLength;
+  host_.ReadFile = RecordedRead;
+  for (const LyingLengthCase& c : cases) {
+    SCOPED_TRACE(c.reported);
+    reportedLength = c.reported;
+    readCounts.clear();
+    report.clear();
+    exitStatus = -1;
+    CurrentFont = Font{nullptr, 0};
+    EXPECT_EQ(EndsRun([] { LoadFont("font.vga", true); }), c.status != -1);
+    EXPECT_EQ(exitStatus, c.status);
+    EXPECT_EQ(report, c.report);
+    EXPECT_EQ(readCounts, c.reads);
+    if (c.status == -1) {
+      EXPECT_EQ(CurrentFont.tableBytes, c.reported - 18);
+    }
+  }
 }
 
 TEST_F(Load, FontsThatDifferOnlyInTheirHeadersLoadTheSameTable) {

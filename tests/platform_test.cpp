@@ -2,8 +2,10 @@
 // the keyboard queue, the text console's scrolling, codepage 437 and the
 // text screen as a terminal is sent it.
 
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,7 +114,15 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyNameCase{"F11", true, false, 0, 0x85}, KeyNameCase{"F12", true, false, 0, 0x86},
                       KeyNameCase{"Break", true, true, 0, 0}, KeyNameCase{"C-A", false, false, 0, 0},
                       KeyNameCase{"F13", false, false, 0, 0}, KeyNameCase{"Shift", false, false, 0, 0},
-                      KeyNameCase{"ab", false, false, 0, 0}));
+                      KeyNameCase{"ab", false, false, 0, 0},
+                      // UTF-8 letters are their codepage 437 characters.
+                      KeyNameCase{"\u00e9", true, false, 0x82, 0}, KeyNameCase{"\u00f1", true, false, 0xA4, 0},
+                      KeyNameCase{"\u00a3", true, false, 0x9C, 0}, KeyNameCase{"\u2591", true, false, 0xB0, 0},
+                      KeyNameCase{"\u03c0", true, false, 0xE3, 0}, KeyNameCase{"\u20ac", false, false, 0, 0},
+                      KeyNameCase{"\U0001F600", false, false, 0, 0}, KeyNameCase{"\xC3", false, false, 0, 0},
+                      KeyNameCase{"\xC3\xA9\xA9", false, false, 0, 0},
+                      KeyNameCase{"\xC1\xA1", false, false, 0, 0}, KeyNameCase{"\xE0\x81\xA1", false, false, 0, 0},
+                      KeyNameCase{"\u00e9\u00e9", false, false, 0, 0}));
 
 TEST(KeyboardQueue, HoldsFifteenKeysAndBreakLeavesOneEntry) {
   FlushKeys();
@@ -228,6 +238,8 @@ TEST(WriteAll, DeliversEveryByteAndSaysWhenTheFileTakesNone) {
   ASSERT_GE(readOnly, 0);
   EXPECT_FALSE(WriteAll(readOnly, "x", 1));
   close(readOnly);
+  // The reason a failure report gives for a console write is that write's.
+  EXPECT_STREQ(LastSystemError(), strerror(EBADF));
 }
 
 class TtyText : public ::testing::Test {

@@ -36,8 +36,14 @@ void LoadFont(const char* name, bool hasHeader) {
 
   uint16_t tableBytes = length;
   if (hasHeader) {
+    // A character device, a pipe or a file that grew since the query can
+    // deliver more than the length says; the header read would take its 18
+    // bytes, and the table count below would wrap to nearly 65536 for a
+    // block that small. The header cannot be there whole, so it fails as
+    // its read would, before anything is read.
+    if (length < kFontHeaderBytes) RunError(kShortRead, kSegment, kHeaderRead, name);
     uint8_t header[kFontHeaderBytes];
-    ReadExactly(name, file, header, kFontHeaderBytes, kSegment, kHeaderRead);
+    ReadExactly(name, file, (FarBytes)header, kFontHeaderBytes, kSegment, kHeaderRead);
     tableBytes = static_cast<uint16_t>(length - kFontHeaderBytes);
   }
   ReadExactly(name, file, block, tableBytes, kSegment, kTableRead);
@@ -45,6 +51,7 @@ void LoadFont(const char* name, bool hasHeader) {
   code = CloseFile(file);
   if (code) RunError(code, kSegment, kClose, name);
 
-  CurrentFont.glyphs = block;
+  // A font block lies among the program's own data (font.h).
+  CurrentFont.glyphs = (const uint8_t*)block;
   CurrentFont.tableBytes = tableBytes;
 }

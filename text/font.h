@@ -12,8 +12,10 @@
 
 struct Font {
   // First byte of the table, at the start of the block the load allocated;
-  // null before the first load.
-  const uint8_t TEXTFX_FAR* glyphs;
+  // null before the first load. A near pointer: a renderer reads the glyphs
+  // while it writes the frame, so a 16-bit build keeps the fonts among the
+  // program's own data and gives the frame alone a far segment.
+  const uint8_t* glyphs;
   // Bytes of glyph rows the table holds. Rows at or past this offset were
   // never loaded; the renderers draw them as unlit.
   uint16_t tableBytes;
@@ -29,5 +31,8 @@ const uint16_t kFontHeaderBytes = 18;
 // scratch and dropped, and the rest fills the block from its first byte.
 // The previous block stays allocated. Any failure ends the run with the
 // failure report before CurrentFont changes; a file of 65536 bytes or more
-// is refused (code 201) before anything is allocated.
+// is refused (code 201) before anything is allocated, and with hasHeader a
+// length under 18 bytes ends with code 100 at the header read before any
+// read, whatever the file would deliver. No read asks for more bytes than
+// its destination holds.
 void LoadFont(const char* name, bool hasHeader);

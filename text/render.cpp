@@ -77,7 +77,7 @@ constexpr LitColumnTable kLitColumns = MakeLitColumnTable();
 // with 16-bit arithmetic modulo 65536.
 template <Style style, bool inside>
 void Walk(FramePtr target, int16_t x, int16_t y, const Text& text, uint8_t base) {
-  const uint8_t TEXTFX_FAR* glyphs = CurrentFont.glyphs;
+  const uint8_t* glyphs = CurrentFont.glyphs;
   const uint16_t tableBytes = CurrentFont.tableBytes;
   const uint8_t n = text.length;
   const uintptr_t advance = IsQuadruple(style) ? 16 : 8;
@@ -97,8 +97,8 @@ void Walk(FramePtr target, int16_t x, int16_t y, const Text& text, uint8_t base)
     if (glyph >= tableBytes) continue;
     const uint16_t left = static_cast<uint16_t>(tableBytes - glyph);
     const uint16_t rows = left < 16 ? left : 16;
-    const uint8_t TEXTFX_FAR* glyphRow = glyphs + glyph;
-    const uint8_t TEXTFX_FAR* const end = glyphRow + rows;
+    const uint8_t* glyphRow = glyphs + glyph;
+    const uint8_t* const end = glyphRow + rows;
     uintptr_t rowStart = cellStart;
     // Glyph row r takes its colours from base - r.
     uint8_t rowColour = base;

@@ -1,6 +1,9 @@
 // The backend with no screen and no keyboard: keys come from TEXTFX_KEYS,
 // pictures go only to the capture folder. Tests and CI drive this one.
+// SIGINT is Ctrl-Break, as on the other backends; every other signal keeps
+// its default.
 
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -27,6 +30,34 @@ size_t NextToken(const char** rest, const char** start) {
   return static_cast<size_t>(end - p);
 }
 
+bool IsHold(const char* token, size_t length) {
+  return length == 4 && strncmp(token, "Hold", 4) == 0;
+}
+
+void OnInterrupt(int) { BreakRequested = 1; }
+
+// No SA_RESTART: a file call blocked in the system returns EINTR, and the
+// host ends the run there (host.h).
+void HookInterrupt() {
+  struct sigaction action = {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+// "Hold": a user who presses nothing. The wait lasts until a signal comes:
+// SIGINT is Ctrl-Break, any other ends the process as it would.
+void HoldUntilBreak() {
+  sigset_t interrupt, previous;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigprocmask(SIG_BLOCK, &interrupt, &previous);
+  sigset_t waiting = previous;
+  sigdelset(&waiting, SIGINT);
+  while (!BreakRequested) sigsuspend(&waiting);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
 OpenResult Open() {
   const char* keys = getenv("TEXTFX_KEYS");
   headless.keys = keys ? keys : "";
@@ -35,20 +66,27 @@ OpenResult Open() {
   while (size_t length = NextToken(&rest, &token)) {
     KeyEntry key;
     bool isBreak;
-    if (!ParseKeyName(token, length, &key, &isBreak)) {
+    if (!IsHold(token, length) && !ParseKeyName(token, length, &key, &isBreak)) {
       fprintf(stderr, "textfx: TEXTFX_KEYS: unknown key \"%.*s\"\n", static_cast<int>(length), token);
       return kRefused;
     }
   }
+  HookInterrupt();
   return kOpened;
 }
 
 // Each key is pressed when the program finds the queue empty; once the keys
 // are used up, Ctrl-Break is pressed, so a run always ends.
 void PressNextKey() {
+  DeliverPendingBreak();
   if (!QueueIsEmpty()) return;
   const char* token;
   size_t length = NextToken(&headless.keys, &token);
+  if (IsHold(token, length)) {
+    HoldUntilBreak();
+    DeliverPendingBreak();
+    return;
+  }
   KeyEntry key;
   bool isBreak = true;
   if (length) ParseKeyName(token, length, &key, &isBreak);

@@ -1,0 +1,243 @@
+// The backend of the web page: the program compiled to WebAssembly. The
+// picture goes to a canvas, the text screen into a <pre> of real text, and
+// keys come from the whole document. The page's own script (page.js) does
+// the DOM work; the waits give the browser its event loop back (ASYNCIFY),
+// so a page left at a wait runs nothing until an event comes.
+
+#include <emscripten.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "../backend.h"
+#include "../codepage437.h"
+#include "../dac.h"
+#include "../default_palette.h"
+#include "../heap.h"
+#include "dom_keys.h"
+#include "web_files.h"
+
+namespace {
+
+// The most one text row takes as HTML: per cell a change of colours (54
+// bytes) and a character (at most 5, escaped), once the cursor's mark (7).
+const size_t kRowBytes = kTextColumns * (54 + 5) + 7 + 1;
+
+struct WebState {
+  uint8_t rgba[kVideoBytes * 4];  // the picture as the canvas takes it
+  uint32_t textColours[16];       // the PC's 16 text colours, 0xRRGGBB
+  uint8_t cursorRow;              // where the cursor was last drawn
+  char row[kRowBytes];
+  char keyText[2][32];  // a keydown's code and key, written by the page
+};
+WebState web;
+
+EM_JS(void, PageOpen, (), { pageOpen(); });
+EM_JS(void, PageShowMode, (bool graphics), { pageShowMode(graphics); });
+EM_JS(void, PagePaint, (const uint8_t* rgba, bool presented), { pagePaint(rgba, presented); });
+EM_JS(void, PageSetRow, (int row, const char* html), { pageSetRow(row, UTF8ToString(html)); });
+EM_JS(void, PageExit, (int status), { pageExit(status); });
+EM_ASYNC_JS(void, PageWaitForInput, (), { await pageWaitForInput(); });
+EM_ASYNC_JS(void, PageWaitForFrame, (), { await pageWaitForFrame(); });
+
+// Converts video memory through the colour table into web.rgba.
+void ConvertPicture() {
+  uint32_t colours[256];
+  LoadDacColours(Machine().colourTable, colours);
+  const uint8_t* pixel = Machine().video;
+  uint8_t* out = web.rgba;
+  for (uint16_t i = 0; i < kVideoBytes; ++i, out += 4) {
+    uint32_t colour = colours[pixel[i]];
+    out[0] = static_cast<uint8_t>(colour >> 16);
+    out[1] = static_cast<uint8_t>(colour >> 8);
+    out[2] = static_cast<uint8_t>(colour);
+    out[3] = 0xFF;
+  }
+}
+
+char* Put(char* out, const char* text) {
+  while (*text) *out++ = *text++;
+  return out;
+}
+
+char* PutColour(char* out, uint32_t colour) {
+  static const char kHex[] = "0123456789abcdef";
+  *out++ = '#';
+  for (int shift = 20; shift >= 0; shift -= 4) *out++ = kHex[colour >> shift & 0xF];
+  return out;
+}
+
+// One character as HTML text: its Unicode form, escaped where HTML wants.
+char* PutCharacter(char* out, uint8_t character) {
+  uint16_t codePoint = kCodepage437[character];
+  if (codePoint == '<') return Put(out, "&lt;");
+  if (codePoint == '>') return Put(out, "&gt;");
+  if (codePoint == '&') return Put(out, "&amp;");
+  return out + PutUtf8(codePoint, reinterpret_cast<uint8_t*>(out));
+}
+
+// Foreground in bits 0-3, background in bits 4-6; bit 7 (blink) is shown
+// steady.
+char* OpenColours(char* out, uint8_t attribute) {
+  out = Put(out, "<span style=\"color:");
+  out = PutColour(out, web.textColours[attribute & 0x0F]);
+  out = Put(out, ";background:");
+  out = PutColour(out, web.textColours[attribute >> 4 & 0x07]);
+  return Put(out, "\">");
+}
+
+void DrawRow(uint8_t row) {
+  const MachineState& m = Machine();
+  char* out = web.row;
+  for (uint8_t column = 0; column < kTextColumns; ++column) {
+    const TextCell& cell = m.text[row][column];
+    if (column == 0 || cell.attribute != m.text[row][column - 1].attribute) {
+      if (column > 0) out = Put(out, "</span>");
+      out = OpenColours(out, cell.attribute);
+    }
+    bool cursor = row == m.cursorRow && column == m.cursorColumn;
+    if (cursor) out = Put(out, "<u>");
+    out = PutCharacter(out, cell.character);
+    if (cursor) out = Put(out, "</u>");
+  }
+  out = Put(out, "</span>");
+  *out = '\0';
+  PageSetRow(row, web.row);
+}
+
+// A line of plain text across a whole row, in light grey on black.
+void DrawPlainRow(uint8_t row, const char* text) {
+  char* out = OpenColours(web.row, 0x07);
+  for (uint8_t column = 0; column < kTextColumns; ++column) {
+    uint8_t c = static_cast<uint8_t>(*text);
+    if (c == '\0' || c == '\r' || c == '\n') c = ' ';
+    else ++text;
+    out = PutCharacter(out, c);
+  }
+  out = Put(out, "</span>");
+  *out = '\0';
+  PageSetRow(row, web.row);
+}
+
+OpenResult Open() {
+  uint8_t table[kColourTableBytes];
+  LoadDefaultColourTable(table);
+  uint32_t colours[256];
+  LoadDacColours(table, colours);
+  memcpy(web.textColours, colours, sizeof web.textColours);
+  web.cursorRow = 0;
+  PageOpen();
+  return kOpened;
+}
+
+void SwitchVideoMode(uint8_t mode) {
+  bool graphics = mode == kGraphicsMode;
+  PageShowMode(graphics);
+  if (graphics) {
+    ConvertPicture();
+    PagePaint(web.rgba, false);
+  } else {
+    for (uint8_t row = 0; row < kTextRows; ++row) DrawRow(row);
+    web.cursorRow = Machine().cursorRow;
+  }
+}
+
+void PresentVideo() {
+  ConvertPicture();
+  PagePaint(web.rgba, true);
+}
+
+void ColourTableChanged() {
+  ConvertPicture();
+  PagePaint(web.rgba, false);
+}
+
+void AwaitRetrace() { PageWaitForFrame(); }
+
+void TakeKey(KeyEntry* key) {
+  while (!TakeQueuedKey(key)) PageWaitForInput();
+}
+
+bool PeekKey(KeyEntry* key) { return PeekQueuedKey(key); }
+
+// The only thing that can make a key wait end is an event, and every event
+// wakes the wait, so there is nothing to poll for in between.
+void Idle() {
+  if (QueueIsEmpty()) PageWaitForInput();
+}
+
+uint8_t TextChanged(uint8_t firstRow, uint8_t lastRow) {
+  for (uint8_t row = firstRow; row <= lastRow; ++row) DrawRow(row);
+  return 0;
+}
+
+void CursorMoved() {
+  uint8_t previous = web.cursorRow;
+  web.cursorRow = Machine().cursorRow;
+  DrawRow(previous);
+  if (web.cursorRow != previous) DrawRow(web.cursorRow);
+}
+
+// The report goes on the text screen from the cursor on, over the picture
+// when the run ends in graphics mode; the browser's console gets it too.
+void WriteReport(const char* line, const char* reason) {
+  char words[160];
+  snprintf(words, sizeof words, "textfx: %s", reason);
+  uint8_t row = Machine().cursorRow;
+  DrawPlainRow(row, line);
+  DrawPlainRow(static_cast<uint8_t>((row + 1) % kTextRows), words);
+  fprintf(stderr, "%s\n", words);
+}
+
+void Exit(uint8_t status) {
+  PageExit(status);
+  exit(status);
+}
+
+}  // namespace
+
+// Called by the page for every keydown, with the event's code and key in
+// WebKeyText(); returns whether the key meant something to the PC, which
+// the page then keeps from the browser.
+extern "C" EMSCRIPTEN_KEEPALIVE char* WebKeyText() { return web.keyText[0]; }
+
+extern "C" EMSCRIPTEN_KEEPALIVE bool WebKeyDown(uint8_t modifiers) {
+  web.keyText[0][sizeof web.keyText[0] - 1] = '\0';
+  web.keyText[1][sizeof web.keyText[1] - 1] = '\0';
+  KeyEntry keys[4];
+  bool isBreak;
+  size_t count = TranslateDomKeyDown(web.keyText[0], web.keyText[1], modifiers, keys, 4, &isBreak);
+  if (isBreak) PressCtrlBreak();
+  for (size_t i = 0; i < count; ++i) QueueKey(keys[i]);
+  return isBreak || count > 0;
+}
+
+// The page's Break control.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebBreak() { PressCtrlBreak(); }
+
+const HostServices WebHost = {
+    .OpenFile = WebOpenFile,
+    .FileLength = WebFileLength,
+    .ReadFile = WebReadFile,
+    .CloseFile = WebCloseFile,
+    .AllocateBlock = HeapAllocateBlock,
+    .ReleaseBlock = HeapReleaseBlock,
+    .WriteReport = WriteReport,  // on the page's text screen
+    .Exit = Exit,                // leaves the page as it is, the status in its body
+};
+
+const PlatformTable WebPlatform = {
+    .name = "web",
+    .Open = Open,
+    .Close = NoOperation,  // the page stays as the run leaves it
+    .SetVideoMode = SwitchVideoMode,
+    .PresentVideo = PresentVideo,
+    .WaitVerticalRetrace = AwaitRetrace,  // the next animation frame
+    .ColourTableChanged = ColourTableChanged,
+    .TakeKey = TakeKey,
+    .PeekKey = PeekKey,
+    .Idle = Idle,
+    .TextChanged = TextChanged,
+    .CursorMoved = CursorMoved,
+    .host = &WebHost,
+};

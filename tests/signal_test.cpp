@@ -1,0 +1,301 @@
+// Signals at every place a run can sit: each of the three key waits, and a
+// load blocked in the system (a font file that is a pipe nobody writes to).
+// SIGINT is Ctrl-Break, status 255; SIGTERM, SIGHUP, SIGQUIT and SIGPIPE end
+// the process as they end any program, status 128 + N. Nothing reaches
+// standard output, and a terminal is given back as it was. Also: a failure
+// report whose standard output is a closed pipe.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "fixtures.h"
+
+namespace {
+
+struct Place {
+  const char* name;
+  const char* keys;  // headless: "Hold" is a wait nobody ends
+  int screen;        // the screen shown when the run gets there
+  bool blockedLoad;  // font.vga is a pipe without a writer
+};
+
+const Place kPlaces[] = {
+    {"FirstWait", "Hold", 1, false},
+    {"SecondWait", "a Hold", 2, false},
+    {"LastWait", "a b Hold", 3, false},
+    {"BlockedLoad", "a b c", 1, true},
+};
+
+struct Sent {
+  const char* name;
+  int signal;
+  int status;
+};
+
+const Sent kSignals[] = {
+    {"SIGINT", SIGINT, 255},
+    {"SIGTERM", SIGTERM, 128 + SIGTERM},
+    {"SIGHUP", SIGHUP, 128 + SIGHUP},
+    {"SIGQUIT", SIGQUIT, 128 + SIGQUIT},
+    {"SIGPIPE", SIGPIPE, 128 + SIGPIPE},
+};
+
+// Polls every 10 ms until done() or ms have passed.
+bool WaitUntil(const std::function<bool()>& done, int ms = 15000) {
+  for (int waited = 0; waited < ms; waited += 10) {
+    if (done()) return true;
+    SleepMilliseconds(10);
+  }
+  return done();
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// True once the process sleeps in the system: in the call given where
+// /proc tells which (openat for the pipe, rt_sigsuspend for a held wait, any
+// for a terminal's poll), else merely asleep.
+bool Asleep(pid_t pid, int syscall) {
+  std::string stat = ReadFileText("/proc/" + std::to_string(pid) + "/stat");
+  size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'S') return false;
+  std::string call = ReadFileText("/proc/" + std::to_string(pid) + "/syscall");
+  if (syscall < 0 || call.empty() || !isdigit(static_cast<unsigned char>(call[0]))) return true;
+  return atoi(call.c_str()) == syscall;
+}
+
+const int kOpenAt = 257;       // x86-64 system call numbers
+const int kSigSuspend = 130;
+
+int SyscallAt(const Place& place, bool held) {
+#if defined(__x86_64__)
+  if (place.blockedLoad) return kOpenAt;
+  return held ? kSigSuspend : -1;
+#else
+  (void)place;
+  (void)held;
+  return -1;
+#endif
+}
+
+void NoCoreFiles() {
+  struct rlimit none = {0, 0};
+  setrlimit(RLIMIT_CORE, &none);
+}
+
+std::string Drain(int fd) {
+  std::string text;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
+  close(fd);
+  return text;
+}
+
+void PrintTo(const Place& p, std::ostream* os) { *os << p.name; }
+void PrintTo(const Sent& s, std::ostream* os) { *os << s.name; }
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<Place, Sent>>& info) {
+  return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+}
+
+class HeadlessSignals : public ::testing::TestWithParam<std::tuple<Place, Sent>> {};
+
+TEST_P(HeadlessSignals, EndTheRunWithTheirStatus) {
+  const auto& [place, sent] = GetParam();
+  ScratchFolder data;
+  data.WriteDemoFiles();
+  if (place.blockedLoad) {
+    ASSERT_EQ(unlink(data.File("font.vga").c_str()), 0);
+    ASSERT_EQ(mkfifo(data.File("font.vga").c_str(), 0600), 0);
+  }
+  ScratchFolder capture;
+  int out[2], err[2];
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(pipe(err), 0);
+  Child::Options options;
+  options.folder = data.path();
+  options.environment = {{"TEXTFX_PLATFORM", "headless"},
+                         {"TEXTFX_KEYS", place.keys},
+                         {"TEXTFX_CAPTURE", capture.path()}};
+  options.outputPipe = out[1];
+  options.errorPipe = err[1];
+  options.inChild = NoCoreFiles;
+  Child child({TEXTFX_BINARY}, options);
+  close(out[1]);
+  close(err[1]);
+  const std::string screen = capture.File("screen-" + std::to_string(place.screen) + ".png");
+  ASSERT_TRUE(WaitUntil([&] { return Exists(screen) && Asleep(child.pid(), SyscallAt(place, true)); }))
+      << "the run never got there";
+  ASSERT_EQ(kill(child.pid(), sent.signal), 0);
+  EXPECT_EQ(child.Wait(10000), sent.status);
+  EXPECT_EQ(Drain(out[0]), "") << "standard output";
+  std::string errors = Drain(err[0]);
+  EXPECT_EQ(errors, "");
+  EXPECT_FALSE(Exists(capture.File("screen-" + std::to_string(place.screen + 1) + ".png")));
+  // Ctrl-Break at the last wait ends the run after the farewell, in text
+  // mode; everywhere else the display stays in graphics mode.
+  const bool farewell = sent.signal == SIGINT && place.screen == 3;
+  EXPECT_EQ(Exists(capture.File("console.txt")), farewell);
+  if (farewell) {
+    EXPECT_EQ(ReadFileText(capture.File("console.txt")).substr(0, 6), ":)\n^C\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HeadlessSignals,
+                         ::testing::Combine(::testing::ValuesIn(kPlaces), ::testing::ValuesIn(kSignals)),
+                         CaseName);
+
+// The reader of standard output has gone: the report's write fails, yet the
+// reason reaches stderr and the status is the report's code, not SIGPIPE's.
+TEST(ClosedOutput, FailureReportKeepsItsReasonAndStatus) {
+  ScratchFolder empty;
+  int out[2], err[2];
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(pipe(err), 0);
+  close(out[0]);
+  Child::Options options;
+  options.folder = empty.path();
+  options.environment = {{"TEXTFX_PLATFORM", "headless"}};
+  options.outputPipe = out[1];
+  options.errorPipe = err[1];
+  Child child({TEXTFX_BINARY}, options);
+  close(out[1]);
+  close(err[1]);
+  EXPECT_EQ(child.Wait(10000), 2);
+  EXPECT_EQ(Drain(err[0]), "textfx: tex.scr: No such file or directory\n");
+}
+
+// The terminal backend in a tmux pane: the same places and signals, with
+// the terminal's settings compared before and after. A SIGINT during a
+// blocked load is not among them: the terminal's handler restarts the call.
+bool HaveTmux() { return !FindTool("tmux").empty(); }
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+class Pane {
+ public:
+  explicit Pane(bool blockedLoad) {
+    static int count = 0;
+    socket_ = "textfx-signal-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+    data_.WriteDemoFiles();
+    if (blockedLoad) {
+      unlink(data_.File("font.vga").c_str());
+      mkfifo(data_.File("font.vga").c_str(), 0600);
+    }
+    mkdir(work_.File("capture").c_str(), 0700);
+    std::string script = "cd " + Quote(data_.path()) + "\n";
+    script += "ulimit -c 0\n";
+    script += "stty -g > " + Quote(work_.File("before")) + "\n";
+    script += "env TEXTFX_PLATFORM=terminal TEXTFX_CAPTURE=" + Quote(work_.File("capture")) + " " +
+              Quote(TEXTFX_BINARY) + " > " + Quote(work_.File("out")) + "\n";
+    script += "code=$?\n";
+    script += "stty -g > " + Quote(work_.File("after")) + "\n";
+    script += "echo $code > " + Quote(work_.File("status.new")) + "\n";
+    script += "mv " + Quote(work_.File("status.new")) + " " + Quote(work_.File("status")) + "\n";
+    script += "exec sleep 600\n";
+    work_.Write("run.sh", Bytes(script.begin(), script.end()));
+    std::string config = "set -g status off\nset -g history-limit 0\n";
+    work_.Write("tmux.conf", Bytes(config.begin(), config.end()));
+    Tmux({"-f", work_.File("tmux.conf"), "new-session", "-d", "-s", "run", "-x", "80", "-y", "25",
+          "sh " + Quote(work_.File("run.sh"))});
+  }
+  ~Pane() { Tmux({"kill-server"}); }
+
+  std::string Tmux(std::vector<std::string> arguments) const {
+    std::vector<std::string> argv = {FindTool("env"), "-u", "TMUX", FindTool("tmux"), "-L", socket_};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return RunProgram(argv, Child::Options{}, 20000).out;
+  }
+  void Key(const char* key) const { Tmux({"send-keys", "-t", "run", key}); }
+  std::string Screen(int n) const { return work_.File("capture/screen-" + std::to_string(n) + ".png"); }
+  std::string Work(const char* name) const { return work_.File(name); }
+
+  // The descendant of the pane's shell named textfx.
+  pid_t Program() const {
+    const std::string shell = Trimmed(Tmux({"display", "-p", "-t", "run", "#{pane_pid}"}));
+    pid_t found = 0;
+    WaitUntil([&] {
+      std::vector<std::string> pending = {shell};
+      while (!pending.empty() && !found) {
+        std::string pid = pending.back();
+        pending.pop_back();
+        if (Trimmed(ReadFileText("/proc/" + pid + "/comm")) == "textfx") found = atoi(pid.c_str());
+        std::string children = ReadFileText("/proc/" + pid + "/task/" + pid + "/children");
+        for (size_t at = 0; at < children.size();) {
+          size_t end = children.find(' ', at);
+          if (end == std::string::npos) end = children.size();
+          if (end > at) pending.push_back(children.substr(at, end - at));
+          at = end + 1;
+        }
+      }
+      return found != 0;
+    });
+    return found;
+  }
+
+  int Status() const {
+    if (!WaitUntil([&] { return Exists(work_.File("status")); })) return -1;
+    return atoi(ReadFileText(work_.File("status")).c_str());
+  }
+  std::string Text() const { return Tmux({"capture-pane", "-p", "-t", "run"}); }
+
+ private:
+  ScratchFolder data_;
+  ScratchFolder work_;
+  std::string socket_;
+};
+
+class TerminalSignals : public ::testing::TestWithParam<std::tuple<Place, Sent>> {};
+
+TEST_P(TerminalSignals, EndTheRunWithTheirStatusAndGiveTheTerminalBack) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  const auto& [place, sent] = GetParam();
+  Pane pane(place.blockedLoad);
+  const char* keys[] = {"a", "b"};
+  for (int shown = 1; shown <= place.screen; ++shown) {
+    ASSERT_TRUE(WaitUntil([&] { return Exists(pane.Screen(shown)); })) << "screen " << shown;
+    if (shown < place.screen) pane.Key(keys[shown - 1]);
+  }
+  if (place.blockedLoad) pane.Key("a");
+  pid_t program = pane.Program();
+  ASSERT_GT(program, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Asleep(program, SyscallAt(place, false)); }));
+  ASSERT_EQ(kill(program, sent.signal), 0);
+  EXPECT_EQ(pane.Status(), sent.status);
+  EXPECT_EQ(ReadFileText(pane.Work("before")), ReadFileText(pane.Work("after"))) << "stty -g";
+  EXPECT_EQ(ReadFileText(pane.Work("out")), "") << "standard output";
+  if (sent.signal == SIGINT && place.screen == 3) {
+    EXPECT_EQ(pane.Text().substr(0, 6), ":)\n^C\n");
+  }
+}
+
+std::vector<std::tuple<Place, Sent>> TerminalCases() {
+  std::vector<std::tuple<Place, Sent>> cases;
+  for (const Place& place : kPlaces)
+    for (const Sent& sent : kSignals)
+      if (!(place.blockedLoad && sent.signal == SIGINT)) cases.emplace_back(place, sent);
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TerminalSignals, ::testing::ValuesIn(TerminalCases()), CaseName);
+
+}  // namespace

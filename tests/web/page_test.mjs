@@ -1,0 +1,481 @@
+// The web build in a real browser: Debian's Chromium, headless, driven by
+// Playwright, against a static server on 127.0.0.1 that the test starts and
+// stops. What the page shows is compared with what the native build's
+// headless platform captures from the same data files.
+//
+//   node page_test.mjs GROUP   (screens, keys, failures or idle)
+//
+// Environment: TEXTFX_BINARY the native program, TEXTFX_WEB_DIR the web
+// build's folder, TEXTFX_ASSETS our data files, CHROMIUM the browser (else
+// found on PATH). Exits with 77, after saying why, where something it needs
+// is missing.
+
+import { spawn, spawnSync } from 'node:child_process';
+import { createRequire } from 'node:module';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { decodeIndexedPng } from './png.mjs';
+
+const kSkip = 77;
+const kDataFiles = ['tex.scr', 'tex.pal', 'font.vga', 'broadway.fnt'];
+const kWidth = 320;
+const kHeight = 200;
+
+function skip(reason) {
+  console.log(`skipped: ${reason}`);
+  process.exit(kSkip);
+}
+
+function findOnPath(names) {
+  for (const folder of (process.env.PATH || '/usr/bin:/bin').split(':')) {
+    for (const name of names) {
+      const candidate = path.join(folder, name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch {}
+    }
+  }
+  return null;
+}
+
+const group = process.argv[2];
+const native = process.env.TEXTFX_BINARY;
+const webDir = process.env.TEXTFX_WEB_DIR;
+const assets = process.env.TEXTFX_ASSETS;
+if (!native || !webDir || !assets) skip('TEXTFX_BINARY, TEXTFX_WEB_DIR and TEXTFX_ASSETS must be set');
+const chromiumPath = process.env.CHROMIUM || findOnPath(['chromium', 'chromium-browser', 'google-chrome']);
+if (!chromiumPath) skip('no Chromium (install chromium, or set CHROMIUM)');
+if (!findOnPath(['python3'])) skip('no python3 for the static server');
+for (const name of ['index.html', 'textfx.js', 'textfx.wasm']) {
+  if (!fs.existsSync(path.join(webDir, name)))
+    skip(`no web build (${path.join(webDir, name)} is missing; emscripten not installed?)`);
+}
+let chromium;
+try {
+  ({ chromium } = createRequire(import.meta.url)('playwright-core'));
+} catch {
+  skip('playwright-core is not installed (npm ci in tests/web)');
+}
+
+// The served folder: the page's own files and a folder of data files per
+// case, under a fresh temporary root.
+const root = fs.mkdtempSync(path.join(os.tmpdir(), 'textfx-web-'));
+for (const name of fs.readdirSync(webDir)) {
+  if (/^(index\.html|textfx\.js|textfx\.wasm)$/.test(name) || kDataFiles.includes(name))
+    fs.symlinkSync(path.resolve(webDir, name), path.join(root, name));
+}
+
+let caseCount = 0;
+// A data folder under the served root, as `cases/N`, holding files given as
+// { name: bytes }.
+function makeDataFolder(files) {
+  const relative = `cases/${++caseCount}`;
+  const folder = path.join(root, relative);
+  fs.mkdirSync(folder, { recursive: true });
+  for (const [name, bytes] of Object.entries(files)) fs.writeFileSync(path.join(folder, name), bytes);
+  return { relative, folder };
+}
+
+function assetBytes(name) {
+  return fs.readFileSync(path.join(assets, name));
+}
+
+// The native headless run over a folder: its screens as RGB, the report
+// line on stdout, the plain-words line on stderr, and the status.
+function runNative(folder, keys) {
+  const shots = fs.mkdtempSync(path.join(root, 'native-'));
+  const result = spawnSync(native, [], {
+    cwd: folder,
+    env: { ...process.env, TEXTFX_PLATFORM: 'headless', TEXTFX_KEYS: keys, TEXTFX_CAPTURE: shots },
+    encoding: 'latin1',
+  });
+  const screens = [];
+  for (let n = 1; fs.existsSync(path.join(shots, `screen-${n}.png`)); ++n)
+    screens.push(decodeIndexedPng(fs.readFileSync(path.join(shots, `screen-${n}.png`))));
+  return {
+    status: result.status,
+    report: result.stdout.replace(/\r\n$/, ''),
+    words: result.stderr.trim(),
+    screens,
+  };
+}
+
+let server;
+let origin;
+let browser;
+
+before(async () => {
+  server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '-d', root],
+                 { stdio: ['ignore', 'pipe', 'ignore'] });
+  origin = await new Promise((resolve, reject) => {
+    let text = '';
+    server.stdout.on('data', (chunk) => {
+      text += chunk;
+      const match = /port (\d+)/.exec(text);
+      if (match) resolve(`http://127.0.0.1:${match[1]}`);
+    });
+    server.on('exit', (code) => reject(new Error(`the server ended with ${code}`)));
+  });
+  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+  browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.kill();
+  fs.rmSync(root, { recursive: true, force: true });
+});
+
+// A fresh page at index.html, with the data query given (or none).
+async function openPage(query = '') {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(String(error)));
+  page.errors = errors;
+  await page.goto(`${origin}/index.html${query}`);
+  return page;
+}
+
+// Waits until n screens have been shown, which puts the program at the
+// wait after screen n, or until the run has ended.
+async function untilScreen(page, n) {
+  await page.waitForFunction(
+      (n) => Number(document.body.dataset.screens || 0) >= n || 'exitStatus' in document.body.dataset,
+      n, { timeout: 10000 });
+  return Number(await page.evaluate(() => document.body.dataset.screens || 0));
+}
+
+async function untilExit(page) {
+  await page.waitForFunction(() => 'exitStatus' in document.body.dataset, null, { timeout: 10000 });
+  return Number(await page.evaluate(() => document.body.dataset.exitStatus));
+}
+
+async function isRunning(page) {
+  return page.evaluate(() => !('exitStatus' in document.body.dataset));
+}
+
+// The canvas's 320x200 pixels as RGB.
+async function canvasPixels(page) {
+  const encoded = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 4) text += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
+    return { width: canvas.width, height: canvas.height, rgb: btoa(text) };
+  });
+  return { width: encoded.width, height: encoded.height, rgb: Buffer.from(encoded.rgb, 'base64') };
+}
+
+function assertSamePicture(actual, expected, what) {
+  assert.equal(actual.width, kWidth, `${what}: canvas width`);
+  assert.equal(actual.height, kHeight, `${what}: canvas height`);
+  let differing = 0;
+  let first = -1;
+  for (let i = 0; i < kWidth * kHeight; ++i) {
+    if (actual.rgb[3 * i] !== expected.rgb[3 * i] || actual.rgb[3 * i + 1] !== expected.rgb[3 * i + 1] ||
+        actual.rgb[3 * i + 2] !== expected.rgb[3 * i + 2]) {
+      if (first < 0) first = i;
+      ++differing;
+    }
+  }
+  if (differing) {
+    const at = (rgb, i) => Array.from(rgb.subarray(3 * i, 3 * i + 3)).join(',');
+    assert.fail(`${what}: ${differing} pixels differ, the first at (${first % kWidth}, ` +
+                `${Math.floor(first / kWidth)}): ${at(actual.rgb, first)} for ${at(expected.rgb, first)}`);
+  }
+}
+
+// The rows of the page's text screen, trailing blanks cut.
+async function textRows(page) {
+  const text = await page.evaluate(() => document.getElementById('console').textContent);
+  return text.split('\n').map((row) => row.trimEnd());
+}
+
+async function cursorPlace(page) {
+  return page.evaluate(() => {
+    const rows = Array.from(document.getElementById('console').children);
+    const row = rows.findIndex((r) => r.querySelector('u'));
+    if (row < 0) return null;
+    const mark = rows[row].querySelector('u');
+    const range = document.createRange();
+    range.setStart(rows[row], 0);
+    range.setEndBefore(mark);
+    return { row, column: range.toString().length };
+  });
+}
+
+// A reproducible stream of bytes (xorshift32) for random data files.
+function randomBytes(seed, count) {
+  const bytes = Buffer.alloc(count);
+  let x = seed >>> 0 || 1;
+  for (let i = 0; i < count; ++i) {
+    x ^= x << 13; x >>>= 0;
+    x ^= x >>> 17;
+    x ^= x << 5; x >>>= 0;
+    bytes[i] = x & 0xFF;
+  }
+  return bytes;
+}
+
+function serverRefusalTests() {
+  // The server's other answers: refused is denied, gone is not there, and
+  // any other failure a general one. A route stands in for such a server.
+  const cases = [
+    { status: 403, code: 5, words: 'Permission denied' },
+    { status: 401, code: 5, words: 'Permission denied' },
+    { status: 410, code: 2, words: 'No such file or directory' },
+    { status: 500, code: 162, words: 'Input/output error' },
+  ];
+  for (const c of cases) {
+    test(`tex.pal answered with ${c.status}: code ${c.code}`, async () => {
+      const page = await browser.newPage();
+      await page.route('**/tex.pal', (route) => route.fulfill({ status: c.status, body: '' }));
+      await page.goto(`${origin}/index.html`);
+      assert.equal(await untilExit(page), c.code);
+      const rows = await textRows(page);
+      assert.deepEqual(rows.slice(0, 2), [`Runtime error ${String(c.code).padStart(3, '0')} at 0002:0020.`,
+                                          `textfx: tex.pal: ${c.words}`]);
+      await page.close();
+    });
+  }
+}
+
+const groups = {
+  screens() {
+    const cases = [
+      { name: 'our data files', files: Object.fromEntries(kDataFiles.map((n) => [n, assetBytes(n)])), beside: true },
+      ...[0x2545F491, 0x9E3779B9].map((seed) => ({
+        name: `random data files (seed ${seed.toString(16)})`,
+        files: {
+          'tex.scr': randomBytes(seed, 64000),
+          'tex.pal': randomBytes(seed + 1, 768),
+          'font.vga': randomBytes(seed + 2, 4114),
+          'broadway.fnt': randomBytes(seed + 3, 4096),
+        },
+      })),
+    ];
+    for (const c of cases) {
+      test(`the three screens equal the native captures: ${c.name}`, async () => {
+        const data = makeDataFolder(c.files);
+        const expected = runNative(data.folder, 'a b c');
+        assert.equal(expected.status, 0, 'the native run');
+        assert.equal(expected.screens.length, 3);
+        // Our own files are also served beside index.html, the default.
+        const page = await openPage(c.beside ? '' : `?data=${data.relative}`);
+        for (let n = 1; n <= 3; ++n) {
+          assert.equal(await untilScreen(page, n), n);
+          assertSamePicture(await canvasPixels(page), expected.screens[n - 1], `screen ${n}`);
+          await page.keyboard.press('a');
+        }
+        assert.equal(await untilExit(page), 0);
+        assert.deepEqual(page.errors, []);
+        await page.close();
+      });
+    }
+
+    test('the data folder, with or without its trailing slash', async () => {
+      const data = makeDataFolder(Object.fromEntries(kDataFiles.map((n) => [n, assetBytes(n)])));
+      const expected = runNative(data.folder, 'a b c');
+      for (const query of [`?data=${data.relative}`, `?data=${data.relative}/`, `?data=./${data.relative}`]) {
+        const page = await openPage(query);
+        assert.equal(await untilScreen(page, 1), 1, query);
+        assertSamePicture(await canvasPixels(page), expected.screens[0], query);
+        await page.close();
+      }
+    });
+
+    test('the picture is shown at 4:3 at any window size', async () => {
+      const page = await openPage();
+      await untilScreen(page, 1);
+      for (const viewport of [{ width: 1280, height: 720 }, { width: 600, height: 900 }, { width: 333, height: 250 }]) {
+        await page.setViewportSize(viewport);
+        await page.waitForTimeout(100);
+        const view = await page.evaluate(() => {
+          const v = document.getElementById('view');
+          return { width: v.clientWidth, height: v.clientHeight, pixels: [v.width, v.height],
+                   ratio: devicePixelRatio };
+        });
+        const where = `${viewport.width}x${viewport.height}`;
+        assert.ok(Math.abs(view.width * 3 - view.height * 4) <= 4, `${where}: ${view.width}x${view.height}`);
+        assert.ok(view.width <= viewport.width && view.height <= viewport.height, where);
+        // The line under the picture takes 3.5em.
+        assert.ok(view.width >= viewport.width - 1 || view.height >= viewport.height - 50, `${where}: fills`);
+        assert.deepEqual(view.pixels, [Math.round(view.width * view.ratio), Math.round(view.height * view.ratio)]);
+      }
+      await page.close();
+    });
+
+    test('the first screen after the page loads, and the page\'s size', async () => {
+      const page = await openPage();
+      await untilScreen(page, 1);
+      const times = await page.evaluate(() => {
+        const navigation = performance.getEntriesByType('navigation')[0];
+        const shown = performance.getEntriesByName('first-screen')[0].startTime;
+        return { shown, load: navigation.loadEventEnd };
+      });
+      await page.close();
+      const sizes = ['index.html', 'textfx.js', 'textfx.wasm'].map((name) => fs.statSync(path.join(webDir, name)).size);
+      console.log(`first screen ${times.shown.toFixed(1)} ms after navigation, ` +
+                  `${(times.shown - times.load).toFixed(1)} ms after the load event`);
+      console.log(`size: index.html ${sizes[0]} + textfx.js ${sizes[1]} + textfx.wasm ${sizes[2]} = ` +
+                  `${sizes.reduce((a, b) => a + b)} bytes`);
+    });
+  },
+
+  keys() {
+    // Each case: what to do at each wait (or null once the run should have
+    // left it without a key), and how the run ends.
+    const press = (key) => (page) => page.keyboard.press(key);
+    const clickBreak = (page) => page.click('#break');
+    const cancel = (page) => page.evaluate(() => document.dispatchEvent(
+        new KeyboardEvent('keydown', { key: 'Cancel', code: 'Pause', ctrlKey: true, bubbles: true })));
+    const cases = [
+      { name: 'three plain keys', steps: [press('a'), press('Space'), press('Enter')], status: 0, rows: [':)'] },
+      { name: 'Ctrl-C is an ordinary key', steps: [press('Control+c'), press('Control+c'), press('Control+c')],
+        status: 0, rows: [':)'] },
+      { name: 'an arrow at the first wait ends two', steps: [press('ArrowDown'), null, press('x')], status: 0,
+        rows: [':)'] },
+      { name: 'an arrow at the second wait ends the last one too', steps: [press('a'), press('ArrowUp'), null],
+        status: 0, rows: [':)'] },
+      { name: 'F1 and Shift+Tab are extended keys', steps: [press('F1'), null, press('Shift+Tab')], status: 0,
+        rows: [':)'] },
+      { name: 'Ctrl+Pause at the first wait', steps: [press('Control+Pause')], status: 255, graphics: true },
+      { name: 'Ctrl+Pause at the last wait', steps: [press('a'), press('b'), press('Control+Pause')],
+        status: 255, rows: [':)', '^C'] },
+      { name: 'the Break control at the second wait', steps: [press('a'), clickBreak], status: 255, graphics: true },
+      { name: 'Cancel at the first wait', steps: [cancel], status: 255, graphics: true },
+      { name: 'Pause alone, Shift and Ctrl alone are no keys',
+        steps: [async (page) => {
+          for (const key of ['Pause', 'Shift', 'Control', 'Alt']) await page.keyboard.press(key);
+          await page.waitForTimeout(100);
+          assert.equal(Number(await page.evaluate(() => document.body.dataset.screens)), 1);
+          await page.keyboard.press('q');
+        }, press('w'), press('e')], status: 0, rows: [':)'] },
+    ];
+    for (const c of cases) {
+      test(c.name, async () => {
+        const page = await openPage();
+        for (let n = 1; n <= c.steps.length; ++n) {
+          const step = c.steps[n - 1];
+          if (!step) continue;
+          assert.equal(await untilScreen(page, n), n, `screen ${n}`);
+          assert.ok(await isRunning(page), `the run goes on at screen ${n}`);
+          await step(page);
+        }
+        assert.equal(await untilExit(page), c.status);
+        const graphics = await page.evaluate(() => document.body.classList.contains('graphics'));
+        assert.equal(graphics, Boolean(c.graphics), 'graphics mode at the end');
+        if (c.rows) {
+          const rows = await textRows(page);
+          assert.deepEqual(rows.slice(0, c.rows.length + 1), [...c.rows, '']);
+          assert.deepEqual(await cursorPlace(page), { row: c.rows.length, column: 0 });
+          // The console's attribute, 07h: light grey on black.
+          const colours = await page.evaluate(() => {
+            const style = getComputedStyle(document.getElementById('console').children[0].firstChild);
+            return [style.color, style.backgroundColor];
+          });
+          assert.deepEqual(colours, ['rgb(170, 170, 170)', 'rgb(0, 0, 0)']);
+        }
+        assert.deepEqual(page.errors, []);
+        await page.close();
+      });
+    }
+  },
+
+  failures() {
+    const whole = (name) => assetBytes(name);
+    const cases = [
+      { name: 'no tex.scr', files: { 'tex.pal': whole('tex.pal'), 'font.vga': whole('font.vga'), 'broadway.fnt': whole('broadway.fnt') } },
+      { name: 'no tex.pal', files: { 'tex.scr': whole('tex.scr'), 'font.vga': whole('font.vga'), 'broadway.fnt': whole('broadway.fnt') } },
+      { name: 'no font.vga', files: { 'tex.scr': whole('tex.scr'), 'tex.pal': whole('tex.pal'), 'broadway.fnt': whole('broadway.fnt') } },
+      { name: 'no broadway.fnt', files: { 'tex.scr': whole('tex.scr'), 'tex.pal': whole('tex.pal'), 'font.vga': whole('font.vga') } },
+      { name: 'no files at all', files: {} },
+      { name: 'short tex.scr', short: ['tex.scr', 63999] },
+      { name: 'empty tex.scr', short: ['tex.scr', 0] },
+      { name: 'short tex.pal', short: ['tex.pal', 767] },
+      { name: 'empty tex.pal', short: ['tex.pal', 0] },
+      { name: 'font.vga without its whole table', short: ['font.vga', 4113] },
+      { name: 'font.vga of its header alone', short: ['font.vga', 18] },
+      { name: 'font.vga shorter than its header', short: ['font.vga', 10] },
+      { name: 'empty font.vga', short: ['font.vga', 0] },
+      { name: 'short broadway.fnt', short: ['broadway.fnt', 4095] },
+      { name: 'empty broadway.fnt', short: ['broadway.fnt', 0] },
+    ];
+    for (const c of cases) {
+      test(`${c.name}: the same end as in the native build`, async () => {
+        let files = c.files;
+        if (c.short) {
+          files = Object.fromEntries(kDataFiles.map((n) => [n, whole(n)]));
+          files[c.short[0]] = files[c.short[0]].subarray(0, c.short[1]);
+        }
+        const data = makeDataFolder(files);
+        const expected = runNative(data.folder, 'a b c');
+        const page = await openPage(`?data=${data.relative}`);
+        for (let n = 1; n <= expected.screens.length; ++n) {
+          assert.equal(await untilScreen(page, n), n);
+          await page.keyboard.press('a');
+        }
+        assert.equal(await untilExit(page), expected.status);
+        const rows = await textRows(page);
+        if (expected.status === 0) {
+          // A font file short of its table is no failure: the rest of the
+          // glyph table is whatever the heap held.
+          assert.deepEqual(rows.slice(0, 2), [':)', '']);
+        } else {
+          assert.deepEqual(rows.slice(0, 3), [expected.report, expected.words, '']);
+          // The picture stays as it was: the last screen shown, or black.
+          const last = expected.screens.at(-1) || { rgb: Buffer.alloc(kWidth * kHeight * 3) };
+          assertSamePicture(await canvasPixels(page), last, 'the canvas after the failure');
+          assert.ok(await page.evaluate(() => document.body.classList.contains('graphics')),
+                    'still in graphics mode');
+        }
+        assert.deepEqual(page.errors, []);
+        await page.close();
+      });
+    }
+    serverRefusalTests();
+  },
+
+  idle() {
+    // TaskDuration is all the main thread's work, ScriptDuration the part of
+    // it that ran script: a wait that polls, however slowly, runs script at
+    // every look.
+    test('the main thread is idle at every wait', async () => {
+      const page = await openPage();
+      const session = await page.context().newCDPSession(page);
+      await session.send('Performance.enable');
+      const sample = async () => {
+        const { metrics } = await session.send('Performance.getMetrics');
+        const value = (name) => 1000 * metrics.find((m) => m.name === name).value;
+        return { task: value('TaskDuration'), script: value('ScriptDuration') };
+      };
+      const kSpan = 2000;
+      for (let n = 1; n <= 3; ++n) {
+        assert.equal(await untilScreen(page, n), n);
+        await page.waitForTimeout(500);
+        const start = await sample();
+        await page.waitForTimeout(kSpan);
+        const end = await sample();
+        const task = end.task - start.task, script = end.script - start.script;
+        console.log(`wait ${n}: main thread busy ${task.toFixed(2)} ms in ${kSpan} ms ` +
+                    `(${(100 * task / kSpan).toFixed(3)} %), script ${script.toFixed(2)} ms`);
+        assert.ok(script < 1, `wait ${n} runs script for ${script} ms`);
+        assert.ok(task < kSpan * 0.05, `wait ${n} keeps the main thread busy for ${task} ms`);
+        assert.ok(await isRunning(page));
+        await page.keyboard.press('a');
+      }
+      assert.equal(await untilExit(page), 0);
+      await page.close();
+    });
+  },
+};
+
+if (!groups[group]) {
+  console.error(`usage: node page_test.mjs ${Object.keys(groups).join('|')}`);
+  process.exit(2);
+}
+groups[group]();

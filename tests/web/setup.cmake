@@ -1,0 +1,30 @@
+# Builds the web preset and installs the browser tests' node packages.
+# SOURCE_DIR: the project; NPM: npm, or empty when there is none.
+
+find_program(EMCC emcc)
+if(NOT EMCC)
+  message("skipped: no emscripten (emcc), so no web build to test")
+  return()
+endif()
+if(NOT NPM)
+  message("skipped: no npm to install playwright-core with")
+  return()
+endif()
+
+execute_process(COMMAND ${CMAKE_COMMAND} --workflow --preset web
+                WORKING_DIRECTORY ${SOURCE_DIR} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the web build failed")
+endif()
+
+# npm ci starts from nothing each time; an install newer than the lock file
+# is kept.
+set(packages ${SOURCE_DIR}/tests/web)
+set(installed ${packages}/node_modules/.package-lock.json)
+if(NOT EXISTS ${installed} OR ${packages}/package-lock.json IS_NEWER_THAN ${installed})
+  execute_process(COMMAND ${NPM} ci --no-audit --no-fund WORKING_DIRECTORY ${packages}
+                  RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "npm ci failed in ${packages}")
+  endif()
+endif()
