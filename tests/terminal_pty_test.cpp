@@ -69,6 +69,7 @@ class FakeTerminal {
     struct winsize size = {options.rows, options.columns, options.pixelWidth, options.pixelHeight};
     ioctl(master_, TIOCSWINSZ, &size);
     std::string slave = ptsname(master_);
+    initialSettings_ = Settings();
     child_ = fork();
     if (child_ == 0) {
       setsid();
@@ -163,6 +164,18 @@ class FakeTerminal {
 
   std::string Stderr() const { return ReadFileText(work_.File("stderr")); }
 
+  pid_t pid() const { return child_; }
+
+  // The terminal's settings before the program started.
+  const std::string& InitialSettings() const { return initialSettings_; }
+
+  // The terminal's settings as they are now (the program's end of it).
+  std::string Settings() const {
+    struct termios now;
+    if (tcgetattr(master_, &now) != 0) return "";
+    return std::string(reinterpret_cast<const char*>(&now), sizeof now);
+  }
+
  private:
   static void Shell(const std::string& command) {
     if (system(command.c_str()) != 0) ADD_FAILURE() << command;
@@ -204,6 +217,7 @@ class FakeTerminal {
   volatile bool stop_ = false;
   std::mutex mutex_;
   std::string output_;
+  std::string initialSettings_;
 };
 
 typedef std::vector<std::string> Answers;
@@ -363,5 +377,22 @@ INSTANTIATE_TEST_SUITE_P(Waits, TerminalGone,
                                            GoneCase{"first wait, SIGHUP ignored", 0, false, true},
                                            GoneCase{"last wait, SIGHUP ignored", 2, false, true},
                                            GoneCase{"during the load, SIGHUP ignored", 0, true, true}));
+
+// Ctrl-Break ends a load blocked in the system (a palette that is a pipe
+// no one writes to) at once, with the terminal given back.
+TEST(FakeTerminalRun, CtrlBreakEndsABlockedLoad) {
+  TerminalOptions options;
+  options.answers = kVt220Answer;
+  options.paletteFifo = true;
+  FakeTerminal terminal(options);
+  const std::string& before = terminal.InitialSettings();
+  Pause(300);
+  ASSERT_NE(terminal.Settings(), before) << "raw mode while loading";
+  ASSERT_EQ(kill(terminal.pid(), SIGINT), 0);
+  int status = terminal.Status(5000);
+  ASSERT_NE(status, -1) << "the load was not broken off";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+  EXPECT_EQ(terminal.Settings(), before);
+}
 
 }  // namespace

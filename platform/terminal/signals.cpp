@@ -98,12 +98,12 @@ void OnEndingSignal(int number) {
   raise(number);
 }
 
-void Install(int number, void (*handler)(int)) {
+void Install(int number, void (*handler)(int), int flags = SA_RESTART) {
   struct sigaction action;
   memset(&action, 0, sizeof action);
   action.sa_handler = handler;
   sigfillset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = flags;
   sigaction(number, &action, &signals.previous[number]);
 }
 
@@ -116,8 +116,10 @@ bool InstallSignalHandlers() {
     fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
   // Ctrl-Break is ours even where SIGINT came ignored (a shell's background
-  // job), since that is the only way to send it.
-  Install(SIGINT, OnBreak);
+  // job), since that is the only way to send it. It does not restart the
+  // call it cuts short, so that a load blocked in the system (a pipe with
+  // no writer) ends there (host.h); every call of ours made again on EINTR.
+  Install(SIGINT, OnBreak, 0);
   Install(SIGWINCH, OnResize);
   Install(SIGCONT, OnContinue);
   struct sigaction stop;
