@@ -386,10 +386,15 @@ TEST(FakeTerminalRun, CtrlBreakEndsABlockedLoad) {
   options.paletteFifo = true;
   FakeTerminal terminal(options);
   const std::string& before = terminal.InitialSettings();
-  Pause(300);
+  for (long end = NowMs() + 10000; terminal.Settings() == before && NowMs() < end;) Pause(10);
   ASSERT_NE(terminal.Settings(), before) << "raw mode while loading";
-  ASSERT_EQ(kill(terminal.pid(), SIGINT), 0);
-  int status = terminal.Status(5000);
+  // Again until the run ends: one that comes before the load blocks is taken
+  // as pending, and only the next finds the load waiting.
+  int status = -1;
+  for (int k = 0; k < 50 && status == -1; ++k) {
+    ASSERT_EQ(kill(terminal.pid(), SIGINT), 0);
+    status = terminal.Status(100);
+  }
   ASSERT_NE(status, -1) << "the load was not broken off";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
   EXPECT_EQ(terminal.Settings(), before);
