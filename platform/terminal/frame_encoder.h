@@ -1,8 +1,9 @@
 #pragma once
 
 // Turns a 320x200 picture of palette indices and its colour table into the
-// bytes that draw it on a terminal: truecolour half blocks, a kitty image or
-// a sixel image. No terminal needed: the result depends on the arguments
+// bytes that draw it on a terminal: truecolour character cells (half blocks,
+// or quadrants on narrow grids), a kitty image or a sixel image; and the
+// sixel picture's size. No terminal needed: the result depends on the arguments
 // alone, though the encoders share scratch space and are not reentrant.
 // Every encoding starts at the top-left corner and is wrapped in one
 // synchronised update (CSI ? 2026 h ... l), which terminals without it
