@@ -184,7 +184,7 @@ struct Emulator {
   std::vector<std::string> command;  // before the program's own command line
   Environment environment;
   int rows;       // of the window, in cells
-  double aspect;  // of the picture, 0 where the emulator scales it to its cells
+  double aspect;  // of the picture, 0 where the emulator scales it over the cells
 };
 
 void PrintTo(const Emulator& e, std::ostream* os) { *os << e.name; }
@@ -233,24 +233,39 @@ TEST_P(InARealTerminal, ShowsThePictureWithNoSettings) {
     if (r.status != 0 || !DecodeXwd(ReadFileBytes(path), &shot))
       continue;
     c = Compare(shot, expected);
-    if (c.near > 0.95 && c.columnChanges > 2 * e.rows) break;
+    if (c.near > 0.95 && (e.aspect > 0 || c.columnChanges > 2 * e.rows)) break;
   }
   EXPECT_GT(c.near, 0.95) << "of the " << c.box.width << "x" << c.box.height << " picture at " << c.box.x << ","
                           << c.box.y << " near the screenshot";
-  EXPECT_GT(c.columnChanges, 2 * e.rows) << "colour changes down the picture: half blocks show at most two a cell";
-  EXPECT_GT(c.box.width, 320) << "larger than at one pixel a cell";
+  EXPECT_GE(c.box.width, 320) << "smaller than the picture itself";
+  // Not the half blocks: sixel keeps the PC's 4:3 where cells would give the
+  // grid's shape; an image scaled over the cells shows more rows than the
+  // two a cell of half blocks can.
   if (e.aspect > 0) {
     EXPECT_NEAR(static_cast<double>(c.box.width) / c.box.height, e.aspect, 0.02);
+  } else {
+    EXPECT_GT(c.columnChanges, 2 * e.rows) << "colour changes down the picture's middle";
   }
   if (HasFailure()) ADD_FAILURE() << "the emulator said:\n" << ReadFileText(folder.File("emulator.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Emulators, InARealTerminal,
-    ::testing::Values(Emulator{"xterm as a VT340, sixel",
+    ::testing::Values(Emulator{"xterm as a VT340, sixel, at 80x24",
+                               {"xterm", "-ti", "vt340", "-geometry", "80x24+0+0", "-e"},
+                               {},
+                               24,
+                               4.0 / 3},
+                      Emulator{"xterm at 120x40",
                                {"xterm", "-ti", "vt340", "-geometry", "120x40+0+0", "-e"},
                                {},
                                40,
+                               4.0 / 3},
+                      // Over xterm's 1000x1000 limit, had the picture filled the window.
+                      Emulator{"xterm at 200x60",
+                               {"xterm", "-ti", "vt340", "-geometry", "200x60+0+0", "-e"},
+                               {},
+                               60,
                                4.0 / 3},
                       Emulator{"kitty",
                                {"kitty", "--config", "NONE", "-o", "initial_window_width=80c", "-o",
