@@ -13,6 +13,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,17 +93,25 @@ std::string WriteStandIns() {
   return base;
 }
 
-// Screen 1, the backdrop, and screen 3, the page in the second font.
+// Screen 1, the backdrop; screen 2, the page in the first font; screen 3,
+// the page in the second.
 std::vector<Screen> ComposeScreens() {
   std::string folder = HasDemoFiles(TEXTFX_ASSETS) ? TEXTFX_ASSETS : WriteStandIns();
   fprintf(stderr, "screens from %s\n", folder.c_str());
   if (chdir(folder.c_str()) != 0) abort();
+  // The demo's own loaders and renderers, through the headless platform.
+  setenv("TEXTFX_PLATFORM", "headless", 1);
+  if (!StartPlatform()) abort();
   FrameBuffer = AllocateBlock(kFrameBytes);
   LoadPicture("tex.scr");
   LoadPalette("tex.pal");
   std::vector<uint8_t> table(CurrentPalette.rgb, CurrentPalette.rgb + 768);
   std::vector<Screen> screens;
   screens.push_back(Screen{std::vector<uint8_t>(FrameBuffer, FrameBuffer + kFrameBytes), table});
+  LoadFont("font.vga", true);
+  DrawSamplePage();
+  screens.push_back(Screen{std::vector<uint8_t>(FrameBuffer, FrameBuffer + kFrameBytes), table});
+  LoadPicture("tex.scr");
   LoadFont("broadway.fnt", false);
   DrawSamplePage();
   screens.push_back(Screen{std::vector<uint8_t>(FrameBuffer, FrameBuffer + kFrameBytes), table});
@@ -111,7 +120,7 @@ std::vector<Screen> ComposeScreens() {
 
 const Screen& ScreenNumber(int n) {
   static std::vector<Screen> screens = ComposeScreens();
-  return screens[n == 1 ? 0 : 1];
+  return screens[static_cast<size_t>(n - 1)];
 }
 
 // What a first encoder would do: always the upper half block, each colour
@@ -189,6 +198,175 @@ void Sixel(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(out.size());
 }
 
+// Other ways to make the half blocks of a grid smaller than 320x100, for
+// comparison with ScaleToGrid's area average of the gamma-encoded colours.
+
+double ToLinear(uint32_t component) {
+  double c = component / 255.0;
+  return c <= 0.04045 ? c / 12.92 : pow((c + 0.055) / 1.055, 2.4);
+}
+
+uint32_t FromLinear(double linear) {
+  double c = linear <= 0.0031308 ? linear * 12.92 : 1.055 * pow(linear, 1 / 2.4) - 0.055;
+  long v = lround(c * 255);
+  return static_cast<uint32_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+uint32_t Component(uint32_t rgb, int k) { return rgb >> (16 - 8 * k) & 0xFF; }
+
+// The nearest of the DAC's 64 levels, as ScaleToGrid rounds, so that every
+// way has as many colours to send.
+uint32_t DacLevels(uint32_t rgb) {
+  uint32_t out = 0;
+  for (int k = 0; k < 3; ++k) {
+    uint32_t level = (Component(rgb, k) * 63 + 127) / 255;
+    out = out << 8 | (level << 2 | level >> 4);
+  }
+  return out;
+}
+
+// The 320x200 picture's colours.
+std::vector<uint32_t> FullColours(const Screen& screen) {
+  std::vector<uint32_t> rgb(64000);
+  ScaleToGrid(screen.pixels.data(), screen.colourTable.data(), CellGrid{320, 100}, rgb.data());
+  return rgb;
+}
+
+// The area average over width x height pixels, in linear light or in the
+// gamma-encoded values.
+std::vector<uint32_t> AreaAverage(const Screen& screen, int width, int height, bool linear) {
+  std::vector<uint32_t> full = FullColours(screen), out(static_cast<size_t>(width) * height);
+  for (int oy = 0; oy < height; ++oy)
+    for (int ox = 0; ox < width; ++ox) {
+      double x0 = ox * 320.0 / width, x1 = (ox + 1) * 320.0 / width;
+      double y0 = oy * 200.0 / height, y1 = (oy + 1) * 200.0 / height;
+      double sum[3] = {0, 0, 0}, total = 0;
+      for (int y = static_cast<int>(y0); y < y1 && y < 200; ++y)
+        for (int x = static_cast<int>(x0); x < x1 && x < 320; ++x) {
+          double w = (std::min<double>(x + 1, x1) - std::max<double>(x, x0)) *
+                     (std::min<double>(y + 1, y1) - std::max<double>(y, y0));
+          for (int k = 0; k < 3; ++k) {
+            uint32_t c = Component(full[y * 320 + x], k);
+            sum[k] += w * (linear ? ToLinear(c) : c / 255.0);
+          }
+          total += w;
+        }
+      uint32_t rgb = 0;
+      for (int k = 0; k < 3; ++k) {
+        double mean = sum[k] / total;
+        rgb = rgb << 8 | (linear ? FromLinear(mean) : static_cast<uint32_t>(lround(mean * 255)));
+      }
+      out[static_cast<size_t>(oy) * width + ox] = DacLevels(rgb);
+    }
+  return out;
+}
+
+// An unsharp mask: each pixel pushed away from the mean of its 3x3
+// neighbourhood by amount.
+std::vector<uint32_t> Sharpened(const std::vector<uint32_t>& rgb, int width, int height, double amount) {
+  std::vector<uint32_t> out(rgb.size());
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint32_t result = 0;
+      for (int k = 0; k < 3; ++k) {
+        double sum = 0;
+        int count = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            int sx = std::clamp(x + dx, 0, width - 1), sy = std::clamp(y + dy, 0, height - 1);
+            sum += Component(rgb[sy * width + sx], k);
+            ++count;
+          }
+        double c = Component(rgb[y * width + x], k);
+        long v = lround(c + amount * (c - sum / count));
+        result = result << 8 | static_cast<uint32_t>(std::clamp(v, 0L, 255L));
+      }
+      out[static_cast<size_t>(y) * width + x] = DacLevels(result);
+    }
+  return out;
+}
+
+enum Resampling { kAverage, kLinearAverage, kSharpened, kQuadrants, kResamplings };
+const char* const kResamplingNames[] = {"average", "linear", "sharpened", "quadrants"};
+
+// What the encoder does is the area average, in half blocks up to
+// kMaxQuadrantColumns, in quadrants below.
+void Resample(const Screen& screen, CellGrid grid, int way, std::vector<uint8_t>* out) {
+  const int width = grid.columns, height = 2 * grid.rows;
+  std::vector<uint32_t> rgb(static_cast<size_t>(width) * height);
+  ScaleToGrid(screen.pixels.data(), screen.colourTable.data(), grid, rgb.data());
+  switch (way) {
+    case kAverage:
+      EncodeHalfBlockPixels(rgb.data(), grid, out);
+      return;
+    case kLinearAverage:
+      EncodeHalfBlockPixels(AreaAverage(screen, width, height, true).data(), grid, out);
+      return;
+    case kSharpened:
+      EncodeHalfBlockPixels(Sharpened(rgb, width, height, 0.6).data(), grid, out);
+      return;
+    default:
+      EncodeQuadrantPixels(AreaAverage(screen, 2 * width, height, false).data(), grid, out);
+  }
+}
+
+// Arguments: columns, rows, resampling; screen 2.
+void Resamplings(benchmark::State& state) {
+  CellGrid grid = FitGrid(static_cast<uint16_t>(state.range(0)), static_cast<uint16_t>(state.range(1)));
+  std::vector<uint8_t> out;
+  for (auto _ : state) {
+    Resample(ScreenNumber(2), grid, static_cast<int>(state.range(2)), &out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetLabel(kResamplingNames[state.range(2)]);
+  state.counters["bytes"] = static_cast<double>(out.size());
+}
+
+// With --write-resamplings=folder: each way at each size, as the bytes a
+// terminal is sent, for looking at them in one.
+void WriteResamplings(const char* folder) {
+  for (auto size : {std::pair{80, 24}, std::pair{120, 40}, std::pair{200, 60}})
+    for (int screen : {2, 3})
+      for (int way = 0; way < kResamplings; ++way) {
+        std::vector<uint8_t> out;
+        Resample(ScreenNumber(screen), FitGrid(static_cast<uint16_t>(size.first), static_cast<uint16_t>(size.second)),
+                 way, &out);
+        char name[256];
+        snprintf(name, sizeof name, "%s/%dx%d-screen%d-%s.txt", folder, size.first, size.second, screen,
+                 kResamplingNames[way]);
+        WriteFile(name, out);
+      }
+}
+
+enum Protocol { kBlocksProtocol, kKittyProtocol, kSixelProtocol };
+
+// One shown screen as the terminal backend sends it on a terminal of
+// columns x rows cells of xterm's default 6x13 pixels (which sizes the sixel
+// picture; kitty scales its own).
+void Screens(benchmark::State& state) {
+  const uint16_t columns = static_cast<uint16_t>(state.range(0)), rows = static_cast<uint16_t>(state.range(1));
+  const Screen& screen = ScreenNumber(static_cast<int>(state.range(3)));
+  CellGrid grid = FitGrid(columns, rows);
+  SixelSize sixel = FitSixel(columns, rows, 6, 13, 0, 0);
+  std::vector<uint8_t> out;
+  for (auto _ : state) {
+    switch (state.range(2)) {
+      case kBlocksProtocol:
+        EncodeHalfBlocks(screen.pixels.data(), screen.colourTable.data(), grid, &out);
+        break;
+      case kKittyProtocol:
+        EncodeKitty(screen.pixels.data(), screen.colourTable.data(), grid, &out);
+        break;
+      default:
+        EncodeSixel(screen.pixels.data(), screen.colourTable.data(), sixel.width, sixel.height, &out);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  static const char* const kNames[] = {"blocks", "kitty", "sixel"};
+  state.SetLabel(kNames[state.range(2)]);
+  state.counters["bytes"] = static_cast<double>(out.size());
+}
+
 // Arguments: columns, rows, screen.
 void Grids(benchmark::internal::Benchmark* b) {
   for (int screen : {1, 3})
@@ -196,6 +374,22 @@ void Grids(benchmark::internal::Benchmark* b) {
       b->Args({grid.first, grid.second, screen});
 }
 
+// Arguments: columns, rows, resampling.
+void ResamplingSizes(benchmark::internal::Benchmark* b) {
+  for (auto size : {std::pair{80, 24}, std::pair{120, 40}, std::pair{200, 60}})
+    for (int way = 0; way < kResamplings; ++way) b->Args({size.first, size.second, way});
+}
+
+// Arguments: columns, rows, protocol, screen.
+void TerminalSizes(benchmark::internal::Benchmark* b) {
+  for (int screen : {1, 3})
+    for (auto size : {std::pair{80, 24}, std::pair{200, 60}})
+      for (int protocol : {kBlocksProtocol, kKittyProtocol, kSixelProtocol})
+        b->Args({size.first, size.second, protocol, screen});
+}
+
+BENCHMARK(Screens)->Apply(TerminalSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Resamplings)->Apply(ResamplingSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(HalfBlocks)->Apply(Grids)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StraightforwardHalfBlocks)->Apply(Grids)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Kitty)->Unit(benchmark::kMicrosecond);
@@ -203,4 +397,15 @@ BENCHMARK(Sixel)->Args({320, 200})->Args({640, 400})->Unit(benchmark::kMicroseco
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const char kWrite[] = "--write-resamplings=";
+  for (int i = 1; i < argc; ++i)
+    if (strncmp(argv[i], kWrite, strlen(kWrite)) == 0) {
+      WriteResamplings(argv[i] + strlen(kWrite));
+      return 0;
+    }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

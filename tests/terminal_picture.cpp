@@ -6,10 +6,37 @@
 
 namespace {
 
+// The colours of a cell's quadrants: upper left, upper right, lower left,
+// lower right.
 struct Cell {
-  uint32_t upper;
-  uint32_t lower;
+  uint32_t quadrant[4];
 };
+
+Cell Halves(uint32_t upper, uint32_t lower) { return Cell{{upper, upper, lower, lower}}; }
+
+// The glyphs of the block elements, U+2580-U+259F, by their last UTF-8
+// byte: which quadrants show the foreground (bit 3 upper left ... bit 0
+// lower right); -1 for the others.
+int ForegroundQuadrants(unsigned char last) {
+  switch (last) {
+    case 0x80: return 0xC;
+    case 0x84: return 0x3;
+    case 0x88: return 0xF;
+    case 0x8C: return 0xA;
+    case 0x90: return 0x5;
+    case 0x96: return 0x2;
+    case 0x97: return 0x1;
+    case 0x98: return 0x8;
+    case 0x99: return 0xB;
+    case 0x9A: return 0x9;
+    case 0x9B: return 0xE;
+    case 0x9C: return 0xD;
+    case 0x9D: return 0x4;
+    case 0x9E: return 0x6;
+    case 0x9F: return 0x7;
+    default: return -1;
+  }
+}
 
 }  // namespace
 
@@ -63,29 +90,34 @@ CellPicture DecodeCells(const std::string& text) {
     } else if (c == '\r') {
       ++i;
     } else if (c == ' ') {
-      rows.back().push_back(Cell{background, background});
+      rows.back().push_back(Halves(background, background));
       ++i;
-    } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x96) {
-      unsigned char last = static_cast<unsigned char>(text[i + 2]);
-      if (last == 0x80) rows.back().push_back(Cell{foreground, background});
-      else if (last == 0x84) rows.back().push_back(Cell{background, foreground});
-      else if (last == 0x88) rows.back().push_back(Cell{foreground, foreground});
-      else ++picture.unknownCharacters, rows.back().push_back(Cell{kDefaultColour, kDefaultColour});
+    } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x96 &&
+               ForegroundQuadrants(static_cast<unsigned char>(text[i + 2])) >= 0) {
+      int mask = ForegroundQuadrants(static_cast<unsigned char>(text[i + 2]));
+      Cell cell;
+      for (int q = 0; q < 4; ++q) cell.quadrant[q] = mask >> (3 - q) & 1 ? foreground : background;
+      rows.back().push_back(cell);
       i += 3;
     } else {
       ++picture.unknownCharacters;
-      rows.back().push_back(Cell{kDefaultColour, kDefaultColour});
-      ++i;
+      rows.back().push_back(Halves(kDefaultColour, kDefaultColour));
+      i += c == 0xE2 ? 3 : 1;
     }
   }
   while (!rows.empty() && rows.back().empty()) rows.pop_back();
   picture.rows = static_cast<int>(rows.size());
   for (const auto& row : rows) picture.columns = std::max(picture.columns, static_cast<int>(row.size()));
-  picture.pixels.assign(static_cast<size_t>(picture.columns) * 2 * picture.rows, kDefaultColour);
-  for (int y = 0; y < picture.rows; ++y) {
+  const size_t columns = static_cast<size_t>(picture.columns);
+  picture.pixels.assign(columns * 2 * picture.rows, kDefaultColour);
+  picture.quadrants.assign(4 * columns * picture.rows, kDefaultColour);
+  for (size_t y = 0; y < rows.size(); ++y) {
     for (size_t x = 0; x < rows[y].size(); ++x) {
-      picture.pixels[(2 * y) * picture.columns + x] = rows[y][x].upper;
-      picture.pixels[(2 * y + 1) * picture.columns + x] = rows[y][x].lower;
+      const Cell& cell = rows[y][x];
+      picture.pixels[(2 * y) * columns + x] = cell.quadrant[0];
+      picture.pixels[(2 * y + 1) * columns + x] = cell.quadrant[2];
+      picture.splitCells += cell.quadrant[0] != cell.quadrant[1] || cell.quadrant[2] != cell.quadrant[3];
+      for (int q = 0; q < 4; ++q) picture.quadrants[(2 * y + q / 2) * 2 * columns + 2 * x + q % 2] = cell.quadrant[q];
     }
   }
   return picture;

@@ -1,7 +1,8 @@
 #pragma once
 
-// Reading terminal output back into pixels: the half-block stream the
-// terminal backend writes, or what tmux's capture-pane -e prints of it.
+// Reading terminal output back into pixels: the half-block and quadrant
+// stream the terminal backend writes, or what tmux's capture-pane -e prints
+// of it.
 
 #include <stdint.h>
 
@@ -14,10 +15,13 @@ struct CellPicture {
   int columns = 0;  // the widest row
   int rows = 0;
   // columns x (2 * rows) pixels, 0xRRGGBB or kDefaultColour; cells a row
-  // does not reach are kDefaultColour.
+  // does not reach are kDefaultColour. A quadrant glyph's left half counts.
   std::vector<uint32_t> pixels;
+  // The same at two pixels across a cell: (2 * columns) x (2 * rows).
+  std::vector<uint32_t> quadrants;
+  int splitCells = 0;  // cells whose left and right halves differ
   int redundantColourCodes = 0;  // SGR that set a colour already in force
-  int unknownCharacters = 0;     // neither space nor a half or full block
+  int unknownCharacters = 0;     // neither space nor a block element
 };
 
 // Rows end at LF (a CR before it is ignored); CSI sequences other than SGR

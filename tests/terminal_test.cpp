@@ -1,6 +1,7 @@
 // The terminal backend's pure parts: the key decoder and the frame encoders.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -51,20 +52,31 @@ std::string Describe(const std::vector<KeyEntry>& keys) {
   return text;
 }
 
-void Collect(KeyEntry key, void* context) { static_cast<std::vector<KeyEntry>*>(context)->push_back(key); }
+struct Decoded {
+  std::vector<KeyEntry> keys;
+  std::vector<uint32_t> typed;
+};
+
+void Collect(KeyEntry key, uint32_t typed, void* context) {
+  Decoded* decoded = static_cast<Decoded*>(context);
+  decoded->keys.push_back(key);
+  decoded->typed.push_back(typed);
+}
 
 // Feeds bytes in pieces of at most chunk bytes, then lets the Esc timeout
 // pass.
-std::vector<KeyEntry> Decode(const std::string& bytes, size_t chunk) {
+Decoded DecodeTyped(const std::string& bytes, size_t chunk) {
   KeyDecoder decoder = NewKeyDecoder();
-  std::vector<KeyEntry> keys;
+  Decoded decoded;
   for (size_t i = 0; i < bytes.size(); i += chunk)
     DecodeKeys(&decoder, reinterpret_cast<const uint8_t*>(bytes.data()) + i, std::min(chunk, bytes.size() - i),
-               Collect, &keys);
-  ExpireKeys(&decoder, Collect, &keys);
+               Collect, &decoded);
+  ExpireKeys(&decoder, Collect, &decoded);
   EXPECT_FALSE(DecoderIsWaiting(&decoder));
-  return keys;
+  return decoded;
 }
+
+std::vector<KeyEntry> Decode(const std::string& bytes, size_t chunk) { return DecodeTyped(bytes, chunk).keys; }
 
 struct DecoderCase {
   const char* what;
@@ -120,35 +132,48 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyDecoding, LoneEscWaitsForTheTimeoutAndASequenceDoesNot) {
   KeyDecoder decoder = NewKeyDecoder();
-  std::vector<KeyEntry> keys;
-  DecodeKeys(&decoder, reinterpret_cast<const uint8_t*>("\x1b"), 1, Collect, &keys);
-  EXPECT_TRUE(keys.empty());
+  Decoded decoded;
+  DecodeKeys(&decoder, reinterpret_cast<const uint8_t*>("\x1b"), 1, Collect, &decoded);
+  EXPECT_TRUE(decoded.keys.empty());
   EXPECT_TRUE(DecoderIsWaiting(&decoder));
   // The rest of the sequence comes in the next read, before the timeout.
-  DecodeKeys(&decoder, reinterpret_cast<const uint8_t*>("[24~"), 4, Collect, &keys);
-  EXPECT_EQ(Describe(keys), Describe(Keys("F12")));
+  DecodeKeys(&decoder, reinterpret_cast<const uint8_t*>("[24~"), 4, Collect, &decoded);
+  EXPECT_EQ(Describe(decoded.keys), Describe(Keys("F12")));
   EXPECT_FALSE(DecoderIsWaiting(&decoder));
 }
 
-// What EncodeKey sends (the keys a run leaves to the shell) decodes back to
-// the same entry, for every key TEXTFX_KEYS names and every character.
-TEST(KeyDecoding, EncodedKeysDecodeToThemselves) {
-  std::vector<KeyEntry> all = Keys(
-      "Space Enter Esc Tab Backspace Up Down Left Right Home End PgUp PgDn Ins Del "
-      "F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 F12");
-  // 7Fh is what Backspace sends, so no key gives character 7Fh.
-  for (int c = 1; c < 256; ++c)
-    if (c != 8 && c != 9 && c != 13 && c != 27 && c != ' ' && c != 0x7F) all.push_back(KeyEntry{static_cast<uint8_t>(c), 0});
-  all.push_back(KeyEntry{0, 0x03});
-  for (KeyEntry key : all) {
-    uint8_t bytes[8];
-    size_t length = EncodeKey(key, bytes);
-    ASSERT_GT(length, 0u) << Describe({key});
-    std::vector<KeyEntry> back = Decode(std::string(reinterpret_cast<char*>(bytes), length), length);
-    EXPECT_EQ(Describe(back), Describe({key}));
+// The key left unread at the end goes back to the shell only as a printable
+// character, as the bytes typed; anything else would change what the user
+// types next (Esc makes the next letter a Meta key, F5 leaves "~").
+TEST(KeyDecoding, OnlyATypedCharacterIsHandedBack) {
+  const struct {
+    std::string typed;
+    std::string handedBack;
+  } cases[] = {
+      {"c", "c"},
+      {" ", " "},
+      {"~", "~"},
+      {"\xc3\xa9", "\xc3\xa9"},              // in codepage 437
+      {"\xe2\x82\xac", "\xe2\x82\xac"},      // not in it: the key is '?', the shell gets the euro sign
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+      {"\x1b", ""},
+      {"\r", ""},
+      {"\t", ""},
+      {"\x7f", ""},
+      {"\x03", ""},
+      {std::string("\0", 1), ""},
+      {"\xc2\x85", ""},  // a C1 control character
+      {"\x1b[15~", ""},
+      {"\x1b[A", ""},
+      {"\x1bOP", ""},
+  };
+  for (const auto& c : cases) {
+    Decoded decoded = DecodeTyped(c.typed, c.typed.size());
+    ASSERT_EQ(decoded.keys.size(), 1u) << c.typed;
+    uint8_t bytes[4];
+    size_t length = HandedBackBytes(decoded.typed[0], bytes);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), length), c.handedBack) << "typed " << c.typed;
   }
-  uint8_t bytes[8];
-  EXPECT_EQ(EncodeKey(KeyEntry{0, 0}, bytes), 0u) << "the mark Ctrl-Break leaves is no key";
 }
 
 // Frames -------------------------------------------------------------------
@@ -234,23 +259,88 @@ std::vector<uint32_t> BoxAverage(const std::vector<uint32_t>& rgb, int factor) {
   return out;
 }
 
-TEST(HalfBlocks, SmallerGridsAverageAndKeepTheShape) {
+TEST(HalfBlocks, SmallerGridsAverageTheirPixels) {
   Frame frame = DemoFrame();
   std::vector<uint32_t> exact = ColoursOf(frame.pixels, frame.colourTable);
   for (int factor : {2, 4}) {
     CellGrid grid = {static_cast<uint16_t>(320 / factor), static_cast<uint16_t>(100 / factor)};
-    CellPicture picture = DecodeCells(EncodeBlocks(frame, grid));
-    EXPECT_EQ(picture.columns, grid.columns);
-    EXPECT_EQ(picture.rows, grid.rows);
-    EXPECT_EQ(picture.redundantColourCodes, 0);
-    EXPECT_TRUE(picture.pixels == BoxAverage(exact, factor)) << "factor " << factor;
+    std::vector<uint32_t> rgb(static_cast<size_t>(grid.columns) * 2 * grid.rows);
+    ScaleToGrid(frame.pixels.data(), frame.colourTable.data(), grid, rgb.data());
+    EXPECT_TRUE(rgb == BoxAverage(exact, factor)) << "factor " << factor;
+  }
+}
+
+// Wider than kMaxQuadrantColumns: one pixel across a cell, the grid's shape.
+TEST(HalfBlocks, WideGridsShowTheAverageInHalves) {
+  Frame frame = DemoFrame();
+  const CellGrid grid = {192, 60};
+  std::vector<uint32_t> rgb(static_cast<size_t>(grid.columns) * 2 * grid.rows);
+  ScaleToGrid(frame.pixels.data(), frame.colourTable.data(), grid, rgb.data());
+  CellPicture picture = DecodeCells(EncodeBlocks(frame, grid));
+  EXPECT_EQ(picture.columns, grid.columns);
+  EXPECT_EQ(picture.rows, grid.rows);
+  EXPECT_EQ(picture.splitCells, 0);
+  EXPECT_EQ(picture.redundantColourCodes, 0);
+  EXPECT_TRUE(picture.pixels == rgb);
+}
+
+uint64_t SquaredError(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  uint64_t error = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    for (int shift = 0; shift < 24; shift += 8) {
+      int64_t d = static_cast<int64_t>(a[i] >> shift & 0xFF) - static_cast<int64_t>(b[i] >> shift & 0xFF);
+      error += static_cast<uint64_t>(d * d);
+    }
+  return error;
+}
+
+// Narrow grids get two pixels across each cell, as quadrant glyphs: a
+// picture of two colours in each cell shows exactly, whatever their pattern,
+// and any picture comes closer than the half blocks bring it.
+TEST(HalfBlocks, NarrowGridsShowTwoPixelsAcrossACell) {
+  // 160x50 cells: each quadrant is one source column by two rows.
+  Frame cells = UniformFrame(0);
+  uint32_t seed = 99;
+  auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+  for (int row = 0; row < 50; ++row)
+    for (int column = 0; column < 160; ++column) {
+      uint8_t colour[2] = {static_cast<uint8_t>(next()), static_cast<uint8_t>(next())};
+      unsigned mask = next() & 15;
+      for (int q = 0; q < 4; ++q)
+        for (int line = 0; line < 2; ++line)
+          cells.pixels[(4 * row + 2 * (q / 2) + line) * 320 + 2 * column + q % 2] = colour[mask >> q & 1];
+    }
+  CellPicture picture = DecodeCells(EncodeBlocks(cells, CellGrid{160, 50}));
+  EXPECT_EQ(picture.columns, 160);
+  EXPECT_EQ(picture.rows, 50);
+  EXPECT_EQ(picture.unknownCharacters, 0);
+  EXPECT_EQ(picture.redundantColourCodes, 0);
+  std::vector<uint32_t> exact = ColoursOf(cells.pixels, cells.colourTable), expected;
+  for (int y = 0; y < 200; y += 2)
+    expected.insert(expected.end(), exact.begin() + y * 320, exact.begin() + y * 320 + 320);
+  EXPECT_TRUE(picture.quadrants == expected);
+
+  Frame frame = DemoFrame();
+  for (CellGrid grid : {CellGrid{80, 25}, CellGrid{77, 24}, CellGrid{160, 50}}) {
+    std::vector<uint32_t> truth(static_cast<size_t>(grid.columns) * 4 * grid.rows);
+    CellGrid quadrants = {static_cast<uint16_t>(2 * grid.columns), grid.rows};
+    ScaleToGrid(frame.pixels.data(), frame.colourTable.data(), quadrants, truth.data());
+    std::vector<uint32_t> halves(static_cast<size_t>(grid.columns) * 2 * grid.rows);
+    ScaleToGrid(frame.pixels.data(), frame.colourTable.data(), grid, halves.data());
+    std::vector<uint32_t> widened;
+    for (uint32_t pixel : halves) widened.insert(widened.end(), 2, pixel);
+    CellPicture shown = DecodeCells(EncodeBlocks(frame, grid));
+    EXPECT_EQ(shown.columns, grid.columns);
+    EXPECT_EQ(shown.rows, grid.rows);
+    EXPECT_EQ(shown.redundantColourCodes, 0);
+    EXPECT_GT(shown.splitCells, 0);
+    EXPECT_LT(SquaredError(shown.quadrants, truth), SquaredError(widened, truth))
+        << grid.columns << "x" << grid.rows;
   }
   // A grid no factor divides: a picture of one colour stays that colour.
   Frame uniform = UniformFrame(42);
-  CellPicture picture = DecodeCells(EncodeBlocks(uniform, CellGrid{77, 24}));
-  EXPECT_EQ(picture.columns, 77);
-  EXPECT_EQ(picture.rows, 24);
-  EXPECT_TRUE(picture.pixels == std::vector<uint32_t>(77 * 48, ColoursOf({42}, uniform.colourTable)[0]));
+  CellPicture one = DecodeCells(EncodeBlocks(uniform, CellGrid{77, 24}));
+  EXPECT_TRUE(one.quadrants == std::vector<uint32_t>(154 * 48, ColoursOf({42}, uniform.colourTable)[0]));
 }
 
 struct GridCase {
@@ -271,49 +361,72 @@ TEST(HalfBlocks, GridFitsTheTerminal) {
   }
 }
 
-// Kitty: APC chunks of base64, the first with the image's keys.
-TEST(Kitty, SendsTheTrueColourPictureInReusableChunks) {
-  Frame frame = DemoFrame();
-  std::vector<uint8_t> out;
-  EncodeKitty(frame.pixels.data(), frame.colourTable.data(), CellGrid{160, 50}, &out);
-  std::string text(out.begin(), out.end());
-  std::vector<uint8_t> rgb;
+// Kitty: APC chunks of base64 of the deflated picture, the first with the
+// image's keys.
+std::vector<uint8_t> KittyPicture(const std::string& text, std::string* firstKeys) {
+  const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::vector<uint8_t> deflated;
   size_t at = 0;
   int chunks = 0;
   bool last = false;
   while ((at = text.find("\x1b_G", at)) != std::string::npos) {
     size_t semicolon = text.find(';', at);
     size_t end = text.find("\x1b\\", at);
-    ASSERT_NE(end, std::string::npos);
+    EXPECT_NE(end, std::string::npos);
+    if (end == std::string::npos) return {};
     std::string keys = text.substr(at + 3, semicolon - at - 3);
     std::string data = text.substr(semicolon + 1, end - semicolon - 1);
-    if (chunks == 0) {
-      EXPECT_EQ(keys, "a=T,f=24,s=320,v=200,i=1,p=1,q=2,C=1,c=160,r=50,m=1");
-    } else {
-      EXPECT_NE(keys.find("q=2"), std::string::npos) << keys;
-    }
+    if (chunks == 0) *firstKeys = keys;
+    EXPECT_NE(keys.find("q=2"), std::string::npos) << keys;
     EXPECT_FALSE(last) << "data after the last chunk";
     last = keys.find("m=0") != std::string::npos;
     EXPECT_LE(data.size(), 4096u);
     EXPECT_EQ(data.size() % 4, 0u);
+    if (!last) {
+      EXPECT_EQ(data.find('='), std::string::npos) << "padding inside the picture";
+    }
     for (size_t i = 0; i + 3 < data.size(); i += 4) {
       uint32_t group = 0;
+      int padding = 0;
       for (int k = 0; k < 4; ++k) {
-        const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        group = group << 6 | static_cast<uint32_t>(strchr(digits, data[i + k]) - digits);
+        padding += data[i + k] == '=';
+        uint32_t digit = data[i + k] == '=' ? 0 : static_cast<uint32_t>(strchr(digits, data[i + k]) - digits);
+        group = group << 6 | digit;
       }
-      rgb.push_back(static_cast<uint8_t>(group >> 16));
-      rgb.push_back(static_cast<uint8_t>(group >> 8));
-      rgb.push_back(static_cast<uint8_t>(group));
+      deflated.push_back(static_cast<uint8_t>(group >> 16));
+      if (padding < 2) deflated.push_back(static_cast<uint8_t>(group >> 8));
+      if (padding < 1) deflated.push_back(static_cast<uint8_t>(group));
     }
     ++chunks;
     at = end;
   }
   EXPECT_TRUE(last);
-  std::vector<uint32_t> expected = ColoursOf(frame.pixels, frame.colourTable);
-  ASSERT_EQ(rgb.size(), 3 * expected.size());
-  for (size_t i = 0; i < expected.size(); ++i)
-    ASSERT_EQ(static_cast<uint32_t>(rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]), expected[i]) << i;
+  std::vector<uint8_t> rgb(320 * 200 * 3 + 1);
+  uLongf length = rgb.size();
+  EXPECT_EQ(uncompress(rgb.data(), &length, deflated.data(), deflated.size()), Z_OK);
+  rgb.resize(length);
+  return rgb;
+}
+
+TEST(Kitty, SendsTheTrueColourPictureDeflated) {
+  // The fixture's pattern, and noise that deflates poorly and needs many
+  // chunks.
+  Frame noise = DemoFrame();
+  uint32_t seed = 12345;
+  for (uint8_t& pixel : noise.pixels) pixel = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
+  for (const Frame& frame : {DemoFrame(), noise}) {
+    std::vector<uint8_t> out;
+    EncodeKitty(frame.pixels.data(), frame.colourTable.data(), CellGrid{160, 50}, &out);
+    std::string text(out.begin(), out.end());
+    std::string keys;
+    std::vector<uint8_t> rgb = KittyPicture(text, &keys);
+    EXPECT_EQ(keys.substr(0, keys.rfind(',')), "a=T,f=24,o=z,s=320,v=200,i=1,p=1,q=2,C=1,c=160,r=50");
+    std::vector<uint32_t> expected = ColoursOf(frame.pixels, frame.colourTable);
+    ASSERT_EQ(rgb.size(), 3 * expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+      ASSERT_EQ(static_cast<uint32_t>(rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]), expected[i]) << i;
+    EXPECT_LT(out.size(), 3 * 64000u * 4 / 3) << "smaller than the picture in base64 alone";
+  }
 }
 
 // Sixel: decodes the register definitions and the bands back into indices.
@@ -389,6 +502,36 @@ TEST(Sixel, SendsTheIndicesWithTheColourTableAsRegisters) {
       }
     for (int i = 0; i < 768; ++i)
       ASSERT_EQ(image.registers[i], ((frame.colourTable[i] & 63) * 100 + 31) / 63) << "register component " << i;
+  }
+}
+
+// Within what the terminal takes (xterm drops a larger image whole), 4:3,
+// whole multiples of 320x240 where one fits, a row short of the bottom.
+TEST(Sixel, SizeFitsTheTerminalAndItsLimit) {
+  const struct {
+    uint16_t columns, rows, cellWidth, cellHeight, maxWidth, maxHeight;
+    SixelSize size;
+  } cases[] = {
+      {80, 24, 0, 0, 0, 0, {320, 240}},            // cell size unknown
+      {80, 24, 0, 0, 200, 200, {200, 150}},         // ... and a small limit
+      {80, 24, 6, 13, 0, 0, {320, 240}},            // 480x299 free
+      {80, 24, 10, 20, 0, 0, {320, 240}},           // 800x460: two steps do not fit in height
+      {80, 25, 10, 20, 0, 0, {640, 480}},           // 800x480
+      {200, 60, 6, 13, 0, 0, {960, 720}},           // 1200x767, xterm's 1000x1000 unanswered
+      {200, 60, 6, 13, 1000, 1000, {960, 720}},
+      {200, 60, 6, 13, 4096, 4096, {960, 720}},     // the window is the limit
+      {300, 100, 10, 20, 4096, 4096, {1600, 1200}},  // ours is
+      {200, 60, 6, 13, 800, 600, {640, 480}},
+      {40, 12, 6, 13, 0, 0, {188, 141}},            // 240x143 free: 4x3 steps
+      {40, 1, 6, 13, 0, 0, {16, 12}},               // a single row is all there is
+      {1, 1, 1, 1, 0, 0, {1, 1}},
+  };
+  for (const auto& c : cases) {
+    SixelSize size = FitSixel(c.columns, c.rows, c.cellWidth, c.cellHeight, c.maxWidth, c.maxHeight);
+    EXPECT_EQ(size.width, c.size.width) << c.columns << "x" << c.rows << " cells of " << c.cellWidth << "x"
+                                        << c.cellHeight << ", limit " << c.maxWidth << "x" << c.maxHeight;
+    EXPECT_EQ(size.height, c.size.height) << c.columns << "x" << c.rows << " cells of " << c.cellWidth << "x"
+                                          << c.cellHeight << ", limit " << c.maxWidth << "x" << c.maxHeight;
   }
 }
 

@@ -92,7 +92,8 @@ class PaneRun {
     script += " " + Quote(TEXTFX_BINARY) + "\n";
     script += "code=$?\n";
     if (options.readLeftover)
-      script += "bash -c 'read -r -t 2 -n 1 key; printf %s \"$key\"' > " + Quote(work_.File("leftover")) + "\n";
+      script += "LC_ALL=C.UTF-8 bash -c 'read -r -t 2 -n 1 key; printf %s \"$key\"' > " +
+                Quote(work_.File("leftover")) + "\n";
     script += "stty -g > " + Quote(work_.File("after")) + "\n";
     script += "echo $code > " + Quote(work_.File("status.new")) + "\n";
     script += "mv " + Quote(work_.File("status.new")) + " " + Quote(work_.File("status")) + "\n";
@@ -186,26 +187,31 @@ class PaneRun {
 };
 
 // The screenshot's colours, in the pane's cell grid: at 320x100 the
-// screenshot itself, below that its average as the encoder's tests check it.
+// screenshot itself; below that what the encoder makes of it, two pixels
+// across each cell where the grid is narrow enough for quadrants.
 std::vector<uint32_t> ExpectedPixels(const std::string& png, CellGrid grid) {
   IndexedPicture picture = ReadIndexedPng(png);
   if (picture.pixels.size() != 64000 || picture.palette.size() != 768) return {};
   Bytes table(768);
   for (size_t i = 0; i < 768; ++i) table[i] = static_cast<uint8_t>(picture.palette[i] >> 2);
   if (grid.columns == 320 && grid.rows == 100) return ColoursOf(picture.pixels, table);
-  std::vector<uint32_t> rgb(static_cast<size_t>(grid.columns) * 2 * grid.rows);
-  ScaleToGrid(picture.pixels.data(), table.data(), grid, rgb.data());
-  return rgb;
+  std::vector<uint8_t> out;
+  EncodeHalfBlocks(picture.pixels.data(), table.data(), grid, &out);
+  return DecodeCells(std::string(out.begin(), out.end())).quadrants;
 }
 
-// The top-left grid of the pane's picture.
+// The top-left grid of the pane's picture, at the same detail.
 std::vector<uint32_t> PanePixels(const PaneRun& run, CellGrid grid) {
   CellPicture picture = DecodeCells(run.Capture());
+  const bool full = grid.columns == 320 && grid.rows == 100;
+  const int across = full ? 1 : 2;
+  const std::vector<uint32_t>& shown = full ? picture.pixels : picture.quadrants;
   std::vector<uint32_t> pixels;
   for (int y = 0; y < 2 * grid.rows; ++y)
-    for (int x = 0; x < grid.columns; ++x)
-      pixels.push_back(y < 2 * picture.rows && x < picture.columns ? picture.pixels[y * picture.columns + x]
-                                                                    : kDefaultColour);
+    for (int x = 0; x < across * grid.columns; ++x)
+      pixels.push_back(y < 2 * picture.rows && x < across * picture.columns
+                           ? shown[static_cast<size_t>(y) * across * picture.columns + x]
+                           : kDefaultColour);
   return pixels;
 }
 
@@ -219,6 +225,11 @@ void ExpectScreenShown(const PaneRun& run, int n, CellGrid grid) {
   size_t wrong = 0;
   for (size_t i = 0; i < expected.size(); ++i) wrong += shown[i] != expected[i];
   EXPECT_EQ(wrong, 0u) << "pixels of screen " << n << " that differ from its screenshot";
+}
+
+// Handing a key back (TIOCSTI) needs the system's leave, or root.
+bool CanHandKeysBack() {
+  return geteuid() == 0 || Trimmed(ReadFileText("/proc/sys/dev/tty/legacy_tiocsti")) == "1";
 }
 
 class TmuxTest : public ::testing::Test {
@@ -248,15 +259,50 @@ TEST_P(CompleteRun, ShowsTheThreeScreensExactlyAndLeavesTheSmiley) {
   EXPECT_EQ(screen.find_first_not_of(" \n", 3), std::string::npos) << "the rest of the screen is clear";
   EXPECT_EQ(run.Cursor(), "0,1");
   EXPECT_EQ(run.Before(), run.After());
-  // Handing a key back (TIOCSTI) needs the system's leave, or root.
-  if (geteuid() == 0 || Trimmed(ReadFileText("/proc/sys/dev/tty/legacy_tiocsti")) == "1") {
+  if (CanHandKeysBack()) {
     EXPECT_EQ(run.Leftover(), "c") << "the key that ended the last wait goes to the shell";
   }
 }
 
-// Inside tmux the image protocols are dropped, so asking for one still draws
-// half blocks.
-INSTANTIATE_TEST_SUITE_P(Graphics, CompleteRun, ::testing::Values("", "kitty", "sixel"));
+// Inside tmux the image protocols are dropped, so the default (automatic)
+// run and asking for one still draw half blocks.
+INSTANTIATE_TEST_SUITE_P(Graphics, CompleteRun, ::testing::Values("", "auto", "kitty", "sixel"));
+
+struct LastKey {
+  const char* what;
+  const char* key;
+  bool literal;
+  const char* leftover;  // what the shell reads next
+};
+
+void PrintTo(const LastKey& c, std::ostream* os) { *os << c.what; }
+
+class HandedBack : public TmuxTest, public ::testing::WithParamInterface<LastKey> {};
+
+// The key that ends the last screen reaches the shell only as a typed
+// character: an Esc would make the shell's next letter a Meta key.
+TEST_P(HandedBack, OnlyATypedCharacterReachesTheShell) {
+  if (!CanHandKeysBack()) GTEST_SKIP() << "the system lets no program hand keys back (TIOCSTI)";
+  RunOptions options;
+  options.columns = 80;
+  options.rows = 25;
+  options.readLeftover = true;
+  PaneRun run(options);
+  ASSERT_TRUE(run.WaitForScreen(1));
+  run.Key("a");
+  ASSERT_TRUE(run.WaitForScreen(2));
+  run.Key("b");
+  ASSERT_TRUE(run.WaitForScreen(3));
+  run.Key(GetParam().key, GetParam().literal);
+  EXPECT_EQ(run.WaitForStatus(), 0);
+  EXPECT_EQ(run.Leftover(), GetParam().leftover);
+}
+
+INSTANTIATE_TEST_SUITE_P(LastKeys, HandedBack,
+                         ::testing::Values(LastKey{"a letter", "c", true, "c"},
+                                           LastKey{"a letter codepage 437 lacks", "\xe2\x82\xac", true, "\xe2\x82\xac"},
+                                           LastKey{"Esc", "Escape", false, ""},
+                                           LastKey{"F5", "F5", false, ""}));
 
 TEST_F(TmuxTest, SmallerTerminalGetsTheAveragedPictureAndAResizeRedraws) {
   RunOptions options;
@@ -438,7 +484,7 @@ TEST(TerminalProcess, RefusesAnUnknownGraphicsSetting) {
       RunTextfx(folder.path(), {{"TEXTFX_PLATFORM", "terminal"}, {"TEXTFX_TERMINAL_GRAPHICS", "ascii"}});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("TEXTFX_TERMINAL_GRAPHICS=\"ascii\" is not one of: blocks kitty sixel"), std::string::npos)
+  EXPECT_NE(run.err.find("TEXTFX_TERMINAL_GRAPHICS=\"ascii\" is not one of: auto blocks kitty sixel"), std::string::npos)
       << run.err;
 }
 

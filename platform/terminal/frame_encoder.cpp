@@ -1,6 +1,7 @@
 #include "frame_encoder.h"
 
 #include <string.h>
+#include <zlib.h>
 
 #include "../dac.h"
 
@@ -221,7 +222,123 @@ void ScaleToGrid(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
 void EncodeHalfBlocks(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid,
                       std::vector<uint8_t>* out) {
   static uint32_t rgb[kWidth * kHeight];
+  if (grid.columns <= kMaxQuadrantColumns) {
+    ScaleToGrid(pixels, colourTable, CellGrid{static_cast<uint16_t>(2 * grid.columns), grid.rows}, rgb);
+    EncodeQuadrantPixels(rgb, grid, out);
+    return;
+  }
   ScaleToGrid(pixels, colourTable, grid, rgb);
+  EncodeHalfBlockPixels(rgb, grid, out);
+}
+
+void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, std::vector<uint8_t>* out) {
+  // The last byte of each glyph's UTF-8 (E2 96 xx), by the quadrants in the
+  // foreground: bit 3 upper left, 2 upper right, 1 lower left, 0 lower
+  // right. 0 is a space.
+  static const uint8_t kGlyphs[16] = {0,    0x97, 0x96, 0x84, 0x9D, 0x90, 0x9E, 0x9F,
+                                      0x98, 0x9A, 0x8C, 0x99, 0x80, 0x9C, 0x9B, 0x88};
+  Output output(out);
+  output.Put(kBeginUpdate);
+  uint32_t foreground = 0xFFFFFFFF;
+  uint32_t background = 0xFFFFFFFF;
+  const int columns = grid.columns;
+  const int width = 2 * columns;
+  const size_t kCellBound = 40;
+  for (int cellRow = 0; cellRow < grid.rows; ++cellRow) {
+    uint8_t* p = output.Ensure(columns * kCellBound + 2);
+    if (cellRow > 0) {
+      *p++ = '\r';
+      *p++ = '\n';
+    }
+    const uint32_t* upper = rgb + 2 * cellRow * width;
+    const uint32_t* lower = upper + width;
+    for (int x = 0; x < columns; ++x) {
+      const uint32_t quadrant[4] = {upper[2 * x], upper[2 * x + 1], lower[2 * x], lower[2 * x + 1]};
+      // Of the seven ways to split four pixels in two, and none, the one
+      // that leaves the least squared error, each part shown in its mean.
+      // The error of a part is its sum of squares less sum^2 / count, so
+      // the best split has the largest sum over parts and components of
+      // sum^2 / count, here times 12 to stay in integers.
+      static const uint32_t kTwelfths[5] = {0, 12, 6, 4, 3};
+      uint32_t component[4][3], total[3] = {0, 0, 0};
+      for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 3; ++k) total[k] += component[i][k] = quadrant[i] >> (16 - 8 * k) & 0xFF;
+      unsigned mask = 15;
+      uint64_t best = 0;
+      for (unsigned split = 8; split < 16; ++split) {
+        uint32_t inSum[3] = {0, 0, 0};
+        unsigned count = 0;
+        for (int i = 0; i < 4; ++i) {
+          if (!(split >> (3 - i) & 1)) continue;
+          ++count;
+          for (int k = 0; k < 3; ++k) inSum[k] += component[i][k];
+        }
+        uint64_t score = 0;
+        for (int k = 0; k < 3; ++k) {
+          uint64_t outSum = total[k] - inSum[k];
+          score += uint64_t{inSum[k]} * inSum[k] * kTwelfths[count] + outSum * outSum * kTwelfths[4 - count];
+        }
+        if (score > best) {
+          best = score;
+          mask = split;
+        }
+      }
+      uint32_t sum[2][3] = {{0, 0, 0}, {0, 0, 0}};
+      uint32_t count[2] = {0, 0};
+      for (int i = 0; i < 4; ++i) {
+        int part = mask >> (3 - i) & 1;
+        ++count[part];
+        for (int k = 0; k < 3; ++k) sum[part][k] += component[i][k];
+      }
+      uint32_t mean[2] = {0, 0};
+      for (int part = 0; part < 2; ++part)
+        for (int k = 0; k < 3 && count[part]; ++k)
+          mean[part] = mean[part] << 8 | NearestDacLevel((sum[part][k] + count[part] / 2) / count[part]);
+      uint32_t inside = mean[1];
+      uint32_t outside = count[0] ? mean[0] : mean[1];
+      // The same cell drawn the other way round (the complement glyph, the
+      // colours swapped) may need fewer changes; one colour is a space or
+      // a full block, whichever is in force.
+      if (inside == outside) {
+        mask = foreground == inside && background != inside ? 15 : 0;
+      } else if ((inside != foreground) + (outside != background) > (outside != foreground) + (inside != background)) {
+        mask ^= 15;
+        uint32_t swap = inside;
+        inside = outside;
+        outside = swap;
+      }
+      bool changeForeground = mask != 0 && inside != foreground;
+      bool changeBackground = mask != 15 && outside != background;
+      if (changeForeground || changeBackground) {
+        *p++ = 0x1B;
+        *p++ = '[';
+        if (changeForeground) {
+          p = Put(p, "38;2");
+          p = PutRgb(p, inside);
+          if (changeBackground) *p++ = ';';
+          foreground = inside;
+        }
+        if (changeBackground) {
+          p = Put(p, "48;2");
+          p = PutRgb(p, outside);
+          background = outside;
+        }
+        *p++ = 'm';
+      }
+      if (kGlyphs[mask]) {
+        *p++ = 0xE2;
+        *p++ = 0x96;
+        *p++ = kGlyphs[mask];
+      } else {
+        *p++ = ' ';
+      }
+    }
+    output.Commit(p);
+  }
+  output.Put(kEndUpdate);
+}
+
+void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, std::vector<uint8_t>* out) {
   Output output(out);
   output.Put(kBeginUpdate);
   // Nothing is known of the colours in force when a frame starts.
@@ -313,19 +430,29 @@ const char kKittyDelete[] = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
 void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid,
                  std::vector<uint8_t>* out) {
   static const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static uint8_t rgb[kWidth * kHeight * 3];
+  // compressBound of the 192000 bytes, with room to spare.
+  static uint8_t deflated[kWidth * kHeight * 3 + kWidth * kHeight * 3 / 500 + 64];
   uint32_t colours[256];
   LoadDacColours(colourTable, colours);
+  for (int i = 0; i < kWidth * kHeight; ++i) {
+    uint32_t c = colours[pixels[i]];
+    rgb[3 * i] = static_cast<uint8_t>(c >> 16);
+    rgb[3 * i + 1] = static_cast<uint8_t>(c >> 8);
+    rgb[3 * i + 2] = static_cast<uint8_t>(c);
+  }
+  uLongf count = sizeof deflated;
+  compress2(deflated, &count, rgb, sizeof rgb, Z_BEST_SPEED);
   Output output(out);
   output.Put(kBeginUpdate);
-  // 4096 characters of base64 per chunk, as the protocol allows: 1024
-  // groups of three bytes, one pixel each.
-  const int kPixelsPerChunk = 1024;
-  const int count = kWidth * kHeight;
-  for (int start = 0; start < count; start += kPixelsPerChunk) {
+  // 4096 characters of base64 per chunk, as the protocol allows: 3072
+  // bytes, four characters for every three.
+  const uLongf kBytesPerChunk = 3072;
+  for (uLongf start = 0; start < count; start += kBytesPerChunk) {
     uint8_t* p = output.Ensure(4096 + 128);
-    bool last = start + kPixelsPerChunk >= count;
+    bool last = start + kBytesPerChunk >= count;
     if (start == 0) {
-      p = Put(p, "\x1b_Ga=T,f=24,s=320,v=200,i=1,p=1,q=2,C=1,c=");
+      p = Put(p, "\x1b_Ga=T,f=24,o=z,s=320,v=200,i=1,p=1,q=2,C=1,c=");
       p = PutNumber(p, grid.columns);
       p = Put(p, ",r=");
       p = PutNumber(p, grid.rows);
@@ -333,18 +460,47 @@ void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
     } else {
       p = last ? Put(p, "\x1b_Gq=2,m=0;") : Put(p, "\x1b_Gq=2,m=1;");
     }
-    int end = last ? count : start + kPixelsPerChunk;
-    for (int i = start; i < end; ++i) {
-      uint32_t c = colours[pixels[i]];
-      *p++ = static_cast<uint8_t>(kBase64[c >> 18]);
-      *p++ = static_cast<uint8_t>(kBase64[c >> 12 & 0x3F]);
-      *p++ = static_cast<uint8_t>(kBase64[c >> 6 & 0x3F]);
-      *p++ = static_cast<uint8_t>(kBase64[c & 0x3F]);
+    uLongf end = last ? count : start + kBytesPerChunk;
+    uLongf i = start;
+    for (; i + 3 <= end; i += 3) {
+      uint32_t group = static_cast<uint32_t>(deflated[i]) << 16 | deflated[i + 1] << 8 | deflated[i + 2];
+      *p++ = static_cast<uint8_t>(kBase64[group >> 18]);
+      *p++ = static_cast<uint8_t>(kBase64[group >> 12 & 0x3F]);
+      *p++ = static_cast<uint8_t>(kBase64[group >> 6 & 0x3F]);
+      *p++ = static_cast<uint8_t>(kBase64[group & 0x3F]);
+    }
+    if (i < end) {
+      // The last one or two bytes, padded.
+      uint32_t group = static_cast<uint32_t>(deflated[i]) << 16 | (i + 1 < end ? deflated[i + 1] << 8 : 0);
+      *p++ = static_cast<uint8_t>(kBase64[group >> 18]);
+      *p++ = static_cast<uint8_t>(kBase64[group >> 12 & 0x3F]);
+      *p++ = i + 1 < end ? static_cast<uint8_t>(kBase64[group >> 6 & 0x3F]) : '=';
+      *p++ = '=';
     }
     p = Put(p, "\x1b\\");
     output.Commit(p);
   }
   output.Put(kEndUpdate);
+}
+
+SixelSize FitSixel(uint16_t columns, uint16_t rows, uint16_t cellWidth, uint16_t cellHeight, uint16_t maxWidth,
+                   uint16_t maxHeight) {
+  unsigned limitWidth = maxWidth ? maxWidth : kDefaultSixelLimit;
+  unsigned limitHeight = maxHeight ? maxHeight : kDefaultSixelLimit;
+  if (limitWidth > kMaxSixelWidth) limitWidth = kMaxSixelWidth;
+  if (limitHeight > kMaxSixelHeight) limitHeight = kMaxSixelHeight;
+  unsigned width = 320, height = 240;
+  if (cellWidth && cellHeight) {
+    width = static_cast<unsigned>(columns) * cellWidth;
+    height = static_cast<unsigned>(rows > 1 ? rows - 1 : rows) * cellHeight;
+  }
+  if (width > limitWidth) width = limitWidth;
+  if (height > limitHeight) height = limitHeight;
+  unsigned whole = width / 320 < height / 240 ? width / 320 : height / 240;
+  if (whole >= 1) return SixelSize{static_cast<uint16_t>(320 * whole), static_cast<uint16_t>(240 * whole)};
+  unsigned steps = width / 4 < height / 3 ? width / 4 : height / 3;
+  if (steps >= 1) return SixelSize{static_cast<uint16_t>(4 * steps), static_cast<uint16_t>(3 * steps)};
+  return SixelSize{static_cast<uint16_t>(width ? width : 1), static_cast<uint16_t>(height ? height : 1)};
 }
 
 void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t width, uint16_t height,

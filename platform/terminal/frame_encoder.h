@@ -1,8 +1,9 @@
 #pragma once
 
 // Turns a 320x200 picture of palette indices and its colour table into the
-// bytes that draw it on a terminal: truecolour half blocks, a kitty image or
-// a sixel image. No terminal needed: the result depends on the arguments
+// bytes that draw it on a terminal: truecolour character cells (half blocks,
+// or quadrants on narrow grids), a kitty image or a sixel image; and the
+// sixel picture's size. No terminal needed: the result depends on the arguments
 // alone, though the encoders share scratch space and are not reentrant.
 // Every encoding starts at the top-left corner and is wrapped in one
 // synchronised update (CSI ? 2026 h ... l), which terminals without it
@@ -35,24 +36,52 @@ void ScaleToGrid(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
 
 // Half blocks: each cell is U+2580 or U+2584 (or a space or U+2588 where both
 // halves match), with only the foreground and background changes the cell
-// needs. Rows end with CR LF except the last; the attributes are reset at
-// the end.
+// needs. A grid of at most kMaxQuadrantColumns columns gets twice the
+// detail across: each cell shows 2x2 pixels as one of the quadrant glyphs
+// U+2596-U+259F, the half blocks U+2580, U+2584, U+258C, U+2590, U+2588 or a
+// space, in the two colours that split its four pixels best. Rows end with
+// CR LF except the last; the attributes are reset at the end.
+const uint16_t kMaxQuadrantColumns = 160;
 void EncodeHalfBlocks(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid,
                       std::vector<uint8_t>* out);
+// The same for a picture already at the grid's size: columns x (2 * rows)
+// pixels of 0xRRGGBB, as ScaleToGrid makes them; always half blocks.
+void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, std::vector<uint8_t>* out);
+// Quadrants for a picture of (2 * columns) x (2 * rows) pixels.
+void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, std::vector<uint8_t>* out);
 
-// The kitty graphics protocol: the 320x200 picture in 24-bit RGB, image and
-// placement id 1 (each frame replaces the last), scaled by the terminal over
-// the grid's cells, the cursor left where it was, and q=2 so no reply ever
-// reaches the keyboard input.
+// The kitty graphics protocol: the 320x200 picture in 24-bit RGB, deflated
+// (zlib), image and placement id 1 (each frame replaces the last), scaled by
+// the terminal over the grid's cells, the cursor left where it was, and q=2
+// so no reply ever reaches the keyboard input.
 void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid,
                  std::vector<uint8_t>* out);
 // Removes the kitty image; a fixed string.
 extern const char kKittyDelete[];
 
+// The largest sixel picture EncodeSixel makes: five times the PC's 320x240.
+const uint16_t kMaxSixelWidth = 1600;
+const uint16_t kMaxSixelHeight = 1200;
+// What xterm accepts unless told otherwise (its maxGraphicSize); larger
+// images it drops whole.
+const uint16_t kDefaultSixelLimit = 1000;
+
+struct SixelSize {
+  uint16_t width, height;
+};
+
+// The size of the sixel picture on a terminal of columns x rows cells, each
+// cellWidth x cellHeight pixels (0 when not known), that takes images up to
+// maxWidth x maxHeight (0 when not said: kDefaultSixelLimit). The picture
+// has the PC screen's 4:3 shape, in whole multiples of 320x240 (each pixel
+// k device pixels wide) where one fits, else in whole 4x3 steps; it stops a
+// row short of the bottom, since an image reaching the bottom row scrolls
+// the screen. With the cell size unknown it is 320x240.
+SixelSize FitSixel(uint16_t columns, uint16_t rows, uint16_t cellWidth, uint16_t cellHeight, uint16_t maxWidth,
+                   uint16_t maxHeight);
+
 // Sixel: the 256 colours of the table as colour registers 0-255, the picture
 // scaled to width x height device pixels (nearest pixel; 1 to
 // kMaxSixelWidth wide, 1 to kMaxSixelHeight high).
-const uint16_t kMaxSixelWidth = 1280;
-const uint16_t kMaxSixelHeight = 800;
 void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t width, uint16_t height,
                  std::vector<uint8_t>* out);

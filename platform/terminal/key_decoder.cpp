@@ -46,20 +46,6 @@ const NumberedKey kNumberedKeys[] = {
     {19, "F8"},   {20, "F9"},   {21, "F10"},  {23, "F11"},  {24, "F12"},
 };
 
-// What EncodeKey sends for each extended key: xterm's defaults.
-struct KeySequence {
-  const char* name;
-  const char* bytes;
-};
-const KeySequence kSequences[] = {
-    {"Up", "\x1b[A"},     {"Down", "\x1b[B"},   {"Right", "\x1b[C"},  {"Left", "\x1b[D"},
-    {"Home", "\x1b[H"},   {"End", "\x1b[F"},    {"PgUp", "\x1b[5~"},  {"PgDn", "\x1b[6~"},
-    {"Ins", "\x1b[2~"},   {"Del", "\x1b[3~"},   {"F1", "\x1bOP"},     {"F2", "\x1bOQ"},
-    {"F3", "\x1bOR"},     {"F4", "\x1bOS"},     {"F5", "\x1b[15~"},   {"F6", "\x1b[17~"},
-    {"F7", "\x1b[18~"},   {"F8", "\x1b[19~"},   {"F9", "\x1b[20~"},   {"F10", "\x1b[21~"},
-    {"F11", "\x1b[23~"},  {"F12", "\x1b[24~"},
-};
-
 KeyEntry Named(const char* name) {
   KeyEntry key = {0, 0};
   bool isBreak;
@@ -77,7 +63,9 @@ struct Decoding {
   void* context;
 };
 
-void Emit(const Decoding& d, KeyEntry key) { d.sink(key, d.context); }
+// typed: the code point of a printable character, as it was typed; 0 for
+// any other key.
+void Emit(const Decoding& d, KeyEntry key, uint32_t typed = 0) { d.sink(key, typed, d.context); }
 
 void StartSequence(KeyDecoder* decoder, State state, uint8_t introducer) {
   decoder->state = state;
@@ -132,9 +120,11 @@ void FeedGround(const Decoding& d, uint8_t b) {
   } else if (b == '\t') {
     Emit(d, Named("Tab"));
   } else if (b == ' ') {
-    Emit(d, Named("Space"));
-  } else if (b < 0x80) {
+    Emit(d, Named("Space"), b);
+  } else if (b < 0x20) {
     Emit(d, KeyEntry{b, 0});
+  } else if (b < 0x80) {
+    Emit(d, KeyEntry{b, 0}, b);
   } else if (b >= 0xC2 && b <= 0xF4) {
     decoder->state = kUtf8;
     decoder->utf8Left = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
@@ -221,7 +211,9 @@ void FeedUtf8(const Decoding& d, uint8_t b) {
   if (--decoder->utf8Left > 0) return;
   decoder->state = kGround;
   uint8_t character = Codepage437Byte(decoder->codePoint);
-  Emit(d, KeyEntry{character ? character : static_cast<uint8_t>('?'), 0});
+  // U+0080-U+009F are control characters, not typed text.
+  Emit(d, KeyEntry{character ? character : static_cast<uint8_t>('?'), 0},
+       decoder->codePoint >= 0xA0 ? decoder->codePoint : 0);
 }
 
 void Feed(const Decoding& d, uint8_t b) {
@@ -296,7 +288,7 @@ void ExpireKeys(KeyDecoder* decoder, KeySink sink, void* context) {
     case kString:
       if (decoder->collected == 0) {
         Emit(d, Named("Esc"));
-        Emit(d, KeyEntry{decoder->introducer, 0});
+        Emit(d, KeyEntry{decoder->introducer, 0}, decoder->introducer);
       }
       break;
     default:
@@ -305,30 +297,4 @@ void ExpireKeys(KeyDecoder* decoder, KeySink sink, void* context) {
   decoder->state = kGround;
 }
 
-size_t EncodeKey(KeyEntry key, uint8_t* bytes) {
-  if (key.character == 13) {
-    bytes[0] = '\r';
-    return 1;
-  }
-  if (key.character == 8) {
-    bytes[0] = 0x7F;
-    return 1;
-  }
-  if (key.character >= 0x80) return PutUtf8(kCodepage437[key.character], bytes);
-  if (key.character != 0) {
-    bytes[0] = key.character;
-    return 1;
-  }
-  if (key.scanCode == kCtrlAt.scanCode) {
-    bytes[0] = 0;
-    return 1;
-  }
-  if (key.scanCode == 0) return 0;
-  for (const KeySequence& s : kSequences) {
-    if (Named(s.name).scanCode != key.scanCode) continue;
-    size_t length = strlen(s.bytes);
-    memcpy(bytes, s.bytes, length);
-    return length;
-  }
-  return 0;
-}
+size_t HandedBackBytes(uint32_t typed, uint8_t* bytes) { return typed ? PutUtf8(typed, bytes) : 0; }

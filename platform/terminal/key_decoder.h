@@ -36,8 +36,11 @@ struct KeyDecoder {
 // Where a decoder starts, and where it returns after every key.
 KeyDecoder NewKeyDecoder();
 
-// Called with each key decoded; context is passed through unchanged.
-typedef void (*KeySink)(KeyEntry key, void* context);
+// Called with each key decoded; context is passed through unchanged. typed
+// is the Unicode code point of a printable character (space included) as it
+// was typed, whether or not codepage 437 has it; 0 for every other key:
+// Esc, Enter, Tab, Backspace, control characters and extended keys.
+typedef void (*KeySink)(KeyEntry key, uint32_t typed, void* context);
 
 // Feeds count bytes; every key they complete goes to sink, in order.
 void DecodeKeys(KeyDecoder* decoder, const uint8_t* bytes, size_t count, KeySink sink, void* context);
@@ -50,8 +53,8 @@ bool DecoderIsWaiting(const KeyDecoder* decoder);
 // two keys typed; anything longer is dropped.
 void ExpireKeys(KeyDecoder* decoder, KeySink sink, void* context);
 
-// The bytes a terminal would send for key: one byte for an ordinary key
-// (13 as CR, 8 as 7Fh, a codepage 437 code above 7Fh in UTF-8), an
-// xterm-style sequence for an extended key. Returns the byte count (at most
-// 8), or 0 for an entry no key makes.
-size_t EncodeKey(KeyEntry key, uint8_t* bytes);
+// What goes back to the shell for a key left unread at the end: the bytes
+// of a printable character as typed (UTF-8), nothing for any other key, so
+// that the shell's next command is never changed by a key it did not see
+// typed. bytes holds 4; returns the count.
+size_t HandedBackBytes(uint32_t typed, uint8_t* bytes);

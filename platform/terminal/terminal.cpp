@@ -1,21 +1,18 @@
-// The backend for the terminal the program was started from. Graphics mode
-// is the alternate screen, drawn in truecolour half blocks (or, when asked
-// for, kitty or sixel images); text mode is the main screen, where the
-// shell carries on. Output goes to /dev/tty, never to standard output.
+// The backend for the terminal the program was started from: the frames and
+// the keys. Graphics mode is the alternate screen, drawn as kitty or sixel
+// pictures where the terminal says it can draw them, else in truecolour half
+// blocks; text mode is the main screen, where the shell carries on. Output
+// goes to /dev/tty, never to standard output.
 //
-// The keyboard is the tty in raw mode with ISIG off, so Ctrl-C is an
-// ordinary key; Ctrl-Break is SIGINT sent to the process. Every way out
-// gives the terminal back as it was: the restore routine runs on exit, on a
-// failure report and from the handlers of the signals that end a process.
+// The terminal's modes are in tty_modes.h, the signals (Ctrl-Break, resize,
+// stop and continue, the ways out) in signals.h.
 
 #include <errno.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -23,199 +20,46 @@
 
 #include "../backend.h"
 #include "../tty_console.h"
+#include "capabilities.h"
 #include "frame_encoder.h"
 #include "key_decoder.h"
+#include "signals.h"
+#include "tty_modes.h"
 
 namespace {
 
-enum Graphics { kBlocks, kKitty, kSixel };
+// More than the key queue holds.
+const unsigned kTypedKept = 16;
 
-// Signals that end the process: the terminal is restored, then the signal
-// does what it would have done.
-const int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,
-                              SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ,
-                              SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGPIPE};
+// At most this long for a terminal that answers nothing at all.
+const int kDetectionMs = 100;
 
+// All zero until Open.
 struct TerminalState {
-  int tty = -1;
-  int wakeup[2] = {-1, -1};  // the signal handlers write a byte here to end a poll()
-  struct termios saved = {};
-  struct termios raw = {};
-  // Read by the signal handlers.
-  volatile sig_atomic_t open = 0;       // Open succeeded and Close has not run
-  volatile sig_atomic_t alternate = 0;  // the alternate screen is shown
-  volatile sig_atomic_t graphics = kBlocks;
-  volatile sig_atomic_t resized = 0;
-  volatile sig_atomic_t resumed = 0;
-  uint16_t columns = 80;
-  uint16_t rows = 24;
-  uint16_t pixelWidth = 0;  // of the whole window, 0 when the terminal does not say
-  uint16_t pixelHeight = 0;
-  KeyDecoder decoder = {};
-  long lastByteMs = 0;  // when the decoder was last fed
-  std::vector<uint8_t> output;
-  struct sigaction previous[NSIG] = {};
+  Graphics graphics;
+  TtySize size;
+  TerminalCapabilities found;
+  KeyDecoder decoder;
+  long lastByteMs;  // when the decoder was last fed
+  // What the last keys queued were typed as, for handing them back.
+  uint32_t typed[kTypedKept];
+  unsigned typedCount;
+  // The picture last sent, so that each is sent once.
+  bool shownValid;
+  uint8_t shown[kVideoBytes];
+  uint8_t shownColours[kColourTableBytes];
 };
 TerminalState terminal;
 
-// Async-signal-safe. False when the terminal took no more.
-bool WriteText(const char* text) { return WriteAll(terminal.tty, text, strlen(text)); }
+// The bytes of a frame. Made at the first frame, so that no constructor
+// runs at the start.
+std::vector<uint8_t>& FrameBytes() {
+  static std::vector<uint8_t> bytes;
+  return bytes;
+}
 
-// Alternate screen, cursor hidden, autowrap off.
-const char kEnterGraphics[] = "\x1b[?1049h\x1b[?25l\x1b[?7l";
-// ST first, in case an image string was cut off mid-way; then the end of any
-// synchronised update and the attributes.
-const char kEndOutput[] = "\x1b\\\x1b[?2026l\x1b[0m";
-const char kLeaveGraphics[] = "\x1b[?7h\x1b[?25h\x1b[?1049l";
 // The parts of the screen the picture does not cover are black, as on the PC.
 const char kClearBlack[] = "\x1b[0;48;2;0;0;0m\x1b[2J\x1b[0m";
-
-void EnterGraphicsScreen() {
-  WriteText(kEnterGraphics);
-  terminal.alternate = 1;
-}
-
-// Async-signal-safe.
-void LeaveGraphicsScreen() {
-  if (!terminal.alternate) return;
-  WriteText(kEndOutput);
-  if (terminal.graphics == kKitty) WriteText(kKittyDelete);
-  WriteText(kLeaveGraphics);
-  terminal.alternate = 0;
-}
-
-// Async-signal-safe. With SIGTTOU held, so that a change made while a shell
-// has already taken the terminal back (a whole job stopped at once) is not
-// itself stopped half-way.
-void ApplySettings(const struct termios* settings) {
-  sigset_t hold, previous;
-  sigemptyset(&hold);
-  sigaddset(&hold, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &hold, &previous);
-  tcsetattr(terminal.tty, TCSANOW, settings);
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-}
-
-// Async-signal-safe: puts the terminal back as it was at the start, and
-// leaves the state so that doing it again is harmless.
-void GiveTerminalBack() {
-  if (terminal.tty < 0) return;
-  LeaveGraphicsScreen();
-  ApplySettings(&terminal.saved);
-}
-
-// Async-signal-safe, and leaves errno as it was for the code interrupted.
-void Wake() {
-  int saved = errno;
-  char byte = 0;
-  ssize_t ignored = write(terminal.wakeup[1], &byte, 1);
-  (void)ignored;
-  errno = saved;
-}
-
-void OnBreak(int) {
-  BreakRequested = 1;
-  Wake();
-}
-
-void OnResize(int) {
-  terminal.resized = 1;
-  Wake();
-}
-
-void OnStopHandler(struct sigaction* action);
-
-// Async-signal-safe: takes the terminal again after a stop, and has the
-// main loop redraw. A run continued in the background leaves the terminal
-// to the shell; its first read stops it again, until it is in front.
-void RetakeTerminal() {
-  if (!terminal.open) return;
-  struct sigaction stop;
-  OnStopHandler(&stop);
-  sigaction(SIGTSTP, &stop, nullptr);
-  if (tcgetpgrp(terminal.tty) != getpgrp()) return;
-  ApplySettings(&terminal.raw);
-  if (Machine().videoMode == kGraphicsMode && !terminal.alternate) EnterGraphicsScreen();
-  terminal.resumed = 1;
-  Wake();
-}
-
-void OnStop(int) {
-  int saved = errno;
-  GiveTerminalBack();
-  signal(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);
-  // The process stops here, once the signal is let through, until SIGCONT.
-  // In an orphaned process group the system drops the stop instead, and
-  // the run simply goes on.
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  RetakeTerminal();
-  errno = saved;
-}
-
-// A continue without our own stop before it (SIGSTOP, or a shell that
-// changed the settings meanwhile) also retakes the terminal.
-void OnContinue(int) {
-  int saved = errno;
-  RetakeTerminal();
-  errno = saved;
-}
-
-void OnEndingSignal(int number) {
-  GiveTerminalBack();
-  terminal.open = 0;
-  sigaction(number, &terminal.previous[number], nullptr);
-  // Pending until this handler returns; then the signal's own action runs
-  // (for a fault, the faulting instruction runs again and faults again).
-  raise(number);
-}
-
-void OnStopHandler(struct sigaction* action) {
-  memset(action, 0, sizeof *action);
-  action->sa_handler = OnStop;
-  sigemptyset(&action->sa_mask);
-  action->sa_flags = SA_RESTART;
-}
-
-void Install(int number, void (*handler)(int)) {
-  struct sigaction action;
-  memset(&action, 0, sizeof action);
-  action.sa_handler = handler;
-  sigfillset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(number, &action, &terminal.previous[number]);
-}
-
-void InstallHandlers() {
-  // Ctrl-Break is ours even where SIGINT came ignored (a shell's background
-  // job), since that is the only way to send it.
-  Install(SIGINT, OnBreak);
-  Install(SIGWINCH, OnResize);
-  Install(SIGCONT, OnContinue);
-  struct sigaction stop;
-  OnStopHandler(&stop);
-  sigaction(SIGTSTP, &stop, &terminal.previous[SIGTSTP]);
-  for (int number : kEndingSignals) {
-    struct sigaction current;
-    sigaction(number, nullptr, &current);
-    // A signal ignored at the start (nohup) stays ignored and ends nothing.
-    if (current.sa_handler == SIG_IGN) continue;
-    Install(number, OnEndingSignal);
-  }
-}
-
-void QuerySize() {
-  struct winsize size;
-  if (ioctl(terminal.tty, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    terminal.columns = size.ws_col;
-    terminal.rows = size.ws_row;
-    terminal.pixelWidth = size.ws_xpixel;
-    terminal.pixelHeight = size.ws_ypixel;
-  }
-}
 
 long NowMs() {
   struct timespec now;
@@ -223,73 +67,112 @@ long NowMs() {
   return now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
-void DrawPicture() {
-  const MachineState& m = Machine();
-  CellGrid grid = FitGrid(terminal.columns, terminal.rows);
-  switch (terminal.graphics) {
-    case kKitty:
-      EncodeKitty(m.video, m.colourTable, grid, &terminal.output);
-      break;
-    case kSixel: {
-      // Over the grid's cells where the terminal tells its cell size, at
-      // most kMaxSixelWidth x kMaxSixelHeight with the shape kept. An image
-      // reaching the bottom row would scroll the screen, so it stops short.
-      unsigned width = kVideoWidth, height = kVideoHeight;
-      if (terminal.pixelWidth >= terminal.columns && terminal.pixelHeight >= terminal.rows) {
-        unsigned rows = grid.rows < terminal.rows || grid.rows < 2 ? grid.rows : grid.rows - 1u;
-        width = grid.columns * (terminal.pixelWidth / terminal.columns) * rows / grid.rows;
-        height = rows * (terminal.pixelHeight / terminal.rows);
-      }
-      if (width > kMaxSixelWidth) {
-        height = height * kMaxSixelWidth / width;
-        width = kMaxSixelWidth;
-      }
-      if (height > kMaxSixelHeight) {
-        width = width * kMaxSixelHeight / height;
-        height = kMaxSixelHeight;
-      }
-      EncodeSixel(m.video, m.colourTable, static_cast<uint16_t>(width), static_cast<uint16_t>(height),
-                  &terminal.output);
-      break;
-    }
-    default:
-      EncodeHalfBlocks(m.video, m.colourTable, grid, &terminal.output);
-  }
-  WriteAll(terminal.tty, terminal.output.data(), terminal.output.size());
+// Writes to the terminal; false when it took no more. A terminal that has
+// gone ends the run.
+bool Send(const void* bytes, size_t count) {
+  if (WriteToTty(bytes, count)) return true;
+  if (TtyGone()) EndAsHangUp();
+  return false;
 }
 
-// The rows first to last of the text screen, on the main screen, then the
-// cursor.
-bool DrawText(uint8_t first, uint8_t last) { return ShowTextRows(terminal.tty, first, last) == 0; }
+bool SendText(const char* text) { return Send(text, strlen(text)); }
+
+// Nothing has been drawn since the mode was set. Such a frame is not sent:
+// it would show colour 0 everywhere for the moment until the first picture
+// comes (the black the screen was cleared to shows instead).
+bool NothingDrawn(const MachineState& m) {
+  for (size_t i = 0; i < kVideoBytes; ++i)
+    if (m.video[i]) return false;
+  return true;
+}
+
+void EncodePicture(const MachineState& m) {
+  const TtySize& size = terminal.size;
+  CellGrid grid = FitGrid(size.columns, size.rows);
+  switch (terminal.graphics) {
+    case kKitty:
+      EncodeKitty(m.video, m.colourTable, grid, &FrameBytes());
+      return;
+    case kSixel: {
+      // The cell size as the terminal answered, else as the window's size
+      // in pixels says.
+      uint16_t cellWidth = terminal.found.cellWidth, cellHeight = terminal.found.cellHeight;
+      if (!cellWidth || !cellHeight) {
+        cellWidth = size.pixelWidth / size.columns;
+        cellHeight = size.pixelHeight / size.rows;
+      }
+      SixelSize picture = FitSixel(size.columns, size.rows, cellWidth, cellHeight, terminal.found.sixelMaxWidth,
+                                   terminal.found.sixelMaxHeight);
+      EncodeSixel(m.video, m.colourTable, picture.width, picture.height, &FrameBytes());
+      return;
+    }
+    case kBlocks:
+      EncodeHalfBlocks(m.video, m.colourTable, grid, &FrameBytes());
+      return;
+  }
+}
+
+// Sends the picture, unless it is the one last sent (again: the screen was
+// cleared since) or nothing is on it yet.
+void DrawPicture(bool again) {
+  const MachineState& m = Machine();
+  if (!again && terminal.shownValid && memcmp(terminal.shown, m.video, kVideoBytes) == 0 &&
+      memcmp(terminal.shownColours, m.colourTable, kColourTableBytes) == 0)
+    return;
+  memcpy(terminal.shown, m.video, kVideoBytes);
+  memcpy(terminal.shownColours, m.colourTable, kColourTableBytes);
+  terminal.shownValid = true;
+  if (NothingDrawn(m)) return;
+  EncodePicture(m);
+  FrameStarted();
+  // Cut off, the frame stays open for the way out to close.
+  if (Send(FrameBytes().data(), FrameBytes().size())) FrameFinished();
+}
+
+// Clears the graphics screen to black, the kitty picture with it.
+void ClearGraphicsScreen() {
+  if (terminal.graphics == kKitty) SendText(kKittyDelete);
+  SendText(kClearBlack);
+}
+
+// The text screen's rows first to last, then the cursor; 0 or the failure.
+uint8_t DrawText(uint8_t first, uint8_t last) {
+  uint8_t code = ShowTextRows(Tty(), first, last);
+  if (code && TtyGone()) EndAsHangUp();
+  return code;
+}
 
 void Redraw() {
   if (Machine().videoMode == kGraphicsMode) {
-    WriteText(kClearBlack);
-    DrawPicture();
+    ClearGraphicsScreen();
+    DrawPicture(true);
   } else {
     DrawText(0, kTextRows - 1);
   }
 }
 
-void QueueDecodedKey(KeyEntry key, void*) { QueueKey(key); }
-
-// The terminal went away under us: end as a hangup would.
-void HangUp() {
-  GiveTerminalBack();
-  terminal.open = 0;
-  signal(SIGHUP, SIG_DFL);
-  raise(SIGHUP);
-  _exit(128 + SIGHUP);
+// The queue holds the last keys it took, so the last entries here are the
+// keys still queued.
+void QueueDecodedKey(KeyEntry key, uint32_t typed, void*) {
+  if (!QueueKey(key)) return;
+  terminal.typed[terminal.typedCount++ % kTypedKept] = typed;
 }
 
-void ReadKeys() {
+void DecodeInput(const uint8_t* bytes, size_t count, void*) {
+  terminal.lastByteMs = NowMs();
+  DecodeKeys(&terminal.decoder, bytes, count, QueueDecodedKey, nullptr);
+}
+
+// Reads what is there without waiting; a terminal that is gone ends the
+// run. sink takes the bytes.
+void ReadInput(ByteSink sink, void* context) {
   uint8_t bytes[256];
   for (;;) {
-    ssize_t got = read(terminal.tty, bytes, sizeof bytes);
+    ssize_t got = read(Tty(), bytes, sizeof bytes);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EIO) EndAsHangUp();
     if (got <= 0) return;
-    terminal.lastByteMs = NowMs();
-    DecodeKeys(&terminal.decoder, bytes, static_cast<size_t>(got), QueueDecodedKey, nullptr);
+    sink(bytes, static_cast<size_t>(got), context);
     if (got < static_cast<ssize_t>(sizeof bytes)) return;
   }
 }
@@ -297,13 +180,11 @@ void ReadKeys() {
 // Acts on what the signal handlers left.
 void ServiceSignals() {
   DeliverPendingBreak();
-  if (terminal.resized || terminal.resumed) {
-    bool resumed = terminal.resumed;
-    terminal.resized = 0;
-    terminal.resumed = 0;
-    QuerySize();
-    if (resumed || Machine().videoMode == kGraphicsMode) Redraw();
-  }
+  bool resumed = TakeResume();
+  bool resized = TakeResize();
+  if (!resumed && !resized) return;
+  terminal.size = QueryTtySize();
+  if (resumed || Machine().videoMode == kGraphicsMode) Redraw();
 }
 
 // Waits in poll() until input comes, a signal wakes it or timeoutMs passes
@@ -316,24 +197,59 @@ void PullInput(int timeoutMs) {
     if (left < 0) left = 0;
     if (timeoutMs < 0 || left < timeoutMs) timeoutMs = static_cast<int>(left);
   }
-  struct pollfd fds[2] = {{terminal.tty, POLLIN, 0}, {terminal.wakeup[0], POLLIN, 0}};
+  struct pollfd fds[2] = {{Tty(), POLLIN, 0}, {WakeupFd(), POLLIN, 0}};
   int ready = poll(fds, 2, timeoutMs);
-  if (ready > 0 && (fds[1].revents & POLLIN)) {
-    char drain[64];
-    while (read(terminal.wakeup[0], drain, sizeof drain) > 0) {
-    }
-  }
-  if (ready > 0 && (fds[0].revents & POLLIN)) ReadKeys();
-  else if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) HangUp();
+  if (ready > 0 && (fds[1].revents & POLLIN)) DrainWakeups();
+  // A terminal that has gone away reads as ready, with nothing to read,
+  // for ever.
+  if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) EndAsHangUp();
+  if (ready > 0 && (fds[0].revents & POLLIN)) ReadInput(DecodeInput, nullptr);
   if (DecoderIsWaiting(&terminal.decoder) && NowMs() - terminal.lastByteMs >= kEscapeTimeoutMs)
     ExpireKeys(&terminal.decoder, QueueDecodedKey, nullptr);
   ServiceSignals();
 }
 
-bool ParseGraphicsSetting(Graphics* graphics) {
+void ScanInput(const uint8_t* bytes, size_t count, void* scanner) {
+  ScanReplies(static_cast<ReplyScanner*>(scanner), bytes, count, DecodeInput, nullptr);
+}
+
+// Waits for the answers until the device attributes come or the deadline
+// passes.
+void AwaitAnswers(ReplyScanner* scanner, long deadline) {
+  for (long left = deadline - NowMs(); !scanner->found.answered && left > 0; left = deadline - NowMs()) {
+    struct pollfd fd = {Tty(), POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
+    if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) EndAsHangUp();
+    ReadInput(ScanInput, scanner);
+  }
+}
+
+// Asks the terminal what it draws and waits for the answers, at most
+// kDetectionMs in all for one that answers nothing; keys typed meanwhile go
+// to the queue. Late answers the key decoder drops whole.
+TerminalCapabilities Detect() {
+  ReplyScanner scanner;
+  memset(&scanner, 0, sizeof scanner);
+  long deadline = NowMs() + kDetectionMs;
+  if (SendText(kCapabilityQuestions)) AwaitAnswers(&scanner, deadline);
+  if (scanner.found.answered && scanner.found.sixel && !scanner.found.kitty && SendText(kSixelQuestions)) {
+    scanner.found.answered = false;
+    AwaitAnswers(&scanner, deadline);
+  }
+  FinishScanning(&scanner, DecodeInput, nullptr);
+  return scanner.found;
+}
+
+// auto (the default) or the drawing asked for.
+bool ParseGraphicsSetting(bool* automatic, Graphics* graphics) {
   const char* setting = getenv("TEXTFX_TERMINAL_GRAPHICS");
+  *automatic = false;
   *graphics = kBlocks;
-  if (!setting || !*setting || strcmp(setting, "blocks") == 0) return true;
+  if (!setting || !*setting || strcmp(setting, "auto") == 0) {
+    *automatic = true;
+    return true;
+  }
+  if (strcmp(setting, "blocks") == 0) return true;
   if (strcmp(setting, "kitty") == 0) {
     *graphics = kKitty;
     return true;
@@ -342,70 +258,66 @@ bool ParseGraphicsSetting(Graphics* graphics) {
     *graphics = kSixel;
     return true;
   }
-  fprintf(stderr, "textfx: TEXTFX_TERMINAL_GRAPHICS=\"%s\" is not one of: blocks kitty sixel\n", setting);
+  fprintf(stderr, "textfx: TEXTFX_TERMINAL_GRAPHICS=\"%s\" is not one of: auto blocks kitty sixel\n", setting);
   return false;
 }
 
-OpenResult Open() {
-  Graphics graphics;
-  if (!ParseGraphicsSetting(&graphics)) return kRefused;
-  // tmux drops image protocols: inside it, half blocks are all there is.
+bool StartsWith(const char* text, const char* prefix) { return text && strncmp(text, prefix, strlen(prefix)) == 0; }
+
+// tmux and screen drop the image protocols.
+bool Multiplexed() {
   const char* tmux = getenv("TMUX");
-  if (tmux && *tmux) graphics = kBlocks;
-  int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0) return kUnavailable;
-  if (tcgetattr(tty, &terminal.saved) != 0 || pipe(terminal.wakeup) != 0) {
-    close(tty);
-    return kUnavailable;
-  }
-  for (int fd : terminal.wakeup) {
-    fcntl(fd, F_SETFL, O_NONBLOCK);
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
-  }
-  terminal.tty = tty;
-  terminal.graphics = graphics;
+  const char* screen = getenv("STY");
+  const char* term = getenv("TERM");
+  return (tmux && *tmux) || (screen && *screen) || StartsWith(term, "screen") || StartsWith(term, "tmux");
+}
+
+OpenResult Open() {
+  bool automatic;
+  Graphics asked;
+  if (!ParseGraphicsSetting(&automatic, &asked)) return kRefused;
+  if (!OpenTty()) return kUnavailable;
+  if (!InstallSignalHandlers()) return kUnavailable;
   terminal.decoder = NewKeyDecoder();
-  terminal.raw = terminal.saved;
-  // Raw input with no signal keys, but a line break (a terminal's break key
-  // on a serial line) still raises SIGINT: that is Ctrl-Break.
-  terminal.raw.c_iflag &= ~(IGNBRK | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | INPCK);
-  terminal.raw.c_iflag |= BRKINT;
-  terminal.raw.c_oflag &= ~OPOST;
-  terminal.raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  terminal.raw.c_cc[VMIN] = 0;
-  terminal.raw.c_cc[VTIME] = 0;
-  QuerySize();
-  InstallHandlers();
-  terminal.open = 1;
-  tcsetattr(tty, TCSANOW, &terminal.raw);
+  terminal.size = QueryTtySize();
+  TakeTty();
+  // Asked with echo off, so that the answers never show. The Linux console
+  // has neither protocol and would show the questions.
+  bool multiplexed = Multiplexed();
+  if (!multiplexed && (automatic || asked == kSixel) && !StartsWith(getenv("TERM"), "linux"))
+    terminal.found = Detect();
+  terminal.graphics = ChooseGraphics(automatic, asked, terminal.found, multiplexed);
+  SetPictureProtocol(terminal.graphics);
   return kOpened;
 }
 
 // The keys still queued go back to the terminal's input, so the next reader
-// (the shell) gets them, as it would on the PC. Done while echo is still off;
-// where the system forbids it (TIOCSTI), they are lost.
+// (the shell) gets them, as it would on the PC: printable characters only,
+// as typed (see HandedBackBytes). Done while echo is still off; where the
+// system forbids it (TIOCSTI), they are lost.
 void LeaveUntakenKeys() {
   KeyEntry key;
-  while (TakeQueuedKey(&key)) {
-    uint8_t bytes[8];
-    size_t length = EncodeKey(key, bytes);
-    for (size_t i = 0; i < length; ++i) ioctl(terminal.tty, TIOCSTI, &bytes[i]);
+  unsigned left = 0;
+  while (TakeQueuedKey(&key)) ++left;
+  if (left > kTypedKept || left > terminal.typedCount) return;
+  for (unsigned k = terminal.typedCount - left; k < terminal.typedCount; ++k) {
+    uint8_t bytes[4];
+    size_t length = HandedBackBytes(terminal.typed[k % kTypedKept], bytes);
+    for (size_t i = 0; i < length; ++i) ioctl(Tty(), TIOCSTI, &bytes[i]);
   }
 }
 
 void Close() {
-  if (!terminal.open) return;
   LeaveGraphicsScreen();
   LeaveUntakenKeys();
-  GiveTerminalBack();
-  terminal.open = 0;
+  ReleaseTty();
 }
 
 void EnterVideoMode(uint8_t mode) {
   if (mode == kGraphicsMode) {
-    if (!terminal.alternate) EnterGraphicsScreen();
-    WriteText(kClearBlack);
-    DrawPicture();
+    if (!GraphicsScreenShown()) EnterGraphicsScreen();
+    ClearGraphicsScreen();
+    DrawPicture(true);
     return;
   }
   LeaveGraphicsScreen();
@@ -413,7 +325,7 @@ void EnterVideoMode(uint8_t mode) {
 }
 
 void PresentVideo() {
-  if (Machine().videoMode == kGraphicsMode) DrawPicture();
+  if (Machine().videoMode == kGraphicsMode) DrawPicture(false);
 }
 
 void TakeKey(KeyEntry* key) {
@@ -429,12 +341,12 @@ void Idle() { PullInput(50); }
 
 uint8_t TextChanged(uint8_t firstRow, uint8_t lastRow) {
   if (Machine().videoMode == kGraphicsMode) return 0;
-  return ShowTextRows(terminal.tty, firstRow, lastRow);
+  return DrawText(firstRow, lastRow);
 }
 
 void CursorMoved() {
   if (Machine().videoMode == kGraphicsMode) return;
-  ShowTextCursor(terminal.tty);
+  ShowTextCursor(Tty());
 }
 
 }  // namespace

@@ -1,0 +1,403 @@
+// The terminal backend against a terminal played by the test: the program
+// runs on a pseudo-terminal whose other end is ours, so every byte it sends
+// is seen, and the answers to its questions are whatever a case needs.
+
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fixtures.h"
+
+namespace {
+
+long NowMs() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+void Pause(int ms) {
+  struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
+  nanosleep(&pause, nullptr);
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+  return count;
+}
+
+struct TerminalOptions {
+  uint16_t columns = 80, rows = 24;
+  uint16_t pixelWidth = 0, pixelHeight = 0;  // as TIOCGWINSZ says
+  // Written as the program asks, one each time; none answers nothing at all.
+  std::vector<std::string> answers;
+  std::string graphics;  // TEXTFX_TERMINAL_GRAPHICS, unset when empty
+  bool ignoreHangUp = false;  // as under nohup
+  bool paletteFifo = false;   // tex.pal a FIFO that the test fills
+};
+
+// The program on a pseudo-terminal; a thread keeps reading what it writes.
+class FakeTerminal {
+ public:
+  explicit FakeTerminal(const TerminalOptions& options) : options_(options) {
+    data_.WriteDemoFiles();
+    if (options.paletteFifo) {
+      palette_ = ReadFileBytes(data_.File("tex.pal"));
+      unlink(data_.File("tex.pal").c_str());
+      EXPECT_EQ(mkfifo(data_.File("tex.pal").c_str(), 0600), 0);
+    }
+    Shell("mkdir " + work_.File("capture"));
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    EXPECT_GE(master_, 0);
+    EXPECT_EQ(grantpt(master_), 0);
+    EXPECT_EQ(unlockpt(master_), 0);
+    struct winsize size = {options.rows, options.columns, options.pixelWidth, options.pixelHeight};
+    ioctl(master_, TIOCSWINSZ, &size);
+    std::string slave = ptsname(master_);
+    initialSettings_ = Settings();
+    child_ = fork();
+    if (child_ == 0) {
+      setsid();
+      int tty = open(slave.c_str(), O_RDWR);
+      if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) != 0) _exit(120);
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      int err = open(work_.File("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(err, 2);
+      if (chdir(data_.path().c_str()) != 0) _exit(121);
+      if (options.ignoreHangUp) signal(SIGHUP, SIG_IGN);
+      unsetenv("TMUX");
+      unsetenv("STY");
+      setenv("TERM", "xterm-256color", 1);
+      setenv("TEXTFX_PLATFORM", "terminal", 1);
+      setenv("TEXTFX_CAPTURE", work_.File("capture").c_str(), 1);
+      if (options.graphics.empty())
+        unsetenv("TEXTFX_TERMINAL_GRAPHICS");
+      else
+        setenv("TEXTFX_TERMINAL_GRAPHICS", options.graphics.c_str(), 1);
+      execl(TEXTFX_BINARY, "textfx", static_cast<char*>(nullptr));
+      _exit(122);
+    }
+    reader_ = std::thread([this] { Read(); });
+  }
+
+  ~FakeTerminal() {
+    if (child_ > 0 && !exited_) {
+      kill(child_, SIGKILL);
+      Status(5000);
+    }
+    HangUp();
+  }
+
+  // Everything the program has written so far.
+  std::string Output() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return output_;
+  }
+
+  void Type(const std::string& keys) { EXPECT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
+
+  // The other end goes away, as a closed terminal window or a killed tmux
+  // session leaves it.
+  void HangUp() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+
+  void FillPalette() {
+    int fd = open(data_.File("tex.pal").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(write(fd, palette_.data(), palette_.size()), ssize_t(palette_.size()));
+    close(fd);
+  }
+
+  // screen-n.png is written before the picture goes out.
+  bool WaitForScreen(int n, int ms = 15000) {
+    std::string path = work_.File("capture/screen-" + std::to_string(n) + ".png");
+    for (long end = NowMs() + ms; NowMs() < end; Pause(20)) {
+      Bytes png = ReadFileBytes(path);
+      if (png.size() > 12 && std::string(png.end() - 8, png.end() - 4) == "IEND") return true;
+    }
+    return false;
+  }
+
+  // The wait status, or -1 when the program did not end within ms.
+  int Status(int ms = 15000) {
+    for (long end = NowMs() + ms; NowMs() < end; Pause(10)) {
+      int status;
+      if (waitpid(child_, &status, WNOHANG) == child_) {
+        exited_ = true;
+        status_ = status;
+        return status;
+      }
+    }
+    return -1;
+  }
+
+  // Processor time the program has used so far, in clock ticks.
+  long CpuTicks() const {
+    std::string stat = ReadFileText("/proc/" + std::to_string(child_) + "/stat");
+    size_t at = stat.rfind(')');
+    if (at == std::string::npos) return -1;
+    long utime = 0, stime = 0;
+    sscanf(stat.c_str() + at + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime, &stime);
+    return utime + stime;
+  }
+
+  std::string Stderr() const { return ReadFileText(work_.File("stderr")); }
+
+  pid_t pid() const { return child_; }
+
+  // The terminal's settings before the program started.
+  const std::string& InitialSettings() const { return initialSettings_; }
+
+  // The terminal's settings as they are now (the program's end of it).
+  std::string Settings() const {
+    struct termios now;
+    if (tcgetattr(master_, &now) != 0) return "";
+    return std::string(reinterpret_cast<const char*>(&now), sizeof now);
+  }
+
+ private:
+  static void Shell(const std::string& command) {
+    if (system(command.c_str()) != 0) ADD_FAILURE() << command;
+  }
+
+  void Read() {
+    size_t answered = 0;
+    while (!stop_) {
+      struct pollfd fd = {master_, POLLIN, 0};
+      if (poll(&fd, 1, 20) <= 0) continue;
+      char buffer[65536];
+      ssize_t got = read(master_, buffer, sizeof buffer);
+      if (got <= 0) {
+        if (got < 0 && errno == EINTR) continue;
+        Pause(10);
+        continue;
+      }
+      std::lock_guard<std::mutex> lock(mutex_);
+      output_.append(buffer, static_cast<size_t>(got));
+      // The device attributes come last among the questions; a terminal
+      // with sixel is asked again.
+      size_t asked = Count(output_, "\x1b[c");
+      for (; answered < asked && answered < options_.answers.size(); ++answered) {
+        const std::string& answer = options_.answers[answered];
+        EXPECT_EQ(write(master_, answer.data(), answer.size()), ssize_t(answer.size()));
+      }
+    }
+  }
+
+  TerminalOptions options_;
+  ScratchFolder data_;
+  ScratchFolder work_;
+  Bytes palette_;
+  int master_ = -1;
+  pid_t child_ = -1;
+  bool exited_ = false;
+  int status_ = 0;
+  std::thread reader_;
+  volatile bool stop_ = false;
+  std::mutex mutex_;
+  std::string output_;
+  std::string initialSettings_;
+};
+
+typedef std::vector<std::string> Answers;
+const Answers kKittyAnswer = {"\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?62;c"};
+const Answers kXtermAnswer = {"\x1b[6;13;6t\x1b[?63;1;2;4;6;9;15;22c", "\x1b[?2;0;1000;1000S\x1b[?63;1;2;4;6;9;15;22c"};
+const Answers kVt220Answer = {"\x1b[?62;1;6c"};
+
+// Runs the three screens with a key after each; returns what was written.
+std::string CompleteRun(FakeTerminal* terminal) {
+  for (int screen = 1; screen <= 3; ++screen) {
+    EXPECT_TRUE(terminal->WaitForScreen(screen)) << "screen " << screen << "\n" << terminal->Stderr();
+    Pause(100);
+    terminal->Type("k");
+  }
+  int status = terminal->Status();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << terminal->Stderr();
+  Pause(100);
+  return terminal->Output();
+}
+
+// The picture protocol in each frame the run sent, in order.
+std::string Pictures(const std::string& output) {
+  std::string kinds;
+  for (size_t at = output.find("\x1b[?2026h"); at != std::string::npos; at = output.find("\x1b[?2026h", at + 1)) {
+    std::string start = output.substr(at + 11, 4);
+    kinds += start.substr(0, 3) == "\x1b_G" ? 'k' : start.substr(0, 2) == "\x1bP" ? 's' : 'b';
+  }
+  return kinds;
+}
+
+// Every string and every synchronised update that was opened was closed
+// once, and nothing else was: no stray ST, no second end of an update.
+void ExpectCleanOutput(const std::string& output) {
+  EXPECT_EQ(Count(output, "\x1b[?2026h"), Count(output, "\x1b[?2026l"));
+  EXPECT_EQ(Count(output, "\x1b\\"), Count(output, "\x1b_") + Count(output, "\x1bP"));
+  EXPECT_EQ(output.find("\x1b\\\x1b[?2026l"), std::string::npos);
+}
+
+struct DetectionCase {
+  const char* what;
+  Answers answers;
+  std::string graphics;
+  uint16_t columns, rows;
+  std::string pictures;  // one letter a frame: k kitty, s sixel, b half blocks
+  std::string mark;      // in the first picture
+};
+
+void PrintTo(const DetectionCase& c, std::ostream* os) { *os << c.what; }
+
+class DrawsWhatTheTerminalCan : public ::testing::TestWithParam<DetectionCase> {};
+
+// A frame for each screen, none for the black screen before the first
+// picture is drawn, in the best the terminal offers.
+TEST_P(DrawsWhatTheTerminalCan, OneFramePerScreen) {
+  const DetectionCase& c = GetParam();
+  TerminalOptions options;
+  options.answers = c.answers;
+  options.graphics = c.graphics;
+  options.columns = c.columns;
+  options.rows = c.rows;
+  FakeTerminal terminal(options);
+  std::string output = CompleteRun(&terminal);
+  EXPECT_EQ(Pictures(output), c.pictures);
+  EXPECT_NE(output.find(c.mark), std::string::npos) << c.mark;
+  ExpectCleanOutput(output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, DrawsWhatTheTerminalCan,
+    ::testing::Values(
+        DetectionCase{"kitty", kKittyAnswer, "", 80, 24, "kkk",
+                      "\x1b_Ga=T,f=24,o=z,s=320,v=200,i=1,p=1,q=2,C=1,c=77,r=24"},
+        DetectionCase{"xterm with sixel at 80x24", kXtermAnswer, "", 80, 24, "sss", "\"1;1;320;240#"},
+        DetectionCase{"xterm with sixel at 200x60", kXtermAnswer, "", 200, 60, "sss", "\"1;1;960;720#"},
+        DetectionCase{"sixel without its limit or cell size", {"\x1b[?63;4c", "\x1b[?63;4c"}, "", 200, 60, "sss",
+                      "\"1;1;320;240#"},
+        DetectionCase{"neither", kVt220Answer, "", 80, 24, "bbb", "\xe2\x96"},
+        DetectionCase{"a terminal that answers nothing", {}, "", 80, 24, "bbb", "\xe2\x96"},
+        DetectionCase{"blocks asked for", kKittyAnswer, "blocks", 80, 24, "bbb", "\xe2\x96"},
+        DetectionCase{"sixel asked for where the terminal says nothing", {}, "sixel", 80, 24, "sss", "\"1;1;320;240#"},
+        DetectionCase{"auto", kXtermAnswer, "auto", 80, 24, "sss", "\"1;1;320;240#"}));
+
+// Keys typed while the terminal is being asked count as keys.
+TEST(FakeTerminalRun, KeysTypedBeforeTheAnswersCount) {
+  TerminalOptions options;
+  options.answers = {"x" + kKittyAnswer[0]};
+  FakeTerminal terminal(options);
+  ASSERT_TRUE(terminal.WaitForScreen(2)) << "the key typed among the answers was lost";
+  terminal.Type("yz");
+  int status = terminal.Status();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// kitty is not asked the sixel question, which it logs as a parse error.
+TEST(FakeTerminalRun, AsksKittyNothingItWouldComplainOf) {
+  TerminalOptions options;
+  options.answers = kKittyAnswer;
+  FakeTerminal terminal(options);
+  std::string output = CompleteRun(&terminal);
+  EXPECT_EQ(Count(output, "\x1b[c"), 1u);
+  EXPECT_EQ(output.find("\x1b[?2;4;0S"), std::string::npos);
+}
+
+// The questions go out at the start, before the first picture: once, and
+// once more for a terminal with sixel.
+TEST(FakeTerminalRun, AsksBeforeDrawing) {
+  TerminalOptions options;
+  options.answers = kXtermAnswer;
+  FakeTerminal terminal(options);
+  std::string output = CompleteRun(&terminal);
+  EXPECT_EQ(Count(output, "\x1b[c"), 2u) << "the questions, then the sixel question";
+  EXPECT_EQ(Count(output, "\x1b[?2;4;0S"), 1u);
+  EXPECT_LT(output.rfind("\x1b[c"), output.find("\x1b[?1049h"));
+}
+
+struct GoneCase {
+  const char* what;
+  int keysFirst;      // keys before the terminal goes: 0 first wait, 2 last
+  bool duringLoad;    // gone while the palette is being read
+  bool ignoreHangUp;  // SIGHUP ignored, as under nohup
+};
+
+void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.what; }
+
+class TerminalGone : public ::testing::TestWithParam<GoneCase> {};
+
+// A terminal that has gone away ends the run as a hang-up does, even with
+// SIGHUP ignored, instead of spinning on a terminal that reads as ready.
+TEST_P(TerminalGone, EndsTheRunAsAHangUp) {
+  const GoneCase& c = GetParam();
+  TerminalOptions options;
+  options.answers = kVt220Answer;
+  options.ignoreHangUp = c.ignoreHangUp;
+  options.paletteFifo = c.duringLoad;
+  FakeTerminal terminal(options);
+  if (c.duringLoad) {
+    Pause(300);  // blocked opening the palette
+  } else {
+    ASSERT_TRUE(terminal.WaitForScreen(1));
+    for (int k = 0; k < c.keysFirst; ++k) {
+      terminal.Type("k");
+      ASSERT_TRUE(terminal.WaitForScreen(k + 2));
+    }
+    Pause(100);
+  }
+  terminal.HangUp();
+  if (c.duringLoad) terminal.FillPalette();
+  long ticks = terminal.CpuTicks();
+  int status = terminal.Status(5000);
+  ASSERT_NE(status, -1) << "still running 5 s after the terminal went; processor ticks meanwhile: "
+                        << terminal.CpuTicks() - ticks;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << status << "\n" << terminal.Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, TerminalGone,
+                         ::testing::Values(GoneCase{"first wait", 0, false, false},
+                                           GoneCase{"first wait, SIGHUP ignored", 0, false, true},
+                                           GoneCase{"last wait, SIGHUP ignored", 2, false, true},
+                                           GoneCase{"during the load, SIGHUP ignored", 0, true, true}));
+
+// Ctrl-Break ends a load blocked in the system (a palette that is a pipe
+// no one writes to) at once, with the terminal given back.
+TEST(FakeTerminalRun, CtrlBreakEndsABlockedLoad) {
+  TerminalOptions options;
+  options.answers = kVt220Answer;
+  options.paletteFifo = true;
+  FakeTerminal terminal(options);
+  const std::string& before = terminal.InitialSettings();
+  for (long end = NowMs() + 10000; terminal.Settings() == before && NowMs() < end;) Pause(10);
+  ASSERT_NE(terminal.Settings(), before) << "raw mode while loading";
+  // Again until the run ends: one that comes before the load blocks is taken
+  // as pending, and only the next finds the load waiting.
+  int status = -1;
+  for (int k = 0; k < 50 && status == -1; ++k) {
+    ASSERT_EQ(kill(terminal.pid(), SIGINT), 0);
+    status = terminal.Status(100);
+  }
+  ASSERT_NE(status, -1) << "the load was not broken off";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+  EXPECT_EQ(terminal.Settings(), before);
+}
+
+}  // namespace
