@@ -176,8 +176,7 @@ TEST(ClosedOutput, FailureReportKeepsItsReasonAndStatus) {
 }
 
 // The terminal backend in a tmux pane: the same places and signals, with
-// the terminal's settings compared before and after. A SIGINT during a
-// blocked load is not among them: the terminal's handler restarts the call.
+// the terminal's settings compared before and after.
 bool HaveTmux() { return !FindTool("tmux").empty(); }
 
 std::string Quote(const std::string& text) {
@@ -291,8 +290,7 @@ TEST_P(TerminalSignals, EndTheRunWithTheirStatusAndGiveTheTerminalBack) {
 std::vector<std::tuple<Place, Sent>> TerminalCases() {
   std::vector<std::tuple<Place, Sent>> cases;
   for (const Place& place : kPlaces)
-    for (const Sent& sent : kSignals)
-      if (!(place.blockedLoad && sent.signal == SIGINT)) cases.emplace_back(place, sent);
+    for (const Sent& sent : kSignals) cases.emplace_back(place, sent);
   return cases;
 }
 
