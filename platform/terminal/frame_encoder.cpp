@@ -4,11 +4,12 @@
 #include <zlib.h>
 
 #include "../dac.h"
+#include "platform.h"
 
 namespace {
 
-const int kWidth = 320;
-const int kHeight = 200;
+const int kWidth = kVideoWidth;
+const int kHeight = kVideoHeight;
 
 const char kBeginUpdate[] = "\x1b[?2026h\x1b[H";
 const char kEndUpdate[] = "\x1b[0m\x1b[?2026l";
@@ -142,7 +143,8 @@ void MakeFootprints(int source, int target, Footprint* footprints) {
 }  // namespace
 
 CellGrid FitGrid(uint16_t terminalColumns, uint16_t terminalRows) {
-  if (terminalColumns >= 320 && terminalRows >= 100) return CellGrid{320, 100};
+  // One cell for every two pixels, one above the other.
+  if (terminalColumns >= kWidth && terminalRows >= kHeight / 2) return CellGrid{kWidth, kHeight / 2};
   int rows = terminalColumns * 5 / 16;
   if (rows > terminalRows) rows = terminalRows;
   if (rows < 1) rows = 1;
