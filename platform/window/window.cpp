@@ -267,13 +267,15 @@ uint8_t ShowTextOnTerminal(uint8_t first, uint8_t last) {
 }
 
 void Close() {
+  // The thread that takes SIGINT goes first: an event it pushes wakes a
+  // waiting SDL by a message to the window, which must still exist then.
+  ReleaseInterrupts();
   DestroyTextures();
   if (state.renderer) sdl.DestroyRenderer(state.renderer);
   if (state.window) sdl.DestroyWindow(state.window);
   state.renderer = nullptr;
   state.window = nullptr;
   state.shown = false;
-  ReleaseInterrupts();
   if (state.started) sdl.Quit();
   state.started = false;
   if (state.hasTerminal) close(state.terminal);
