@@ -22,16 +22,12 @@ std::string Trimmed(std::string text);
 // side, or inside tmux, never meet. The server ends with the object.
 class TmuxPane {
  public:
-  TmuxPane() = default;
   TmuxPane(const std::string& command, uint16_t columns, uint16_t rows) {
     Start(command, columns, rows);
   }
   ~TmuxPane() { Stop(); }
   TmuxPane(const TmuxPane&) = delete;
   TmuxPane& operator=(const TmuxPane&) = delete;
-
-  void Start(const std::string& command, uint16_t columns, uint16_t rows);
-  void Stop();
 
   // One tmux command on this server; what it printed.
   std::string Tmux(const std::vector<std::string>& arguments) const;
@@ -50,6 +46,12 @@ class TmuxPane {
   pid_t Program() const;
   // A tmux format's value for the pane ("#{pane_pid}").
   std::string Display(const std::string& format) const;
+
+ protected:
+  // For a pane whose command needs files made first.
+  TmuxPane() = default;
+  void Start(const std::string& command, uint16_t columns, uint16_t rows);
+  void Stop();
 
  private:
   ScratchFolder config_;
