@@ -87,6 +87,14 @@ void SleepMilliseconds(int milliseconds) {
   nanosleep(&pause, nullptr);
 }
 
+bool WaitUntil(const std::function<bool()>& done, int milliseconds) {
+  for (int waited = 0; waited < milliseconds; waited += 10) {
+    if (done()) return true;
+    SleepMilliseconds(10);
+  }
+  return done();
+}
+
 std::string FindTool(const char* name) {
   const char* path = getenv("PATH");
   std::string folders = path ? path : "/usr/bin:/bin";
@@ -162,6 +170,14 @@ double Child::CpuSeconds() const {
     seconds += std::stod(stat) / 1e9;
   }
   return seconds;
+}
+
+Child::Options DetachedIn(const ScratchFolder& folder, const std::string& output) {
+  Child::Options options;
+  options.folder = folder.path();
+  options.newSession = true;
+  options.output = folder.File(output);
+  return options;
 }
 
 ProcessResult RunProgram(const std::vector<std::string>& argv, Child::Options options,

@@ -6,6 +6,7 @@
 #include <stdint.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +44,9 @@ typedef std::vector<std::pair<std::string, std::string>> Environment;
 
 int64_t NowMilliseconds();
 void SleepMilliseconds(int milliseconds);
+// Polls every 10 ms until done() or milliseconds have passed; done()'s
+// last answer.
+bool WaitUntil(const std::function<bool()>& done, int milliseconds = 15000);
 // The full path of a program found on PATH; empty when there is none.
 std::string FindTool(const char* name);
 
@@ -77,6 +81,10 @@ class Child {
  private:
   pid_t pid_ = -1;
 };
+
+// A run in folder as a desktop launcher starts one: no controlling terminal,
+// standard output and error in the folder's file output.
+Child::Options DetachedIn(const ScratchFolder& folder, const std::string& output);
 
 struct ProcessResult {
   int status;  // exit status, or 128 + signal; -1 when it had to be killed

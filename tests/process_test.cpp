@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "tmux_pane.h"
 
 namespace {
 
@@ -87,24 +88,6 @@ TEST(Capture, WithoutAUsableLibpngIsRefusedBeforeAnythingIsDrawn) {
   EXPECT_EQ(ReadFileText(folder.File("screen-1.png")), "");
 }
 
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// Runs a shell command, bounded by timeout(1); returns what it printed.
-std::string Shell(const std::string& command) {
-  FILE* pipe = popen(("timeout 20 " + command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return "";
-  std::string text;
-  char buffer[4096];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
-  pclose(pipe);
-  return text;
-}
-
 // Whether the kernel has the process asleep, waiting for something.
 bool IsSleeping(const std::string& pid) {
   std::string stat = ReadFileText("/proc/" + pid + "/stat");
@@ -115,30 +98,25 @@ bool IsSleeping(const std::string& pid) {
 // In a terminal on a desktop, DISPLAY set: the terminal platform, at its
 // first key wait, has mapped none of the window's libraries.
 TEST(TerminalRun, MapsNoWindowLibraryAtAKeyWait) {
-  if (system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   ScratchFolder folder;
   folder.WriteDemoFiles();
-  std::string tmux = "env -u TMUX tmux -L textfx-process-test-" + std::to_string(getpid()) +
-                     " -f /dev/null ";
-  std::string command = "cd " + Quote(folder.path()) +
+  std::string command = "cd " + ShellQuote(folder.path()) +
                         " && exec env TEXTFX_PLATFORM=terminal DISPLAY=:0 " +
-                        Quote(TEXTFX_BINARY);
-  Shell(tmux + "new-session -d -s run -x 320 -y 100 " + Quote(command));
+                        ShellQuote(TEXTFX_BINARY);
+  TmuxPane pane(command, 320, 100);
   std::string pid;
   bool waiting = false;
   for (int64_t deadline = NowMilliseconds() + 15000; NowMilliseconds() < deadline;) {
-    pid = Shell(tmux + "display -p -t run '#{pane_pid}'");
-    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    pid = pane.Display("#{pane_pid}");
     // The picture is on the pane and the program sleeps until a key comes.
-    if (!pid.empty() && Shell(tmux + "capture-pane -p -t run").find_first_not_of(" \n") !=
-                            std::string::npos) {
+    if (!pid.empty() && pane.PlainCapture().find_first_not_of(" \n") != std::string::npos) {
       waiting = IsSleeping(pid);
       if (waiting) break;
     }
     SleepMilliseconds(50);
   }
   std::string maps = ReadFileText("/proc/" + pid + "/maps");
-  Shell(tmux + "kill-server");
   ASSERT_TRUE(waiting) << "the program did not reach a key wait";
   std::vector<std::string> mapped = SharedObjects(maps);
   printf("a terminal run at its first key wait maps: %s\n", Joined(mapped).c_str());

@@ -13,12 +13,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "fixtures.h"
+#include "tmux_pane.h"
 
 namespace {
 
@@ -49,15 +49,6 @@ const Sent kSignals[] = {
     {"SIGQUIT", SIGQUIT, 128 + SIGQUIT},
     {"SIGPIPE", SIGPIPE, 128 + SIGPIPE},
 };
-
-// Polls every 10 ms until done() or ms have passed.
-bool WaitUntil(const std::function<bool()>& done, int ms = 15000) {
-  for (int waited = 0; waited < ms; waited += 10) {
-    if (done()) return true;
-    SleepMilliseconds(10);
-  }
-  return done();
-}
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
@@ -175,100 +166,25 @@ TEST(ClosedOutput, FailureReportKeepsItsReasonAndStatus) {
   EXPECT_EQ(Drain(err[0]), "textfx: tex.scr: No such file or directory\n");
 }
 
+// font.vga as a pipe nobody writes to.
+void BlockTheLoad(const ScratchFolder& data) {
+  unlink(data.File("font.vga").c_str());
+  mkfifo(data.File("font.vga").c_str(), 0600);
+}
+
 // The terminal backend in a tmux pane: the same places and signals, with
 // the terminal's settings compared before and after.
-bool HaveTmux() { return !FindTool("tmux").empty(); }
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string Trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
-}
-
-class Pane {
- public:
-  explicit Pane(bool blockedLoad) {
-    static int count = 0;
-    socket_ = "textfx-signal-" + std::to_string(getpid()) + "-" + std::to_string(++count);
-    data_.WriteDemoFiles();
-    if (blockedLoad) {
-      unlink(data_.File("font.vga").c_str());
-      mkfifo(data_.File("font.vga").c_str(), 0600);
-    }
-    mkdir(work_.File("capture").c_str(), 0700);
-    std::string script = "cd " + Quote(data_.path()) + "\n";
-    script += "ulimit -c 0\n";
-    script += "stty -g > " + Quote(work_.File("before")) + "\n";
-    script += "env TEXTFX_PLATFORM=terminal TEXTFX_CAPTURE=" + Quote(work_.File("capture")) + " " +
-              Quote(TEXTFX_BINARY) + " > " + Quote(work_.File("out")) + "\n";
-    script += "code=$?\n";
-    script += "stty -g > " + Quote(work_.File("after")) + "\n";
-    script += "echo $code > " + Quote(work_.File("status.new")) + "\n";
-    script += "mv " + Quote(work_.File("status.new")) + " " + Quote(work_.File("status")) + "\n";
-    script += "exec sleep 600\n";
-    work_.Write("run.sh", Bytes(script.begin(), script.end()));
-    std::string config = "set -g status off\nset -g history-limit 0\n";
-    work_.Write("tmux.conf", Bytes(config.begin(), config.end()));
-    Tmux({"-f", work_.File("tmux.conf"), "new-session", "-d", "-s", "run", "-x", "80", "-y", "25",
-          "sh " + Quote(work_.File("run.sh"))});
-  }
-  ~Pane() { Tmux({"kill-server"}); }
-
-  std::string Tmux(std::vector<std::string> arguments) const {
-    std::vector<std::string> argv = {FindTool("env"), "-u", "TMUX", FindTool("tmux"), "-L", socket_};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return RunProgram(argv, Child::Options{}, 20000).out;
-  }
-  void Key(const char* key) const { Tmux({"send-keys", "-t", "run", key}); }
-  std::string Screen(int n) const { return work_.File("capture/screen-" + std::to_string(n) + ".png"); }
-  std::string Work(const char* name) const { return work_.File(name); }
-
-  // The descendant of the pane's shell named textfx.
-  pid_t Program() const {
-    const std::string shell = Trimmed(Tmux({"display", "-p", "-t", "run", "#{pane_pid}"}));
-    pid_t found = 0;
-    WaitUntil([&] {
-      std::vector<std::string> pending = {shell};
-      while (!pending.empty() && !found) {
-        std::string pid = pending.back();
-        pending.pop_back();
-        if (Trimmed(ReadFileText("/proc/" + pid + "/comm")) == "textfx") found = atoi(pid.c_str());
-        std::string children = ReadFileText("/proc/" + pid + "/task/" + pid + "/children");
-        for (size_t at = 0; at < children.size();) {
-          size_t end = children.find(' ', at);
-          if (end == std::string::npos) end = children.size();
-          if (end > at) pending.push_back(children.substr(at, end - at));
-          at = end + 1;
-        }
-      }
-      return found != 0;
-    });
-    return found;
-  }
-
-  int Status() const {
-    if (!WaitUntil([&] { return Exists(work_.File("status")); })) return -1;
-    return atoi(ReadFileText(work_.File("status")).c_str());
-  }
-  std::string Text() const { return Tmux({"capture-pane", "-p", "-t", "run"}); }
-
- private:
-  ScratchFolder data_;
-  ScratchFolder work_;
-  std::string socket_;
-};
-
 class TerminalSignals : public ::testing::TestWithParam<std::tuple<Place, Sent>> {};
 
 TEST_P(TerminalSignals, EndTheRunWithTheirStatusAndGiveTheTerminalBack) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   const auto& [place, sent] = GetParam();
-  Pane pane(place.blockedLoad);
+  PaneRun::Options options;
+  options.columns = 80;
+  options.rows = 25;
+  options.outputToFile = true;
+  if (place.blockedLoad) options.prepare = BlockTheLoad;
+  PaneRun pane(options);
   const char* keys[] = {"a", "b"};
   for (int shown = 1; shown <= place.screen; ++shown) {
     ASSERT_TRUE(WaitUntil([&] { return Exists(pane.Screen(shown)); })) << "screen " << shown;
@@ -279,11 +195,11 @@ TEST_P(TerminalSignals, EndTheRunWithTheirStatusAndGiveTheTerminalBack) {
   ASSERT_GT(program, 0);
   ASSERT_TRUE(WaitUntil([&] { return Asleep(program, SyscallAt(place, false)); }));
   ASSERT_EQ(kill(program, sent.signal), 0);
-  EXPECT_EQ(pane.Status(), sent.status);
-  EXPECT_EQ(ReadFileText(pane.Work("before")), ReadFileText(pane.Work("after"))) << "stty -g";
-  EXPECT_EQ(ReadFileText(pane.Work("out")), "") << "standard output";
+  EXPECT_EQ(pane.WaitForStatus(), sent.status);
+  EXPECT_EQ(pane.Before(), pane.After()) << "stty -g";
+  EXPECT_EQ(pane.Output(), "") << "standard output";
   if (sent.signal == SIGINT && place.screen == 3) {
-    EXPECT_EQ(pane.Text().substr(0, 6), ":)\n^C\n");
+    EXPECT_EQ(pane.PlainCapture().substr(0, 6), ":)\n^C\n");
   }
 }
 

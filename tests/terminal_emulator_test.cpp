@@ -4,99 +4,14 @@
 // screen as a picture, not as half blocks, and look like its screenshot.
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <unistd.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "fixtures.h"
+#include "x_display.h"
 
 namespace {
-
-// 0xRRGGBB per pixel, row-major.
-struct RgbImage {
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> pixels;
-  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-uint32_t BigEndian32(const Bytes& bytes, size_t offset) {
-  return uint32_t{bytes[offset]} << 24 | uint32_t{bytes[offset + 1]} << 16 | uint32_t{bytes[offset + 2]} << 8 |
-         bytes[offset + 3];
-}
-
-int MaskShift(uint32_t mask) {
-  int shift = 0;
-  for (; mask && !(mask & 1); mask >>= 1) ++shift;
-  return shift;
-}
-
-// xwd's dump of a 24-bit screen: 25 big-endian header words, the name, the
-// colour map, then rows of 24- or 32-bit pixels.
-bool DecodeXwd(const Bytes& file, RgbImage* image) {
-  if (file.size() < 100) return false;
-  uint32_t header[25];
-  for (int i = 0; i < 25; ++i) header[i] = BigEndian32(file, 4 * i);
-  const uint32_t width = header[4], height = header[5], byteOrder = header[7];
-  const uint32_t bitsPerPixel = header[11], bytesPerLine = header[12];
-  const uint32_t redMask = header[14], greenMask = header[15], blueMask = header[16];
-  if (header[1] != 7 || header[2] != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24)) return false;
-  const uint32_t bytesPerPixel = bitsPerPixel / 8;
-  size_t data = size_t{header[0]} + size_t{header[19]} * 12;
-  if (file.size() < data + size_t{bytesPerLine} * height) return false;
-  image->width = static_cast<int>(width);
-  image->height = static_cast<int>(height);
-  image->pixels.assign(size_t{width} * height, 0);
-  for (uint32_t y = 0; y < height; ++y)
-    for (uint32_t x = 0; x < width; ++x) {
-      const uint8_t* p = &file[data + size_t{y} * bytesPerLine + bytesPerPixel * x];
-      uint32_t value = 0;
-      for (uint32_t k = 0; k < bytesPerPixel; ++k)
-        value |= uint32_t{p[k]} << (byteOrder == 0 ? 8 * k : 8 * (bytesPerPixel - 1 - k));
-      image->pixels[size_t{y} * width + x] = ((value & redMask) >> MaskShift(redMask)) << 16 |
-                                             ((value & greenMask) >> MaskShift(greenMask)) << 8 |
-                                             ((value & blueMask) >> MaskShift(blueMask));
-    }
-  return true;
-}
-
-// An X server of its own, on the display number it picks.
-class XServer {
- public:
-  bool Start() {
-    int ends[2];
-    if (pipe(ends) != 0) return false;
-    Child::Options options;
-    options.keepOpen = ends[1];
-    server_.reset(new Child({FindTool("Xvfb"), "-displayfd", std::to_string(ends[1]), "-screen", "0",
-                             "1600x1200x24", "-nolisten", "tcp"},
-                            options));
-    close(ends[1]);
-    std::string number;
-    for (int64_t deadline = NowMilliseconds() + 20000; number.find('\n') == std::string::npos;) {
-      int left = static_cast<int>(deadline - NowMilliseconds());
-      pollfd fd = {ends[0], POLLIN, 0};
-      if (left <= 0 || poll(&fd, 1, left) <= 0) break;
-      char buffer[16];
-      ssize_t got = read(ends[0], buffer, sizeof buffer);
-      if (got <= 0) break;
-      number.append(buffer, static_cast<size_t>(got));
-    }
-    close(ends[0]);
-    if (number.find('\n') == std::string::npos) return false;
-    display_ = ":";
-    display_.append(number, 0, number.find('\n'));
-    return true;
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  std::unique_ptr<Child> server_;
-  std::string display_;
-};
 
 bool Lit(uint32_t rgb) { return (rgb >> 16 & 0xFF) > 16 || (rgb >> 8 & 0xFF) > 16 || (rgb & 0xFF) > 16; }
 
@@ -196,7 +111,7 @@ TEST_P(InARealTerminal, ShowsThePictureWithNoSettings) {
   for (const char* tool : {"Xvfb", "xwd", e.command[0].c_str()})
     if (FindTool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
   XServer server;
-  ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+  ASSERT_TRUE(server.Start("1600x1200x24")) << "Xvfb did not start";
   ScratchFolder folder;
   for (const char* name : {"tex.scr", "tex.pal", "font.vga", "broadway.fnt"})
     folder.Write(name, ReadFileBytes(std::string(TEXTFX_ASSETS) + "/" + name));
@@ -207,10 +122,7 @@ TEST_P(InARealTerminal, ShowsThePictureWithNoSettings) {
     argv.push_back(word);
   argv.push_back("TEXTFX_CAPTURE=" + folder.path());
   argv.push_back(TEXTFX_BINARY);
-  Child::Options options;
-  options.folder = folder.path();
-  options.newSession = true;
-  options.output = folder.File("emulator.txt");
+  Child::Options options = DetachedIn(folder, "emulator.txt");
   options.environment = e.environment;
   options.environment.push_back({"DISPLAY", server.display()});
   Child emulator(argv, options);
@@ -225,13 +137,8 @@ TEST_P(InARealTerminal, ShowsThePictureWithNoSettings) {
   IndexedPicture expected = ReadIndexedPng(screen);
   Comparison c;
   for (int64_t deadline = NowMilliseconds() + 15000; NowMilliseconds() < deadline; SleepMilliseconds(200)) {
-    Child::Options quiet;
-    quiet.environment = {{"DISPLAY", server.display()}};
-    std::string path = folder.File("shot.xwd");
-    RgbImage shot;
-    ProcessResult r = RunProgram({FindTool("xwd"), "-silent", "-root", "-out", path}, quiet, 10000);
-    if (r.status != 0 || !DecodeXwd(ReadFileBytes(path), &shot))
-      continue;
+    RgbImage shot = server.Shot("", folder.File("shot.xwd"));
+    if (shot.width == 0) continue;
     c = Compare(shot, expected);
     if (c.near > 0.95 && (e.aspect > 0 || c.columnChanges > 2 * e.rows)) break;
   }

@@ -5,186 +5,22 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdio.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "fixtures.h"
 #include "terminal/frame_encoder.h"
 #include "terminal_picture.h"
+#include "tmux_pane.h"
 
 namespace {
 
-typedef std::vector<std::pair<std::string, std::string>> Environment;
-
-bool HaveTmux() { return system("command -v tmux >/dev/null 2>&1") == 0; }
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// Runs a shell command, bounded by timeout(1); returns what it printed.
-std::string Shell(const std::string& command) {
-  FILE* pipe = popen(("timeout 20 " + command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return "";
-  std::string text;
-  char buffer[65536];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
-  pclose(pipe);
-  return text;
-}
-
-void Pause(int ms) {
-  struct timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
-  nanosleep(&pause, nullptr);
-}
-
-// Polls every 20 ms until done() or ms have passed.
-bool WaitUntil(const std::function<bool()>& done, int ms = 15000) {
-  for (int waited = 0; waited < ms; waited += 20) {
-    if (done()) return true;
-    Pause(20);
-  }
-  return done();
-}
-
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-std::string Trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
-}
-
-struct RunOptions {
-  uint16_t columns = 320;
-  uint16_t rows = 100;
-  Environment environment;
-  bool removePalette = false;
-  // After the run, the pane's shell reads one key: what the run left.
-  bool readLeftover = false;
-  // The run is typed into an interactive bash, a job of its own, where a
-  // stop is a real stop (a script's process group is orphaned).
-  bool interactive = false;
-};
-
-// One run of the program in a tmux server of its own.
-class PaneRun {
- public:
-  explicit PaneRun(const RunOptions& options) {
-    static int count = 0;
-    socket_ = "textfx-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
-    data_.WriteDemoFiles();
-    if (options.removePalette) unlink(data_.File("tex.pal").c_str());
-    std::string capture = work_.File("capture");
-    Shell("mkdir " + Quote(capture));
-    std::string script = "cd " + Quote(data_.path()) + "\n";
-    script += "stty -g > " + Quote(work_.File("before")) + "\n";
-    script += "env TEXTFX_PLATFORM=terminal TEXTFX_CAPTURE=" + Quote(capture);
-    for (const auto& [name, value] : options.environment) script += " " + name + "=" + Quote(value);
-    script += " " + Quote(TEXTFX_BINARY) + "\n";
-    script += "code=$?\n";
-    if (options.readLeftover)
-      script += "LC_ALL=C.UTF-8 bash -c 'read -r -t 2 -n 1 key; printf %s \"$key\"' > " +
-                Quote(work_.File("leftover")) + "\n";
-    script += "stty -g > " + Quote(work_.File("after")) + "\n";
-    script += "echo $code > " + Quote(work_.File("status.new")) + "\n";
-    script += "mv " + Quote(work_.File("status.new")) + " " + Quote(work_.File("status")) + "\n";
-    std::string config = "set -g status off\nset -g history-limit 0\n";
-    work_.Write("tmux.conf", Bytes(config.begin(), config.end()));
-    std::string size = " -x " + std::to_string(options.columns) + " -y " + std::to_string(options.rows) + " ";
-    if (options.interactive) {
-      // In a subshell, so that a stop holds the whole list.
-      std::string line = "(";
-      for (char c : script) line += c == '\n' ? std::string("; ") : std::string(1, c);
-      line += ")";
-      Tmux("-f " + Quote(work_.File("tmux.conf")) + " new-session -d -s run" + size +
-           Quote("env PS1='$ ' bash --norc --noprofile -i"));
-      Key(line, true);
-      Key("Enter");
-      return;
-    }
-    script += "exec sleep 600\n";
-    work_.Write("run.sh", Bytes(script.begin(), script.end()));
-    Tmux("-f " + Quote(work_.File("tmux.conf")) + " new-session -d -s run" + size +
-         Quote("sh " + Quote(work_.File("run.sh"))));
-  }
-  ~PaneRun() { Tmux("kill-server"); }
-
-  // Unset TMUX, so that running the tests inside tmux changes nothing.
-  std::string Tmux(const std::string& arguments) const {
-    return Shell("env -u TMUX tmux -L " + socket_ + " " + arguments);
-  }
-
-  // One key per call; after Esc, a pause longer than the program's Esc
-  // timeout, so the next key is not read as part of a sequence.
-  void Key(const std::string& name, bool literal = false) const {
-    Tmux(std::string("send-keys -t run ") + (literal ? "-l " : "") + Quote(name));
-    if (name == "Escape") Pause(150);
-  }
-
-  std::string Capture() const { return Tmux("capture-pane -p -e -N -t run"); }
-  std::string PlainCapture() const { return Tmux("capture-pane -p -t run"); }
-  std::string Cursor() const { return Trimmed(Tmux("display -p -t run '#{cursor_x},#{cursor_y}'")); }
-
-  std::string Screen(int n) const { return work_.File("capture/screen-" + std::to_string(n) + ".png"); }
-
-  // screen-n.png is written in full before the picture goes to the pane.
-  bool WaitForScreen(int n) const {
-    return WaitUntil([&] {
-      Bytes png = ReadFileBytes(Screen(n));
-      return png.size() > 12 && std::string(png.end() - 8, png.end() - 4) == "IEND";
-    });
-  }
-
-  bool Exited() const { return Exists(work_.File("status")); }
-  int WaitForStatus() const {
-    if (!WaitUntil([&] { return Exited(); })) return -1;
-    return atoi(ReadFileText(work_.File("status")).c_str());
-  }
-
-  // The program: the descendant of the pane's shell named textfx.
-  pid_t Program() const {
-    std::string shell = Trimmed(Tmux("display -p -t run '#{pane_pid}'"));
-    pid_t found = 0;
-    WaitUntil([&] {
-      std::vector<std::string> pending = {shell};
-      while (!pending.empty() && !found) {
-        std::string pid = pending.back();
-        pending.pop_back();
-        if (Trimmed(ReadFileText("/proc/" + pid + "/comm")) == "textfx") found = atoi(pid.c_str());
-        std::string children = ReadFileText("/proc/" + pid + "/task/" + pid + "/children");
-        for (size_t at = 0; at < children.size();) {
-          size_t end = children.find(' ', at);
-          if (end == std::string::npos) end = children.size();
-          if (end > at) pending.push_back(children.substr(at, end - at));
-          at = end + 1;
-        }
-      }
-      return found != 0;
-    });
-    return found;
-  }
-
-  std::string Before() const { return ReadFileText(work_.File("before")); }
-  std::string After() const { return ReadFileText(work_.File("after")); }
-  std::string Leftover() const { return ReadFileText(work_.File("leftover")); }
-  std::string SettingsNow() const {
-    return Shell("stty -g -F " + Quote(Trimmed(Tmux("display -p -t run '#{pane_tty}'"))));
-  }
-
- private:
-  ScratchFolder data_;
-  ScratchFolder work_;
-  std::string socket_;
-};
+void RemovePalette(const ScratchFolder& data) { unlink(data.File("tex.pal").c_str()); }
 
 // The screenshot's colours, in the pane's cell grid: at 320x100 the
 // screenshot itself; below that what the encoder makes of it, two pixels
@@ -242,7 +78,7 @@ class TmuxTest : public ::testing::Test {
 class CompleteRun : public TmuxTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(CompleteRun, ShowsTheThreeScreensExactlyAndLeavesTheSmiley) {
-  RunOptions options;
+  PaneRun::Options options;
   options.readLeftover = true;
   if (*GetParam()) options.environment.push_back({"TEXTFX_TERMINAL_GRAPHICS", GetParam()});
   PaneRun run(options);
@@ -283,7 +119,7 @@ class HandedBack : public TmuxTest, public ::testing::WithParamInterface<LastKey
 // character: an Esc would make the shell's next letter a Meta key.
 TEST_P(HandedBack, OnlyATypedCharacterReachesTheShell) {
   if (!CanHandKeysBack()) GTEST_SKIP() << "the system lets no program hand keys back (TIOCSTI)";
-  RunOptions options;
+  PaneRun::Options options;
   options.columns = 80;
   options.rows = 25;
   options.readLeftover = true;
@@ -305,16 +141,16 @@ INSTANTIATE_TEST_SUITE_P(LastKeys, HandedBack,
                                            LastKey{"F5", "F5", false, ""}));
 
 TEST_F(TmuxTest, SmallerTerminalGetsTheAveragedPictureAndAResizeRedraws) {
-  RunOptions options;
+  PaneRun::Options options;
   options.columns = 160;
   options.rows = 50;
   PaneRun run(options);
   ExpectScreenShown(run, 1, CellGrid{160, 50});
-  run.Tmux("resize-window -t run -x 320 -y 100");
+  run.Tmux({"resize-window", "-t", "run", "-x", "320", "-y", "100"});
   // Still the first screen, now at full size.
   ExpectScreenShown(run, 1, CellGrid{320, 100});
   EXPECT_FALSE(Exists(run.Screen(2)));
-  run.Tmux("resize-window -t run -x 80 -y 25");
+  run.Tmux({"resize-window", "-t", "run", "-x", "80", "-y", "25"});
   ExpectScreenShown(run, 1, CellGrid{80, 25});
   run.Key("x");
   run.Key("y");
@@ -342,7 +178,7 @@ class KeysThroughTheTerminal : public TmuxTest, public ::testing::WithParamInter
 // screens come: each step waits for its screen, then makes sure no further
 // screen follows.
 TEST_P(KeysThroughTheTerminal, CountAsOnThePc) {
-  RunOptions options;
+  PaneRun::Options options;
   options.columns = 80;
   options.rows = 25;
   PaneRun run(options);
@@ -354,7 +190,7 @@ TEST_P(KeysThroughTheTerminal, CountAsOnThePc) {
       break;
     }
     ASSERT_TRUE(run.WaitForScreen(step.screens)) << "after " << step.key;
-    Pause(300);
+    SleepMilliseconds(300);
     EXPECT_FALSE(Exists(run.Screen(step.screens + 1))) << step.key << " counted as more keys than it is";
     EXPECT_FALSE(run.Exited()) << step.key << " counted as more keys than it is";
   }
@@ -386,10 +222,10 @@ class EveryWayOut : public TmuxTest, public ::testing::WithParamInterface<Ending
 
 TEST_P(EveryWayOut, GivesTheTerminalBack) {
   const Ending& c = GetParam();
-  RunOptions options;
+  PaneRun::Options options;
   options.columns = 80;
   options.rows = 25;
-  options.removePalette = c.removePalette;
+  if (c.removePalette) options.prepare = RemovePalette;
   PaneRun run(options);
   if (!c.removePalette) {
     ASSERT_TRUE(run.WaitForScreen(1));
@@ -401,7 +237,7 @@ TEST_P(EveryWayOut, GivesTheTerminalBack) {
   if (c.signal) {
     pid_t program = run.Program();
     ASSERT_GT(program, 0);
-    Pause(100);
+    SleepMilliseconds(100);
     ASSERT_EQ(kill(program, c.signal), 0);
   }
   EXPECT_EQ(run.WaitForStatus(), c.status);
@@ -432,7 +268,7 @@ bool Stopped(pid_t program) {
 }
 
 TEST_F(TmuxTest, StopAndContinueLeaveAndRetakeTheTerminal) {
-  RunOptions options;
+  PaneRun::Options options;
   options.columns = 80;
   options.rows = 25;
   options.interactive = true;
@@ -460,13 +296,13 @@ TEST_F(TmuxTest, StopAndContinueLeaveAndRetakeTheTerminal) {
 // Where no one could continue it, a stop is dropped: the run goes on, with
 // the terminal still its own.
 TEST_F(TmuxTest, StopThatCannotHappenLeavesTheRunGoing) {
-  RunOptions options;
+  PaneRun::Options options;
   options.columns = 80;
   options.rows = 25;
   PaneRun run(options);
   ExpectScreenShown(run, 1, CellGrid{80, 25});
   ASSERT_EQ(kill(run.Program(), SIGTSTP), 0);
-  Pause(200);
+  SleepMilliseconds(200);
   ExpectScreenShown(run, 1, CellGrid{80, 25});
   EXPECT_NE(run.SettingsNow(), run.Before()) << "raw mode again";
   run.Key("Up");

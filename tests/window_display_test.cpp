@@ -6,7 +6,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,6 +26,7 @@
 #endif
 
 #include "fixtures.h"
+#include "x_display.h"
 #include "window/geometry.h"
 
 namespace {
@@ -69,69 +69,6 @@ bool WaitForFile(const std::string& path, int milliseconds) {
   while (!FileExists(path)) {
     if (NowMilliseconds() > deadline) return false;
     SleepMilliseconds(20);
-  }
-  return true;
-}
-
-// Runs a tool to its end, at most milliseconds; its standard output.
-ProcessResult RunTool(const std::vector<std::string>& argv, const Environment& environment,
-                      int milliseconds) {
-  Child::Options options;
-  options.environment = environment;
-  return RunProgram(argv, options, milliseconds);
-}
-
-// A picture read back from the screen: 0xRRGGBB per pixel, row-major.
-struct RgbImage {
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> pixels;
-  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-uint32_t BigEndian32(const Bytes& bytes, size_t offset) {
-  return uint32_t{bytes[offset]} << 24 | uint32_t{bytes[offset + 1]} << 16 |
-         uint32_t{bytes[offset + 2]} << 8 | bytes[offset + 3];
-}
-
-int MaskShift(uint32_t mask) {
-  int shift = 0;
-  while (mask && !(mask & 1)) {
-    mask >>= 1;
-    ++shift;
-  }
-  return shift;
-}
-
-// An X window dump of a true-colour window in 32-bit pixels (what xwd
-// writes for a 24-bit screen): a header of 25 big-endian words, the window's
-// name, the colour map, then the rows.
-bool DecodeXwd(const Bytes& file, RgbImage* image) {
-  if (file.size() < 100) return false;
-  uint32_t header[25];
-  for (int i = 0; i < 25; ++i) header[i] = BigEndian32(file, 4 * i);
-  const uint32_t headerSize = header[0], version = header[1], format = header[2];
-  const uint32_t width = header[4], height = header[5], byteOrder = header[7];
-  const uint32_t bitsPerPixel = header[11], bytesPerLine = header[12];
-  const uint32_t redMask = header[14], greenMask = header[15], blueMask = header[16];
-  const uint32_t colours = header[19];
-  if (version != 7 || format != 2 || bitsPerPixel != 32) return false;
-  size_t data = size_t{headerSize} + size_t{colours} * 12;
-  if (file.size() < data + size_t{bytesPerLine} * height) return false;
-  image->width = static_cast<int>(width);
-  image->height = static_cast<int>(height);
-  image->pixels.assign(size_t{width} * height, 0);
-  for (uint32_t y = 0; y < height; ++y) {
-    for (uint32_t x = 0; x < width; ++x) {
-      const uint8_t* p = &file[data + size_t{y} * bytesPerLine + 4 * x];
-      uint32_t value = byteOrder == 0
-                           ? uint32_t{p[0]} | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24
-                           : uint32_t{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3];
-      uint32_t red = (value & redMask) >> MaskShift(redMask);
-      uint32_t green = (value & greenMask) >> MaskShift(greenMask);
-      uint32_t blue = (value & blueMask) >> MaskShift(blueMask);
-      image->pixels[size_t{y} * width + x] = red << 16 | green << 8 | blue;
-    }
   }
   return true;
 }
@@ -219,10 +156,7 @@ class OffscreenRun : public ::testing::TestWithParam<SignalCase> {};
 TEST_P(OffscreenRun, ShowsEachPresentAndEndsOnSignal) {
   ScratchFolder folder;
   folder.WriteDemoFiles();
-  Child::Options options;
-  options.folder = folder.path();
-  options.newSession = true;
-  options.output = folder.File("output.txt");
+  Child::Options options = DetachedIn(folder, "output.txt");
   options.environment = {{"TEXTFX_PLATFORM", "window"},
                          {"TEXTFX_CAPTURE", folder.path()},
                          {"DISPLAY", ""},
@@ -313,10 +247,7 @@ TEST_P(WindowUnavailable, IsSaidBeforeAnythingIsDrawnWhenAskedFor) {
 TEST_P(WindowUnavailable, LeavesSelectionToTheNextBackend) {
   ScratchFolder folder;
   folder.WriteDemoFiles();
-  Child::Options options;
-  options.folder = folder.path();
-  options.newSession = true;
-  options.output = folder.File("output.txt");
+  Child::Options options = DetachedIn(folder, "output.txt");
   options.environment = Setting(folder);
   options.environment.push_back({"TEXTFX_KEYS", "a b c"});
   Child textfx({TEXTFX_BINARY}, options);
@@ -342,84 +273,37 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
-// An X server of its own for each test, on a display number it picks.
-class XServer {
- public:
-  bool Start() {
-    int ends[2];
-    if (pipe(ends) != 0) return false;
-    Child::Options options;
-    options.keepOpen = ends[1];
-    server_.reset(new Child({FindTool("Xvfb"), "-displayfd", std::to_string(ends[1]), "-screen",
-                             "0", "1280x1024x24", "-nolisten", "tcp"},
-                            options));
-    close(ends[1]);
-    std::string number;
-    int64_t deadline = NowMilliseconds() + 20000;
-    while (number.find('\n') == std::string::npos) {
-      int left = static_cast<int>(deadline - NowMilliseconds());
-      pollfd fd = {ends[0], POLLIN, 0};
-      if (left <= 0 || poll(&fd, 1, left) <= 0) break;
-      char buffer[16];
-      ssize_t got = read(ends[0], buffer, sizeof buffer);
-      if (got <= 0) break;
-      number.append(buffer, static_cast<size_t>(got));
-    }
-    close(ends[0]);
-    if (number.find('\n') == std::string::npos) return false;
-    display_ = ":";
-    display_.append(number, 0, number.find('\n'));
-    return true;
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  std::unique_ptr<Child> server_;
-  std::string display_;
-};
-
 class WindowRun : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool", "xwd"})
       if (FindTool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
-    ASSERT_TRUE(server_.Start()) << "Xvfb did not start";
+    ASSERT_TRUE(server_.Start("1280x1024x24")) << "Xvfb did not start";
     folder_.WriteDemoFiles();
   }
-
-  Environment X() const { return {{"DISPLAY", server_.display()}}; }
 
   // Starts the program without a controlling terminal, as from a desktop
   // launcher, and finds its window.
   void Start() {
-    Child::Options options;
-    options.folder = folder_.path();
-    options.newSession = true;
-    options.output = folder_.File("output.txt");
+    Child::Options options = DetachedIn(folder_, "output.txt");
     options.environment = {{"DISPLAY", server_.display()},
                            {"TEXTFX_PLATFORM", "window"},
                            {"TEXTFX_CAPTURE", folder_.path()}};
     textfx_.reset(new Child({TEXTFX_BINARY}, options));
     ProcessResult found =
-        RunTool({FindTool("xdotool"), "search", "--sync", "--name", "^textfx$"}, X(), 30000);
+        server_.Run({FindTool("xdotool"), "search", "--sync", "--name", "^textfx$"}, 30000);
     ASSERT_EQ(found.status, 0) << ReadFileText(folder_.File("output.txt"));
     window_ = found.out.substr(0, found.out.find('\n'));
     ASSERT_FALSE(window_.empty());
-    ASSERT_EQ(RunTool({FindTool("xdotool"), "windowfocus", "--sync", window_}, X(), 10000).status,
+    ASSERT_EQ(server_.Run({FindTool("xdotool"), "windowfocus", "--sync", window_}, 10000).status,
               0);
   }
 
   void Press(const std::string& key) {
-    ASSERT_EQ(RunTool({FindTool("xdotool"), "key", key}, X(), 10000).status, 0) << key;
+    ASSERT_EQ(server_.Run({FindTool("xdotool"), "key", key}, 10000).status, 0) << key;
   }
 
-  RgbImage Shot() {
-    RgbImage image;
-    std::string path = folder_.File("shot.xwd");
-    if (RunTool({FindTool("xwd"), "-silent", "-id", window_, "-out", path}, X(), 10000).status == 0)
-      DecodeXwd(ReadFileBytes(path), &image);
-    return image;
-  }
+  RgbImage Shot() { return server_.Shot(window_, folder_.File("shot.xwd")); }
 
   // Waits until screen-N has been captured and the window shows it; the
   // picture reaches the window just after the capture.
@@ -504,13 +388,13 @@ TEST_F(WindowRun, ResizedOrRemappedWindowIsRedrawnLetterboxed) {
   Start();
   ASSERT_EQ(MismatchesWithScreen(1), 0);
   ASSERT_EQ(
-      RunTool({FindTool("xdotool"), "windowsize", "--sync", window_, "1000", "500"}, X(), 10000)
+      server_.Run({FindTool("xdotool"), "windowsize", "--sync", window_, "1000", "500"}, 10000)
           .status,
       0);
   EXPECT_EQ(Shot().width, 1000);
   EXPECT_EQ(MismatchesWithScreen(1), 0);
-  ASSERT_EQ(RunTool({FindTool("xdotool"), "windowunmap", "--sync", window_}, X(), 10000).status, 0);
-  ASSERT_EQ(RunTool({FindTool("xdotool"), "windowmap", "--sync", window_}, X(), 10000).status, 0);
+  ASSERT_EQ(server_.Run({FindTool("xdotool"), "windowunmap", "--sync", window_}, 10000).status, 0);
+  ASSERT_EQ(server_.Run({FindTool("xdotool"), "windowmap", "--sync", window_}, 10000).status, 0);
   EXPECT_EQ(MismatchesWithScreen(1), 0);
 }
 
