@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -171,7 +172,9 @@ class FakeTerminal {
 
   // The terminal's settings as they are now (the program's end of it).
   std::string Settings() const {
+    // Zeroed: the struct's padding would compare as whatever the stack held.
     struct termios now;
+    memset(&now, 0, sizeof now);
     if (tcgetattr(master_, &now) != 0) return "";
     return std::string(reinterpret_cast<const char*>(&now), sizeof now);
   }
