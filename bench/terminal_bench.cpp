@@ -153,18 +153,48 @@ void EncodeStraightforwardly(const Screen& screen, CellGrid grid, std::vector<ui
   put("\x1b[0m");
 }
 
+// The encoders' output, through a buffer of the size the terminal writes
+// from: counted only while timing, gathered whole for writing to a file.
+struct Sent {
+  uint8_t buffer[64 * 1024];
+  size_t count = 0;
+  std::vector<uint8_t>* gathered = nullptr;
+
+  FrameOutput Output() {
+    count = 0;
+    if (gathered) gathered->clear();
+    return FrameOutput{buffer, sizeof buffer, Take, this};
+  }
+  static void Take(const uint8_t* bytes, size_t count, void* context) {
+    Sent* sent = static_cast<Sent*>(context);
+    sent->count += count;
+    benchmark::DoNotOptimize(bytes[count - 1]);
+    if (sent->gathered) sent->gathered->insert(sent->gathered->end(), bytes, bytes + count);
+  }
+};
+
+// zlib as the terminal reaches it.
+const ZlibFunctions& Zlib() {
+  static ZlibFunctions zlib;
+  static bool loaded = [] {
+    char error[300];
+    if (LoadZlib(&zlib, error, sizeof error)) return true;
+    fprintf(stderr, "%s\n", error);
+    exit(1);
+  }();
+  (void)loaded;
+  return zlib;
+}
+
 CellGrid GridOf(const benchmark::State& state) {
   return CellGrid{static_cast<uint16_t>(state.range(0)), static_cast<uint16_t>(state.range(1))};
 }
 
 void HalfBlocks(benchmark::State& state) {
   const Screen& screen = ScreenNumber(static_cast<int>(state.range(2)));
-  std::vector<uint8_t> out;
-  for (auto _ : state) {
-    EncodeHalfBlocks(screen.pixels.data(), screen.colourTable.data(), GridOf(state), &out);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["bytes"] = static_cast<double>(out.size());
+  Sent out;
+  for (auto _ : state) EncodeHalfBlocks(screen.pixels.data(), screen.colourTable.data(), GridOf(state), out.Output());
+  state.counters["bytes"] = static_cast<double>(out.count);
 }
 
 void StraightforwardHalfBlocks(benchmark::State& state) {
@@ -179,23 +209,18 @@ void StraightforwardHalfBlocks(benchmark::State& state) {
 
 void Kitty(benchmark::State& state) {
   const Screen& screen = ScreenNumber(3);
-  std::vector<uint8_t> out;
-  for (auto _ : state) {
-    EncodeKitty(screen.pixels.data(), screen.colourTable.data(), CellGrid{320, 100}, &out);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["bytes"] = static_cast<double>(out.size());
+  Sent out;
+  for (auto _ : state) EncodeKitty(screen.pixels.data(), screen.colourTable.data(), CellGrid{320, 100}, Zlib(), out.Output());
+  state.counters["bytes"] = static_cast<double>(out.count);
 }
 
 void Sixel(benchmark::State& state) {
   const Screen& screen = ScreenNumber(3);
-  std::vector<uint8_t> out;
-  for (auto _ : state) {
+  Sent out;
+  for (auto _ : state)
     EncodeSixel(screen.pixels.data(), screen.colourTable.data(), static_cast<uint16_t>(state.range(0)),
-                static_cast<uint16_t>(state.range(1)), &out);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["bytes"] = static_cast<double>(out.size());
+                static_cast<uint16_t>(state.range(1)), out.Output());
+  state.counters["bytes"] = static_cast<double>(out.count);
 }
 
 // Other ways to make the half blocks of a grid smaller than 320x100, for
@@ -291,7 +316,7 @@ const char* const kResamplingNames[] = {"average", "linear", "sharpened", "quadr
 
 // What the encoder does is the area average, in half blocks up to
 // kMaxQuadrantColumns, in quadrants below.
-void Resample(const Screen& screen, CellGrid grid, int way, std::vector<uint8_t>* out) {
+void Resample(const Screen& screen, CellGrid grid, int way, const FrameOutput& out) {
   const int width = grid.columns, height = 2 * grid.rows;
   std::vector<uint32_t> rgb(static_cast<size_t>(width) * height);
   ScaleToGrid(screen.pixels.data(), screen.colourTable.data(), grid, rgb.data());
@@ -313,13 +338,10 @@ void Resample(const Screen& screen, CellGrid grid, int way, std::vector<uint8_t>
 // Arguments: columns, rows, resampling; screen 2.
 void Resamplings(benchmark::State& state) {
   CellGrid grid = FitGrid(static_cast<uint16_t>(state.range(0)), static_cast<uint16_t>(state.range(1)));
-  std::vector<uint8_t> out;
-  for (auto _ : state) {
-    Resample(ScreenNumber(2), grid, static_cast<int>(state.range(2)), &out);
-    benchmark::DoNotOptimize(out.data());
-  }
+  Sent out;
+  for (auto _ : state) Resample(ScreenNumber(2), grid, static_cast<int>(state.range(2)), out.Output());
   state.SetLabel(kResamplingNames[state.range(2)]);
-  state.counters["bytes"] = static_cast<double>(out.size());
+  state.counters["bytes"] = static_cast<double>(out.count);
 }
 
 // With --write-resamplings=folder: each way at each size, as the bytes a
@@ -329,8 +351,10 @@ void WriteResamplings(const char* folder) {
     for (int screen : {2, 3})
       for (int way = 0; way < kResamplings; ++way) {
         std::vector<uint8_t> out;
+        Sent sent;
+        sent.gathered = &out;
         Resample(ScreenNumber(screen), FitGrid(static_cast<uint16_t>(size.first), static_cast<uint16_t>(size.second)),
-                 way, &out);
+                 way, sent.Output());
         char name[256];
         snprintf(name, sizeof name, "%s/%dx%d-screen%d-%s.txt", folder, size.first, size.second, screen,
                  kResamplingNames[way]);
@@ -348,23 +372,22 @@ void Screens(benchmark::State& state) {
   const Screen& screen = ScreenNumber(static_cast<int>(state.range(3)));
   CellGrid grid = FitGrid(columns, rows);
   SixelSize sixel = FitSixel(columns, rows, 6, 13, 0, 0);
-  std::vector<uint8_t> out;
+  Sent out;
   for (auto _ : state) {
     switch (state.range(2)) {
       case kBlocksProtocol:
-        EncodeHalfBlocks(screen.pixels.data(), screen.colourTable.data(), grid, &out);
+        EncodeHalfBlocks(screen.pixels.data(), screen.colourTable.data(), grid, out.Output());
         break;
       case kKittyProtocol:
-        EncodeKitty(screen.pixels.data(), screen.colourTable.data(), grid, &out);
+        EncodeKitty(screen.pixels.data(), screen.colourTable.data(), grid, Zlib(), out.Output());
         break;
       default:
-        EncodeSixel(screen.pixels.data(), screen.colourTable.data(), sixel.width, sixel.height, &out);
+        EncodeSixel(screen.pixels.data(), screen.colourTable.data(), sixel.width, sixel.height, out.Output());
     }
-    benchmark::DoNotOptimize(out.data());
   }
   static const char* const kNames[] = {"blocks", "kitty", "sixel"};
   state.SetLabel(kNames[state.range(2)]);
-  state.counters["bytes"] = static_cast<double>(out.size());
+  state.counters["bytes"] = static_cast<double>(out.count);
 }
 
 // Arguments: columns, rows, screen.

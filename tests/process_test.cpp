@@ -1,6 +1,7 @@
 // The process around the demo: a run maps the window's libraries (SDL2 and
 // the X11, Wayland, GL and audio libraries it brings) only when the window
-// is chosen, and the capture's (libpng) only when TEXTFX_CAPTURE asks.
+// is chosen, the capture's (libpng) only when TEXTFX_CAPTURE asks, and zlib
+// only for a capture or kitty pictures.
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -15,11 +16,11 @@
 namespace {
 
 // Libraries loaded only on demand: SDL and what it maps for X11, Wayland,
-// GL, D-Bus and sound, which only the window needs, and libpng, which only a
-// capture needs.
-const char* const kOnDemandLibraries[] = {"libSDL2",    "libX11",   "libxcb",    "libXext",
-                                        "libwayland", "libGL",    "libEGL",    "libdrm",
-                                        "libasound",  "libpulse", "libdbus",   "libpng"};
+// GL, D-Bus and sound, which only the window needs, libpng, which only a
+// capture needs, and zlib, which only it and kitty pictures need.
+const char* const kOnDemandLibraries[] = {"libSDL2",  "libX11",  "libxcb",   "libXext", "libwayland",
+                                        "libGL",    "libEGL",  "libdrm",   "libasound", "libpulse",
+                                        "libdbus",  "libpng",  "libz."};
 
 // The shared objects named in a /proc/<pid>/maps, or in the dynamic
 // loader's LD_DEBUG=files lines, each once, in order of first mention.
@@ -70,7 +71,7 @@ TEST(HeadlessRun, MapsNoWindowLibraryAndLibpngOnlyForACapture) {
   capturing.push_back({"TEXTFX_CAPTURE", folder.path()});
   run = RunTextfx(folder.path(), capturing);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(OnDemandLibrariesAmong(SharedObjects(run.err)), "libpng16.so.16 ");
+  EXPECT_EQ(OnDemandLibrariesAmong(SharedObjects(run.err)), "libpng16.so.16 libz.so.1 ");
 }
 
 TEST(Capture, WithoutAUsableLibpngIsRefusedBeforeAnythingIsDrawn) {
@@ -86,6 +87,22 @@ TEST(Capture, WithoutAUsableLibpngIsRefusedBeforeAnythingIsDrawn) {
   EXPECT_NE(run.err.find("/libpng16.so.16: "), std::string::npos) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(ReadFileText(folder.File("screen-1.png")), "");
+}
+
+// kitty asked for where zlib cannot be loaded is refused as a bad setting,
+// before the terminal is touched.
+TEST(TerminalRun, KittyWithoutAUsableZlibIsRefused) {
+  ScratchFolder folder;
+  folder.WriteDemoFiles();
+  folder.Write("libz.so.1", Bytes{'n', 'o', 't', '\n'});
+  Environment kitty = {{"TEXTFX_PLATFORM", "terminal"}, {"TEXTFX_TERMINAL_GRAPHICS", "kitty"},
+                       {"TERM", "xterm-256color"},      {"TMUX", ""},
+                       {"STY", ""},                     {"LD_LIBRARY_PATH", folder.path()}};
+  ProcessResult run = RunTextfx(folder.path(), kitty);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("textfx: TEXTFX_TERMINAL_GRAPHICS=kitty needs zlib: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("/libz.so.1: "), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
 }
 
 // Whether the kernel has the process asleep, waiting for something.

@@ -135,3 +135,26 @@ std::vector<uint32_t> ColoursOf(const std::vector<uint8_t>& pixels, const std::v
                       widen(colourTable6[3 * index + 2]));
   return colours;
 }
+
+namespace {
+
+struct Gathering {
+  std::string bytes;
+  int parts = 0;
+};
+
+void Gather(const uint8_t* bytes, size_t count, void* context) {
+  Gathering* gathering = static_cast<Gathering*>(context);
+  gathering->bytes.append(reinterpret_cast<const char*>(bytes), count);
+  ++gathering->parts;
+}
+
+}  // namespace
+
+std::string Encoded(const std::function<void(const FrameOutput&)>& encode, size_t capacity, int* parts) {
+  std::vector<uint8_t> buffer(capacity);
+  Gathering gathering;
+  encode(FrameOutput{buffer.data(), capacity, Gather, &gathering});
+  if (parts) *parts = gathering.parts;
+  return gathering.bytes;
+}

@@ -2,12 +2,22 @@
 
 // Reading terminal output back into pixels: the half-block and quadrant
 // stream the terminal backend writes, or what tmux's capture-pane -e prints
-// of it.
+// of it; and the encoders' output gathered whole.
 
+#include <stddef.h>
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "terminal/frame_encoder.h"
+
+// What encode sends through a buffer of capacity bytes, the parts joined.
+// The buffer is on the heap, so that a piece past its bound overruns it
+// under ASan; parts, when given, counts the flushes.
+std::string Encoded(const std::function<void(const FrameOutput&)>& encode, size_t capacity = kFramePieceBytes,
+                    int* parts = nullptr);
 
 const uint32_t kDefaultColour = 0xFF000000;  // SGR 39 / 49: the terminal's own
 

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -49,6 +50,9 @@ struct TerminalOptions {
   std::string graphics;  // TEXTFX_TERMINAL_GRAPHICS, unset when empty
   bool ignoreHangUp = false;  // as under nohup
   bool paletteFifo = false;   // tex.pal a FIFO that the test fills
+  // A libz.so.1 that does not load first in the library path; no capture,
+  // since libpng needs zlib too.
+  bool unusableZlib = false;
 };
 
 // The program on a pseudo-terminal; a thread keeps reading what it writes.
@@ -62,6 +66,7 @@ class FakeTerminal {
       EXPECT_EQ(mkfifo(data_.File("tex.pal").c_str(), 0600), 0);
     }
     Shell("mkdir " + work_.File("capture"));
+    if (options.unusableZlib) work_.Write("libz.so.1", Bytes{'n', 'o', 't', '\n'});
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     EXPECT_GE(master_, 0);
     EXPECT_EQ(grantpt(master_), 0);
@@ -86,7 +91,11 @@ class FakeTerminal {
       unsetenv("STY");
       setenv("TERM", "xterm-256color", 1);
       setenv("TEXTFX_PLATFORM", "terminal", 1);
-      setenv("TEXTFX_CAPTURE", work_.File("capture").c_str(), 1);
+      if (options.unusableZlib) {
+        setenv("LD_LIBRARY_PATH", work_.path().c_str(), 1);
+      } else {
+        setenv("TEXTFX_CAPTURE", work_.File("capture").c_str(), 1);
+      }
       if (options.graphics.empty())
         unsetenv("TEXTFX_TERMINAL_GRAPHICS");
       else
@@ -171,7 +180,9 @@ class FakeTerminal {
 
   // The terminal's settings as they are now (the program's end of it).
   std::string Settings() const {
+    // Zeroed: the struct's padding would compare as whatever the stack held.
     struct termios now;
+    memset(&now, 0, sizeof now);
     if (tcgetattr(master_, &now) != 0) return "";
     return std::string(reinterpret_cast<const char*>(&now), sizeof now);
   }
@@ -299,6 +310,20 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"blocks asked for", kKittyAnswer, "blocks", 80, 24, "bbb", "\xe2\x96"},
         DetectionCase{"sixel asked for where the terminal says nothing", {}, "sixel", 80, 24, "sss", "\"1;1;320;240#"},
         DetectionCase{"auto", kXtermAnswer, "auto", 80, 24, "sss", "\"1;1;320;240#"}));
+
+// kitty's pictures are deflated: where zlib cannot be loaded, a kitty
+// terminal gets the next best it has, here the cells.
+TEST(FakeTerminalRun, KittyWithoutAUsableZlibGetsTheNextBest) {
+  TerminalOptions options;
+  options.answers = kKittyAnswer;
+  options.unusableZlib = true;
+  FakeTerminal terminal(options);
+  std::string output;
+  for (long end = NowMs() + 15000; Count(output, "\x1b[?2026l") == 0 && NowMs() < end; Pause(20))
+    output = terminal.Output();
+  EXPECT_EQ(Pictures(output), "b") << terminal.Stderr();
+  EXPECT_NE(output.find("\xe2\x96"), std::string::npos);
+}
 
 // Keys typed while the terminal is being asked count as keys.
 TEST(FakeTerminalRun, KeysTypedBeforeTheAnswersCount) {

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -198,9 +199,7 @@ Frame UniformFrame(uint8_t index) {
 }
 
 std::string EncodeBlocks(const Frame& frame, CellGrid grid) {
-  std::vector<uint8_t> out;
-  EncodeHalfBlocks(frame.pixels.data(), frame.colourTable.data(), grid, &out);
-  return std::string(out.begin(), out.end());
+  return Encoded([&](const FrameOutput& out) { EncodeHalfBlocks(frame.pixels.data(), frame.colourTable.data(), grid, out); });
 }
 
 TEST(HalfBlocks, FullGridIsEveryPixelExact) {
@@ -361,6 +360,28 @@ TEST(HalfBlocks, GridFitsTheTerminal) {
   }
 }
 
+// zlib as the terminal reaches it.
+const ZlibFunctions& Zlib() {
+  static ZlibFunctions zlib;
+  static bool loaded = [] {
+    char error[300] = "";
+    bool ok = LoadZlib(&zlib, error, sizeof error);
+    EXPECT_TRUE(ok) << error;
+    return ok;
+  }();
+  (void)loaded;
+  return zlib;
+}
+
+// The fixture's colours over noise: a colour change at almost every pixel,
+// and a picture that deflates poorly.
+Frame NoiseFrame() {
+  Frame noise = DemoFrame();
+  uint32_t seed = 12345;
+  for (uint8_t& pixel : noise.pixels) pixel = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
+  return noise;
+}
+
 // Kitty: APC chunks of base64 of the deflated picture, the first with the
 // image's keys.
 std::vector<uint8_t> KittyPicture(const std::string& text, std::string* firstKeys) {
@@ -411,13 +432,10 @@ std::vector<uint8_t> KittyPicture(const std::string& text, std::string* firstKey
 TEST(Kitty, SendsTheTrueColourPictureDeflated) {
   // The fixture's pattern, and noise that deflates poorly and needs many
   // chunks.
-  Frame noise = DemoFrame();
-  uint32_t seed = 12345;
-  for (uint8_t& pixel : noise.pixels) pixel = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
-  for (const Frame& frame : {DemoFrame(), noise}) {
-    std::vector<uint8_t> out;
-    EncodeKitty(frame.pixels.data(), frame.colourTable.data(), CellGrid{160, 50}, &out);
-    std::string text(out.begin(), out.end());
+  for (const Frame& frame : {DemoFrame(), NoiseFrame()}) {
+    std::string text = Encoded([&](const FrameOutput& out) {
+      EncodeKitty(frame.pixels.data(), frame.colourTable.data(), CellGrid{160, 50}, Zlib(), out);
+    });
     std::string keys;
     std::vector<uint8_t> rgb = KittyPicture(text, &keys);
     EXPECT_EQ(keys.substr(0, keys.rfind(',')), "a=T,f=24,o=z,s=320,v=200,i=1,p=1,q=2,C=1,c=160,r=50");
@@ -425,7 +443,7 @@ TEST(Kitty, SendsTheTrueColourPictureDeflated) {
     ASSERT_EQ(rgb.size(), 3 * expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
       ASSERT_EQ(static_cast<uint32_t>(rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]), expected[i]) << i;
-    EXPECT_LT(out.size(), 3 * 64000u * 4 / 3) << "smaller than the picture in base64 alone";
+    EXPECT_LT(text.size(), 3 * 64000u * 4 / 3) << "smaller than the picture in base64 alone";
   }
 }
 
@@ -490,9 +508,9 @@ TEST(Sixel, SendsTheIndicesWithTheColourTableAsRegisters) {
     uint16_t width, height;
   };
   for (Size size : {Size{320, 200}, Size{640, 400}, Size{160, 100}}) {
-    std::vector<uint8_t> out;
-    EncodeSixel(frame.pixels.data(), frame.colourTable.data(), size.width, size.height, &out);
-    SixelImage image = DecodeSixel(std::string(out.begin(), out.end()));
+    SixelImage image = DecodeSixel(Encoded([&](const FrameOutput& out) {
+      EncodeSixel(frame.pixels.data(), frame.colourTable.data(), size.width, size.height, out);
+    }));
     ASSERT_EQ(image.width, size.width);
     ASSERT_EQ(image.height, size.height);
     for (int y = 0; y < size.height; ++y)
@@ -532,6 +550,43 @@ TEST(Sixel, SizeFitsTheTerminalAndItsLimit) {
                                         << c.cellHeight << ", limit " << c.maxWidth << "x" << c.maxHeight;
     EXPECT_EQ(size.height, c.size.height) << c.columns << "x" << c.rows << " cells of " << c.cellWidth << "x"
                                           << c.cellHeight << ", limit " << c.maxWidth << "x" << c.maxHeight;
+  }
+}
+
+// A frame's bytes do not depend on where its buffer is emptied, and a
+// buffer of the size the encoder's contract gives takes a whole frame in one
+// part, even on noise, where nearly every cell changes both colours.
+TEST(FrameOutput, PartsJoinToTheFrameAndTheStatedBoundTakesItWhole) {
+  const Frame noise = NoiseFrame();
+  const uint8_t* pixels = noise.pixels.data();
+  const uint8_t* colours = noise.colourTable.data();
+  struct Case {
+    const char* what;
+    std::function<void(const FrameOutput&)> encode;
+    size_t whole;  // 0: no bound is stated
+  };
+  const Case cases[] = {
+      {"half blocks, 320x100", [&](const FrameOutput& out) { EncodeHalfBlocks(pixels, colours, {320, 100}, out); },
+       CellsMostBytes({320, 100})},
+      {"half blocks, 192x60", [&](const FrameOutput& out) { EncodeHalfBlocks(pixels, colours, {192, 60}, out); },
+       CellsMostBytes({192, 60})},
+      {"quadrants, 160x50", [&](const FrameOutput& out) { EncodeHalfBlocks(pixels, colours, {160, 50}, out); },
+       CellsMostBytes({160, 50})},
+      {"quadrants, 77x24", [&](const FrameOutput& out) { EncodeHalfBlocks(pixels, colours, {77, 24}, out); },
+       CellsMostBytes({77, 24})},
+      {"kitty", [&](const FrameOutput& out) { EncodeKitty(pixels, colours, {320, 100}, Zlib(), out); },
+       kKittyMostBytes},
+      {"sixel, 320x240", [&](const FrameOutput& out) { EncodeSixel(pixels, colours, 320, 240, out); }, 0},
+      {"sixel, 1600x1200", [&](const FrameOutput& out) { EncodeSixel(pixels, colours, 1600, 1200, out); }, 0},
+  };
+  for (const Case& c : cases) {
+    int pieces = 0, parts = 0;
+    std::string inPieces = Encoded(c.encode, kFramePieceBytes, &pieces);
+    std::string whole = Encoded(c.encode, c.whole ? c.whole : inPieces.size() + kFramePieceBytes, &parts);
+    EXPECT_GT(pieces, 1) << c.what;
+    EXPECT_EQ(parts, 1) << c.what;
+    EXPECT_TRUE(inPieces == whole) << c.what << ": " << inPieces.size() << " bytes in pieces, " << whole.size()
+                                   << " whole";
   }
 }
 

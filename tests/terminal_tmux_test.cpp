@@ -31,9 +31,8 @@ std::vector<uint32_t> ExpectedPixels(const std::string& png, CellGrid grid) {
   Bytes table(768);
   for (size_t i = 0; i < 768; ++i) table[i] = static_cast<uint8_t>(picture.palette[i] >> 2);
   if (grid.columns == 320 && grid.rows == 100) return ColoursOf(picture.pixels, table);
-  std::vector<uint8_t> out;
-  EncodeHalfBlocks(picture.pixels.data(), table.data(), grid, &out);
-  return DecodeCells(std::string(out.begin(), out.end())).quadrants;
+  std::string out = Encoded([&](const FrameOutput& o) { EncodeHalfBlocks(picture.pixels.data(), table.data(), grid, o); });
+  return DecodeCells(out).quadrants;
 }
 
 // The top-left grid of the pane's picture, at the same detail.

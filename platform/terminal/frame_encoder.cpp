@@ -1,7 +1,6 @@
 #include "frame_encoder.h"
 
 #include <string.h>
-#include <zlib.h>
 
 #include "../dac.h"
 #include "platform.h"
@@ -14,27 +13,28 @@ const int kHeight = kVideoHeight;
 const char kBeginUpdate[] = "\x1b[?2026h\x1b[H";
 const char kEndUpdate[] = "\x1b[0m\x1b[?2026l";
 
-// Appends to a vector through a raw pointer; Ensure is called once per row
-// or band with a bound on what follows, so the inner loops never check.
+// Fills the caller's buffer through a raw pointer; Ensure is called once per
+// piece with a bound on what follows, so the inner loops never check.
 class Output {
  public:
-  explicit Output(std::vector<uint8_t>* out) : out_(out), used_(0) {
-    if (out_->size() < 4096) out_->resize(4096);
-  }
-  ~Output() { out_->resize(used_); }
+  explicit Output(const FrameOutput& out) : out_(out), used_(0) {}
   uint8_t* Ensure(size_t bytes) {
-    if (used_ + bytes > out_->size()) out_->resize((used_ + bytes) * 2);
-    return out_->data() + used_;
+    if (used_ + bytes > out_.capacity) Flush();
+    return out_.bytes + used_;
   }
-  void Commit(uint8_t* end) { used_ = static_cast<size_t>(end - out_->data()); }
+  void Commit(uint8_t* end) { used_ = static_cast<size_t>(end - out_.bytes); }
   void Put(const char* text) {
     size_t length = strlen(text);
     memcpy(Ensure(length), text, length);
     used_ += length;
   }
+  void Flush() {
+    if (used_) out_.flush(out_.bytes, used_, out_.context);
+    used_ = 0;
+  }
 
  private:
-  std::vector<uint8_t>* out_;
+  const FrameOutput& out_;
   size_t used_;
 };
 
@@ -222,7 +222,7 @@ void ScaleToGrid(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
 }
 
 void EncodeHalfBlocks(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid,
-                      std::vector<uint8_t>* out) {
+                      const FrameOutput& out) {
   static uint32_t rgb[kWidth * kHeight];
   if (grid.columns <= kMaxQuadrantColumns) {
     ScaleToGrid(pixels, colourTable, CellGrid{static_cast<uint16_t>(2 * grid.columns), grid.rows}, rgb);
@@ -233,7 +233,7 @@ void EncodeHalfBlocks(const uint8_t* pixels, const uint8_t* colourTable, CellGri
   EncodeHalfBlockPixels(rgb, grid, out);
 }
 
-void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, std::vector<uint8_t>* out) {
+void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out) {
   // The last byte of each glyph's UTF-8 (E2 96 xx), by the quadrants in the
   // foreground: bit 3 upper left, 2 upper right, 1 lower left, 0 lower
   // right. 0 is a space.
@@ -338,9 +338,10 @@ void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, std::vector<uint8_
     output.Commit(p);
   }
   output.Put(kEndUpdate);
+  output.Flush();
 }
 
-void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, std::vector<uint8_t>* out) {
+void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out) {
   Output output(out);
   output.Put(kBeginUpdate);
   // Nothing is known of the colours in force when a frame starts.
@@ -425,12 +426,13 @@ void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, std::vector<uint8
     output.Commit(p);
   }
   output.Put(kEndUpdate);
+  output.Flush();
 }
 
 const char kKittyDelete[] = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
 
-void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid,
-                 std::vector<uint8_t>* out) {
+void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid, const ZlibFunctions& zlib,
+                 const FrameOutput& out) {
   static const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   static uint8_t rgb[kWidth * kHeight * 3];
   // compressBound of the 192000 bytes, with room to spare.
@@ -444,7 +446,7 @@ void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
     rgb[3 * i + 2] = static_cast<uint8_t>(c);
   }
   uLongf count = sizeof deflated;
-  compress2(deflated, &count, rgb, sizeof rgb, Z_BEST_SPEED);
+  zlib.compress2(deflated, &count, rgb, sizeof rgb, Z_BEST_SPEED);
   Output output(out);
   output.Put(kBeginUpdate);
   // 4096 characters of base64 per chunk, as the protocol allows: 3072
@@ -483,6 +485,7 @@ void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
     output.Commit(p);
   }
   output.Put(kEndUpdate);
+  output.Flush();
 }
 
 SixelSize FitSixel(uint16_t columns, uint16_t rows, uint16_t cellWidth, uint16_t cellHeight, uint16_t maxWidth,
@@ -506,7 +509,7 @@ SixelSize FitSixel(uint16_t columns, uint16_t rows, uint16_t cellWidth, uint16_t
 }
 
 void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t width, uint16_t height,
-                 std::vector<uint8_t>* out) {
+                 const FrameOutput& out) {
   if (width < 1) width = 1;
   if (height < 1) height = 1;
   if (width > kMaxSixelWidth) width = kMaxSixelWidth;
@@ -552,12 +555,12 @@ void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t wid
         bits[c][x] |= static_cast<uint8_t>(1 << r);
       }
     }
-    // A register's line is at most one byte per column plus "#255" and "$";
-    // runs never make it longer.
-    p = output.Ensure(static_cast<size_t>(usedCount) * (width + 6) + 2);
-    if (top > 0) *p++ = '-';
     for (int u = 0; u < usedCount; ++u) {
+      // A register's line is at most one byte per column after "-" or "$"
+      // and "#255"; runs never make it longer.
+      p = output.Ensure(width + 6);
       const uint8_t* line = bits[used[u]];
+      if (u == 0 && top > 0) *p++ = '-';
       if (u > 0) *p++ = '$';
       *p++ = '#';
       p = PutNumber(p, used[u]);
@@ -577,9 +580,10 @@ void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t wid
         }
         x += run;
       }
+      output.Commit(p);
     }
-    output.Commit(p);
   }
   output.Put("\x1b\\");
   output.Put(kEndUpdate);
+  output.Flush();
 }

@@ -7,12 +7,32 @@
 // alone, though the encoders share scratch space and are not reentrant.
 // Every encoding starts at the top-left corner and is wrapped in one
 // synchronised update (CSI ? 2026 h ... l), which terminals without it
-// ignore. Each replaces the contents of out.
+// ignore.
 
 #include <stddef.h>
 #include <stdint.h>
 
-#include <vector>
+#include "../zlib_library.h"
+#include "platform.h"
+
+// Where an encoding goes: a buffer the caller owns, handed to flush each
+// time the next piece would not fit and once at the end, so that flush gets
+// the whole encoding, in order, in one part or more. A piece is a row of
+// cells, a chunk of a kitty image, a sixel register's line of a band.
+typedef void (*FrameFlush)(const uint8_t* bytes, size_t count, void* context);
+struct FrameOutput {
+  uint8_t* bytes;
+  size_t capacity;  // at least kFramePieceBytes
+  FrameFlush flush;
+  void* context;
+};
+
+// The largest piece: a row of 320 cells, at most 40 bytes each (both
+// colours, "\e[38;2;255;255;255;48;2;255;255;255m", and a three-byte
+// glyph), and the CR LF before it. Every other piece is smaller: a kitty
+// chunk 4224 bytes, the sixel colour registers 5184, a register's line at
+// most 1606.
+const size_t kFramePieceBytes = kVideoWidth * 40 + 2;
 
 // The picture's place on the terminal, in character cells from the top-left
 // corner. A cell shows two pixels, one above the other.
@@ -40,22 +60,31 @@ void ScaleToGrid(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
 // detail across: each cell shows 2x2 pixels as one of the quadrant glyphs
 // U+2596-U+259F, the half blocks U+2580, U+2584, U+258C, U+2590, U+2588 or a
 // space, in the two colours that split its four pixels best. Rows end with
-// CR LF except the last; the attributes are reset at the end.
+// CR LF except the last; the attributes are reset at the end. A buffer of
+// CellsMostBytes(grid) takes the frame whole (1.28 MB at 320x100, 74 KB
+// at 77x24, though the demo's screens take 396 and 51 KB).
 const uint16_t kMaxQuadrantColumns = 160;
-void EncodeHalfBlocks(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid,
-                      std::vector<uint8_t>* out);
-// The same for a picture already at the grid's size: columns x (2 * rows)
-// pixels of 0xRRGGBB, as ScaleToGrid makes them; always half blocks.
-void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, std::vector<uint8_t>* out);
-// Quadrants for a picture of (2 * columns) x (2 * rows) pixels.
-void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, std::vector<uint8_t>* out);
+void EncodeHalfBlocks(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid, const FrameOutput& out);
+// The same for a picture already at the grid's size (at most 320x100
+// cells): columns x (2 * rows) pixels of 0xRRGGBB, as ScaleToGrid makes
+// them; always half blocks.
+void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out);
+// Quadrants for a picture of (2 * columns) x (2 * rows) pixels, at most
+// 160x100 cells.
+void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out);
+// The update's start and end, and each row's bound.
+constexpr size_t CellsMostBytes(CellGrid grid) { return 23 + size_t{grid.rows} * (size_t{grid.columns} * 40 + 2); }
 
 // The kitty graphics protocol: the 320x200 picture in 24-bit RGB, deflated
 // (zlib), image and placement id 1 (each frame replaces the last), scaled by
 // the terminal over the grid's cells, the cursor left where it was, and q=2
-// so no reply ever reaches the keyboard input.
-void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid,
-                 std::vector<uint8_t>* out);
+// so no reply ever reaches the keyboard input. zlib's compress2 deflates.
+// The picture deflates to at most 192070 bytes (zlib's compressBound), 63
+// chunks of base64: a buffer of kKittyMostBytes takes the frame whole
+// (the demo's screens take 52 to 56 KB).
+void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid, const ZlibFunctions& zlib,
+                 const FrameOutput& out);
+const size_t kKittyMostBytes = 23 + 63 * 4224;
 // Removes the kitty image; a fixed string.
 extern const char kKittyDelete[];
 
@@ -82,6 +111,9 @@ SixelSize FitSixel(uint16_t columns, uint16_t rows, uint16_t cellWidth, uint16_t
 
 // Sixel: the 256 colours of the table as colour registers 0-255, the picture
 // scaled to width x height device pixels (nearest pixel; 1 to
-// kMaxSixelWidth wide, 1 to kMaxSixelHeight high).
+// kMaxSixelWidth wide, 1 to kMaxSixelHeight high). Its bound is 256
+// register lines a band, each as wide as the picture, 82 MB at the largest
+// size, so no buffer is sure to take a frame whole (the demo's screens
+// take 112 to 352 KB).
 void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t width, uint16_t height,
-                 std::vector<uint8_t>* out);
+                 const FrameOutput& out);

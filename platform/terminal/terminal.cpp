@@ -16,10 +16,9 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <vector>
-
 #include "../backend.h"
 #include "../tty_console.h"
+#include "../zlib_library.h"
 #include "capabilities.h"
 #include "frame_encoder.h"
 #include "key_decoder.h"
@@ -33,6 +32,11 @@ const unsigned kTypedKept = 16;
 
 // At most this long for a terminal that answers nothing at all.
 const int kDetectionMs = 100;
+
+// A frame goes out in writes of up to this much as it is encoded, so that
+// only these pages are touched, where a buffer for a whole frame would take
+// as many as the largest frame (396 KB of cells at 320x100).
+const size_t kFrameWriteBytes = 64 * 1024;
 
 // All zero until Open.
 struct TerminalState {
@@ -48,15 +52,14 @@ struct TerminalState {
   bool shownValid;
   uint8_t shown[kVideoBytes];
   uint8_t shownColours[kColourTableBytes];
+  // The frame being sent: its bytes not yet written, and whether the
+  // terminal took no more of it.
+  uint8_t frameBytes[kFrameWriteBytes];
+  bool frameCutOff;
+  // Mapped only when kitty pictures are drawn.
+  ZlibFunctions zlib;
 };
 TerminalState terminal;
-
-// The bytes of a frame. Made at the first frame, so that no constructor
-// runs at the start.
-std::vector<uint8_t>& FrameBytes() {
-  static std::vector<uint8_t> bytes;
-  return bytes;
-}
 
 // The parts of the screen the picture does not cover are black, as on the PC.
 const char kClearBlack[] = "\x1b[0;48;2;0;0;0m\x1b[2J\x1b[0m";
@@ -86,12 +89,20 @@ bool NothingDrawn(const MachineState& m) {
   return true;
 }
 
-void EncodePicture(const MachineState& m) {
+// Takes each part of the frame as it is encoded. Once the terminal takes no
+// more, the rest is dropped.
+void SendFramePart(const uint8_t* bytes, size_t count, void*) {
+  FrameStarted();
+  if (!terminal.frameCutOff && !Send(bytes, count)) terminal.frameCutOff = true;
+}
+
+void SendPicture(const MachineState& m) {
+  const FrameOutput out = {terminal.frameBytes, sizeof terminal.frameBytes, SendFramePart, nullptr};
   const TtySize& size = terminal.size;
   CellGrid grid = FitGrid(size.columns, size.rows);
   switch (terminal.graphics) {
     case kKitty:
-      EncodeKitty(m.video, m.colourTable, grid, &FrameBytes());
+      EncodeKitty(m.video, m.colourTable, grid, terminal.zlib, out);
       return;
     case kSixel: {
       // The cell size as the terminal answered, else as the window's size
@@ -103,11 +114,11 @@ void EncodePicture(const MachineState& m) {
       }
       SixelSize picture = FitSixel(size.columns, size.rows, cellWidth, cellHeight, terminal.found.sixelMaxWidth,
                                    terminal.found.sixelMaxHeight);
-      EncodeSixel(m.video, m.colourTable, picture.width, picture.height, &FrameBytes());
+      EncodeSixel(m.video, m.colourTable, picture.width, picture.height, out);
       return;
     }
     case kBlocks:
-      EncodeHalfBlocks(m.video, m.colourTable, grid, &FrameBytes());
+      EncodeHalfBlocks(m.video, m.colourTable, grid, out);
       return;
   }
 }
@@ -123,10 +134,10 @@ void DrawPicture(bool again) {
   memcpy(terminal.shownColours, m.colourTable, kColourTableBytes);
   terminal.shownValid = true;
   if (NothingDrawn(m)) return;
-  EncodePicture(m);
-  FrameStarted();
+  terminal.frameCutOff = false;
+  SendPicture(m);
   // Cut off, the frame stays open for the way out to close.
-  if (Send(FrameBytes().data(), FrameBytes().size())) FrameFinished();
+  if (!terminal.frameCutOff) FrameFinished();
 }
 
 // Clears the graphics screen to black, the kitty picture with it.
@@ -276,6 +287,12 @@ OpenResult Open() {
   bool automatic;
   Graphics asked;
   if (!ParseGraphicsSetting(&automatic, &asked)) return kRefused;
+  bool multiplexed = Multiplexed();
+  char reason[300];
+  if (!automatic && asked == kKitty && !multiplexed && !LoadZlib(&terminal.zlib, reason, sizeof reason)) {
+    fprintf(stderr, "textfx: TEXTFX_TERMINAL_GRAPHICS=kitty needs zlib: %s\n", reason);
+    return kRefused;
+  }
   if (!OpenTty()) return kUnavailable;
   if (!InstallSignalHandlers()) return kUnavailable;
   terminal.decoder = NewKeyDecoder();
@@ -283,9 +300,11 @@ OpenResult Open() {
   TakeTty();
   // Asked with echo off, so that the answers never show. The Linux console
   // has neither protocol and would show the questions.
-  bool multiplexed = Multiplexed();
   if (!multiplexed && (automatic || asked == kSixel) && !StartsWith(getenv("TERM"), "linux"))
     terminal.found = Detect();
+  // The pictures are deflated: without zlib, the next best the terminal has.
+  if (automatic && terminal.found.kitty && !LoadZlib(&terminal.zlib, reason, sizeof reason))
+    terminal.found.kitty = false;
   terminal.graphics = ChooseGraphics(automatic, asked, terminal.found, multiplexed);
   SetPictureProtocol(terminal.graphics);
   return kOpened;
