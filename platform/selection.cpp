@@ -9,6 +9,7 @@
 #include "capture.h"
 #include "dispatch.h"
 #include "heap.h"
+#include "settings.h"
 #include "test_hooks.h"
 
 namespace {
@@ -42,13 +43,6 @@ bool HasNoNullEntry(const Table& table) {
 
 bool IsComplete(const PlatformTable& table) {
   return HasNoNullEntry(table) && HasNoNullEntry(*table.host);
-}
-
-// A TEXTFX_* setting, or null where it is unset or empty: an empty value
-// ("TEXTFX_HEAP= textfx") means the default, as for every setting.
-const char* Setting(const char* name) {
-  const char* value = getenv(name);
-  return value && *value ? value : nullptr;
 }
 
 bool ReadHeapSetting() {
@@ -88,6 +82,11 @@ const PlatformTable* OpenFirstAvailableBackend() {
 }
 
 }  // namespace
+
+const char* Setting(const char* name) {
+  const char* value = getenv(name);
+  return value && *value ? value : nullptr;
+}
 
 bool StartPlatform() {
   if (!ReadHeapSetting()) return false;

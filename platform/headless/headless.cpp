@@ -5,11 +5,11 @@
 
 #include <signal.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include "../backend.h"
 #include "../key_names.h"
+#include "../settings.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ void HoldUntilBreak() {
 }
 
 OpenResult Open() {
-  const char* keys = getenv("TEXTFX_KEYS");
+  const char* keys = Setting("TEXTFX_KEYS");
   headless.keys = keys ? keys : "";
   const char* rest = headless.keys;
   const char* token;

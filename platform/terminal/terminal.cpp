@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "../backend.h"
+#include "../settings.h"
 #include "../tty_console.h"
 #include "../zlib_library.h"
 #include "capabilities.h"
@@ -253,10 +254,10 @@ TerminalCapabilities Detect() {
 
 // auto (the default) or the drawing asked for.
 bool ParseGraphicsSetting(bool* automatic, Graphics* graphics) {
-  const char* setting = getenv("TEXTFX_TERMINAL_GRAPHICS");
+  const char* setting = Setting("TEXTFX_TERMINAL_GRAPHICS");
   *automatic = false;
   *graphics = kBlocks;
-  if (!setting || !*setting || strcmp(setting, "auto") == 0) {
+  if (!setting || strcmp(setting, "auto") == 0) {
     *automatic = true;
     return true;
   }
@@ -277,10 +278,8 @@ bool StartsWith(const char* text, const char* prefix) { return text && strncmp(t
 
 // tmux and screen drop the image protocols.
 bool Multiplexed() {
-  const char* tmux = getenv("TMUX");
-  const char* screen = getenv("STY");
-  const char* term = getenv("TERM");
-  return (tmux && *tmux) || (screen && *screen) || StartsWith(term, "screen") || StartsWith(term, "tmux");
+  const char* term = Setting("TERM");
+  return Setting("TMUX") || Setting("STY") || StartsWith(term, "screen") || StartsWith(term, "tmux");
 }
 
 OpenResult Open() {
@@ -300,7 +299,7 @@ OpenResult Open() {
   TakeTty();
   // Asked with echo off, so that the answers never show. The Linux console
   // has neither protocol and would show the questions.
-  if (!multiplexed && (automatic || asked == kSixel) && !StartsWith(getenv("TERM"), "linux"))
+  if (!multiplexed && (automatic || asked == kSixel) && !StartsWith(Setting("TERM"), "linux"))
     terminal.found = Detect();
   // The pictures are deflated: without zlib, the next best the terminal has.
   if (automatic && terminal.found.kitty && !LoadZlib(&terminal.zlib, reason, sizeof reason))

@@ -13,6 +13,7 @@
 #include <atomic>
 
 #include "../backend.h"
+#include "../settings.h"
 #include "../tty_console.h"
 #include "geometry.h"
 #include "key_map.h"
@@ -60,15 +61,12 @@ struct WindowState {
 WindowState state;
 const SdlFunctions& sdl = state.sdl;
 
-bool IsSet(const char* name) {
-  const char* value = getenv(name);
-  return value && *value;
-}
+bool IsSet(const char* name) { return Setting(name) != nullptr; }
 
 // Why the window cannot open, said where TEXTFX_PLATFORM asked for it; when
 // selection is trying each backend in turn, no SDL is no news.
 void SayUnavailable(const char* reason) {
-  const char* wanted = getenv("TEXTFX_PLATFORM");
+  const char* wanted = Setting("TEXTFX_PLATFORM");
   if (wanted && strcmp(wanted, "window") == 0) fprintf(stderr, "textfx: window: %s\n", reason);
 }
 
