@@ -264,9 +264,14 @@ uint8_t ShowTextOnTerminal(uint8_t first, uint8_t last) {
   return state.hasTerminal ? ShowTextRows(state.terminal, first, last) : 0;
 }
 
+// Gives the desktop back as the run ends: the window goes, and the process
+// ends right after, which takes back the rest of SDL. SDL_Quit is left out
+// on purpose. On X11, SDL wakes its own waits with a message to the window,
+// sent over a second connection; one still queued when the window goes
+// comes back as an error, which SDL_Quit, closing that connection, would
+// read, and Xlib answers an error by ending the process with status 1.
 void Close() {
-  // The thread that takes SIGINT goes first: an event it pushes wakes a
-  // waiting SDL by a message to the window, which must still exist then.
+  // The thread that takes SIGINT goes first, so nothing pushes events now.
   ReleaseInterrupts();
   DestroyTextures();
   if (state.renderer) sdl.DestroyRenderer(state.renderer);
@@ -274,10 +279,16 @@ void Close() {
   state.renderer = nullptr;
   state.window = nullptr;
   state.shown = false;
-  if (state.started) sdl.Quit();
-  state.started = false;
   if (state.hasTerminal) close(state.terminal);
   state.hasTerminal = false;
+}
+
+// Undoes an Open that failed half-way, when selection goes on to the next
+// backend; nothing has waited in SDL yet, so no wake-up is on its way.
+void CloseAndQuit() {
+  Close();
+  if (state.started) sdl.Quit();
+  state.started = false;
 }
 
 Size FirstWindowSize() {
@@ -326,7 +337,7 @@ OpenResult Open() {
   }
   if (!state.renderer || !CreatePictureTexture()) {
     SayUnavailable(sdl.GetError());
-    Close();
+    CloseAndQuit();
     return kUnavailable;
   }
   sdl.SetWindowMinimumSize(state.window, kPictureWidth, kPictureWidth * 3 / 4);
