@@ -50,5 +50,10 @@ const char* LastSystemError();
 // safe.
 bool WriteAll(int fd, const void* bytes, size_t count);
 
+// One message on stderr, as printf formats it (cut at 1 KB). A stderr
+// whose reader has gone loses the message; it never ends the process with
+// SIGPIPE.
+void SayOnStderr(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Gives up the processor for about 10 ms.
 void SleepBriefly();

@@ -16,6 +16,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -53,6 +54,7 @@ struct TerminalOptions {
   // A libz.so.1 that does not load first in the library path; no capture,
   // since libpng needs zlib too.
   bool unusableZlib = false;
+  bool stderrClosed = false;  // descriptor 2 closed when the program starts
 };
 
 // The program on a pseudo-terminal; a thread keeps reading what it writes.
@@ -85,6 +87,8 @@ class FakeTerminal {
       dup2(null, 1);
       int err = open(work_.File("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(err, 2);
+      close(err);
+      if (options.stderrClosed) close(2);
       if (chdir(data_.path().c_str()) != 0) _exit(121);
       if (options.ignoreHangUp) signal(SIGHUP, SIG_IGN);
       unsetenv("TMUX");
@@ -121,6 +125,30 @@ class FakeTerminal {
   }
 
   void Type(const std::string& keys) { EXPECT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
+
+  // A terminal that stops taking output (Ctrl-S, Scroll Lock, a terminal
+  // that stopped reading), and one that takes it again.
+  void StopReading() { paused_ = true; }
+  void ResumeReading() { paused_ = false; }
+
+  // True once the program sleeps waiting for the terminal to take output:
+  // in poll() on the one descriptor (a key wait polls two).
+  bool WaitingToWrite() const {
+    std::string call = ReadFileText("/proc/" + std::to_string(child_) + "/syscall");
+    unsigned long number = 0, fds = 0, count = 0;
+    if (sscanf(call.c_str(), "%lu 0x%lx 0x%lx", &number, &fds, &count) != 3) return false;
+    // poll and ppoll, as x86-64 numbers them.
+    return (number == 7 || number == 271) && count == 1;
+  }
+
+  std::string Descriptor(int fd) const {
+    char target[4096];
+    std::string link = "/proc/" + std::to_string(child_) + "/fd/" + std::to_string(fd);
+    ssize_t length = readlink(link.c_str(), target, sizeof target);
+    return length > 0 ? std::string(target, static_cast<size_t>(length)) : "";
+  }
+
+  std::string CaptureFolder() const { return work_.File("capture"); }
 
   // The other end goes away, as a closed terminal window or a killed tmux
   // session leaves it.
@@ -195,6 +223,10 @@ class FakeTerminal {
   void Read() {
     size_t answered = 0;
     while (!stop_) {
+      if (paused_) {
+        Pause(5);
+        continue;
+      }
       struct pollfd fd = {master_, POLLIN, 0};
       if (poll(&fd, 1, 20) <= 0) continue;
       char buffer[65536];
@@ -226,6 +258,7 @@ class FakeTerminal {
   int status_ = 0;
   std::thread reader_;
   volatile bool stop_ = false;
+  std::atomic<bool> paused_ = false;
   std::mutex mutex_;
   std::string output_;
   std::string initialSettings_;
@@ -423,6 +456,111 @@ TEST(FakeTerminalRun, CtrlBreakEndsABlockedLoad) {
   ASSERT_NE(status, -1) << "the load was not broken off";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
   EXPECT_EQ(terminal.Settings(), before);
+}
+
+struct StalledCase {
+  const char* what;
+  int signal;
+  bool bySignal;  // the run ends by the signal itself, else with status 255
+};
+
+void PrintTo(const StalledCase& c, std::ostream* os) { *os << c.what; }
+
+class StalledTerminal : public ::testing::TestWithParam<StalledCase> {};
+
+// A terminal stops taking output in the middle of a frame: Ctrl-Break and
+// the signals that end a run still end it at once, with the terminal's
+// settings given back, while the terminal goes on taking nothing.
+TEST_P(StalledTerminal, SignalsStillEndTheRun) {
+  const StalledCase& c = GetParam();
+  TerminalOptions options;
+  options.answers = kXtermAnswer;
+  options.columns = 200;
+  options.rows = 60;
+  FakeTerminal terminal(options);
+  ASSERT_TRUE(WaitUntil([&] { return terminal.Output().find("\x1b[?1049h") != std::string::npos; }));
+  terminal.StopReading();
+  ASSERT_TRUE(terminal.WaitForScreen(1));
+  ASSERT_TRUE(WaitUntil([&] { return terminal.WaitingToWrite(); })) << "the frame never filled the terminal";
+  ASSERT_EQ(kill(terminal.pid(), c.signal), 0);
+  int status = terminal.Status(5000);
+  ASSERT_NE(status, -1) << "still running 5 s after the signal, on a terminal that takes nothing";
+  if (c.bySignal) {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+  } else {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+  }
+  EXPECT_EQ(terminal.Settings(), terminal.InitialSettings());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StalledTerminal,
+                         ::testing::Values(StalledCase{"CtrlBreak", SIGINT, false},
+                                           StalledCase{"SIGTERM", SIGTERM, true},
+                                           StalledCase{"SIGHUP", SIGHUP, true},
+                                           StalledCase{"SIGQUIT", SIGQUIT, true}),
+                         [](const ::testing::TestParamInfo<StalledCase>& info) {
+                           return std::string(info.param.what);
+                         });
+
+// A stop in the middle of a frame closes it (the shell gets a clean
+// terminal), and the rest of that frame is never sent: after the terminal
+// is taken back comes a whole new frame, not the remains of the old one
+// outside its control string.
+TEST(FakeTerminalRun, StopInTheMiddleOfAFrameDropsItsRest) {
+  // Each frame larger than what the terminal holds unread.
+  const struct {
+    const char* graphics;
+    uint16_t columns, rows;
+  } kFrames[] = {{"sixel", 200, 60}, {"blocks", 320, 100}};
+  for (const auto& frame : kFrames) {
+    SCOPED_TRACE(frame.graphics);
+    TerminalOptions options;
+    options.answers = kXtermAnswer;
+    options.graphics = frame.graphics;
+    options.columns = frame.columns;
+    options.rows = frame.rows;
+    FakeTerminal terminal(options);
+    ASSERT_TRUE(WaitUntil([&] { return terminal.Output().find("\x1b[?1049h") != std::string::npos; }));
+    terminal.StopReading();
+    ASSERT_TRUE(terminal.WaitForScreen(1));
+    ASSERT_TRUE(WaitUntil([&] { return terminal.WaitingToWrite(); })) << "the frame never filled the terminal";
+    // The run is a session of its own, an orphaned group, where the system
+    // drops the stop itself: the way out and the retaking both happen.
+    ASSERT_EQ(kill(terminal.pid(), SIGTSTP), 0);
+    Pause(200);
+    terminal.ResumeReading();
+    std::string output;
+    ASSERT_TRUE(WaitUntil([&] {
+      output = terminal.Output();
+      return Count(output, "\x1b[?2026l") >= 2;
+    })) << "no whole frame after the stop";
+    Pause(300);
+    terminal.Type("k");
+    ASSERT_TRUE(terminal.WaitForScreen(2));
+    terminal.Type("kk");
+    int status = terminal.Status();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    output = terminal.Output();
+    ExpectCleanOutput(output);
+    const std::string retaken = "\x1b[?1049h\x1b[?25l\x1b[?7l";
+    size_t back = output.find(retaken, output.find("\x1b[?1049l"));
+    ASSERT_NE(back, std::string::npos) << "the graphics screen was not taken back";
+    back += retaken.size();
+    EXPECT_EQ(output.compare(back, 9, "\x1b[0;48;2;"), 0)
+        << "after the terminal was retaken: " << ::testing::PrintToString(output.substr(back, 40));
+  }
+}
+
+// A closed stderr is not left for the terminal to take: a failed capture's
+// message never lands on the graphics screen.
+TEST(FakeTerminalRun, ClosedStderrKeepsItsNumber) {
+  TerminalOptions options;
+  options.answers = kVt220Answer;
+  options.stderrClosed = true;
+  FakeTerminal terminal(options);
+  ASSERT_EQ(mkdir((terminal.CaptureFolder() + "/console.txt").c_str(), 0700), 0);
+  std::string output = CompleteRun(&terminal);
+  EXPECT_EQ(output.find("could not write"), std::string::npos);
 }
 
 }  // namespace

@@ -91,10 +91,13 @@ bool NothingDrawn(const MachineState& m) {
 }
 
 // Takes each part of the frame as it is encoded. Once the terminal takes no
-// more, the rest is dropped.
+// more, a Ctrl-Break came while it took nothing, or a stop closed the frame
+// under the write, the rest is dropped.
 void SendFramePart(const uint8_t* bytes, size_t count, void*) {
-  FrameStarted();
-  if (!terminal.frameCutOff && !Send(bytes, count)) terminal.frameCutOff = true;
+  if (terminal.frameCutOff) return;
+  if (WriteFramePart(bytes, count)) return;
+  terminal.frameCutOff = true;
+  if (TtyGone()) EndAsHangUp();
 }
 
 void SendPicture(const MachineState& m) {
@@ -136,8 +139,10 @@ void DrawPicture(bool again) {
   terminal.shownValid = true;
   if (NothingDrawn(m)) return;
   terminal.frameCutOff = false;
+  FrameStarted();
   SendPicture(m);
-  // Cut off, the frame stays open for the way out to close.
+  // Cut off, the frame stays open for the way out to close (unless a stop's
+  // way out has closed it already).
   if (!terminal.frameCutOff) FrameFinished();
 }
 
@@ -148,8 +153,10 @@ void ClearGraphicsScreen() {
 }
 
 // The text screen's rows first to last, then the cursor; 0 or the failure.
+bool WriteText(const void* bytes, size_t count) { return WriteToTty(bytes, count); }
+
 uint8_t DrawText(uint8_t first, uint8_t last) {
-  uint8_t code = ShowTextRows(Tty(), first, last);
+  uint8_t code = ShowTextRows(Tty(), first, last, WriteText);
   if (code && TtyGone()) EndAsHangUp();
   return code;
 }
@@ -270,7 +277,7 @@ bool ParseGraphicsSetting(bool* automatic, Graphics* graphics) {
     *graphics = kSixel;
     return true;
   }
-  fprintf(stderr, "textfx: TEXTFX_TERMINAL_GRAPHICS=\"%s\" is not one of: auto blocks kitty sixel\n", setting);
+  SayOnStderr("textfx: TEXTFX_TERMINAL_GRAPHICS=\"%s\" is not one of: auto blocks kitty sixel\n", setting);
   return false;
 }
 
@@ -289,7 +296,7 @@ OpenResult Open() {
   bool multiplexed = Multiplexed();
   char reason[300];
   if (!automatic && asked == kKitty && !multiplexed && !LoadZlib(&terminal.zlib, reason, sizeof reason)) {
-    fprintf(stderr, "textfx: TEXTFX_TERMINAL_GRAPHICS=kitty needs zlib: %s\n", reason);
+    SayOnStderr("textfx: TEXTFX_TERMINAL_GRAPHICS=kitty needs zlib: %s\n", reason);
     return kRefused;
   }
   if (!OpenTty()) return kUnavailable;
@@ -325,20 +332,21 @@ void LeaveUntakenKeys() {
   }
 }
 
+// The way out waits only briefly for a terminal that takes no output.
 void Close() {
-  LeaveGraphicsScreen();
+  LeaveGraphicsScreen(kWaitBriefly);
   LeaveUntakenKeys();
-  ReleaseTty();
+  ReleaseTty(kWaitBriefly);
 }
 
 void EnterVideoMode(uint8_t mode) {
   if (mode == kGraphicsMode) {
-    if (!GraphicsScreenShown()) EnterGraphicsScreen();
+    if (!GraphicsScreenShown()) EnterGraphicsScreen(kWaitWhileTaken);
     ClearGraphicsScreen();
     DrawPicture(true);
     return;
   }
-  LeaveGraphicsScreen();
+  LeaveGraphicsScreen(kWaitWhileTaken);
   DrawText(0, kTextRows - 1);
 }
 
@@ -364,7 +372,7 @@ uint8_t TextChanged(uint8_t firstRow, uint8_t lastRow) {
 
 void CursorMoved() {
   if (Machine().videoMode == kGraphicsMode) return;
-  ShowTextCursor(Tty());
+  ShowTextCursor(Tty(), WriteText);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "web_files.h"
 
 #include <emscripten.h>
+#include <stdarg.h>
+#include <stdio.h>
 #include <unistd.h>
 
 namespace {
@@ -52,6 +54,13 @@ const char* LastSystemError() {
     case kAccessDenied: return "Permission denied";
     default: return "Input/output error";
   }
+}
+
+void SayOnStderr(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  vfprintf(stderr, format, arguments);
+  va_end(arguments);
 }
 
 bool WriteAll(int fd, const void* bytes, size_t count) {

@@ -67,7 +67,7 @@ bool IsSet(const char* name) { return Setting(name) != nullptr; }
 // selection is trying each backend in turn, no SDL is no news.
 void SayUnavailable(const char* reason) {
   const char* wanted = Setting("TEXTFX_PLATFORM");
-  if (wanted && strcmp(wanted, "window") == 0) fprintf(stderr, "textfx: window: %s\n", reason);
+  if (wanted && strcmp(wanted, "window") == 0) SayOnStderr("textfx: window: %s\n", reason);
 }
 
 // SIGINT is Ctrl-Break. It is held in every thread, SDL's and its GL
