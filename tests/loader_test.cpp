@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "key_names.h"
-#include "test_hooks.h"
+#include "pc/key_names.h"
+#include "machine/test_hooks.h"
 #include "display.h"
 #include "fixtures.h"
 #include "font.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "key_names.h"
-#include "test_hooks.h"
+#include "pc/key_names.h"
+#include "machine/test_hooks.h"
 #include "fixtures.h"
 #include "terminal/frame_encoder.h"
 #include "terminal/key_decoder.h"

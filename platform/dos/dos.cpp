@@ -12,7 +12,7 @@
 // VideoMemory, and near memory otherwise.
 
 #include "platform.h"
-#include "report.h"
+#include "pc/report.h"
 
 extern "C" {
 extern char __heap_start[], __heap_end[];

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "../dac.h"
+#include "pc/dac.h"
 #include "platform.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "../zlib_library.h"
+#include "posix/zlib_library.h"
 #include "platform.h"
 
 // Where an encoding goes: a buffer the caller owns, handed to flush each

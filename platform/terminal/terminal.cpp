@@ -16,10 +16,10 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "../backend.h"
-#include "../settings.h"
-#include "../tty_console.h"
-#include "../zlib_library.h"
+#include "machine/backend.h"
+#include "machine/settings.h"
+#include "tty/console.h"
+#include "posix/zlib_library.h"
 #include "capabilities.h"
 #include "frame_encoder.h"
 #include "key_decoder.h"

@@ -8,7 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "../host.h"
+#include "posix/host.h"
 #include "frame_encoder.h"
 
 namespace {

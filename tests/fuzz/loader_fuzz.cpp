@@ -21,7 +21,7 @@
 
 #include <string>
 
-#include "test_hooks.h"
+#include "machine/test_hooks.h"
 #include "display.h"
 #include "font.h"
 

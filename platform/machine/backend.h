@@ -13,7 +13,7 @@
 
 #include <stdint.h>
 
-#include "host.h"
+#include "posix/host.h"
 #include "machine.h"
 #include "platform.h"
 
