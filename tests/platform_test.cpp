@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "pc/key_names.h"
+#include "fixtures.h"
 #include "machine/test_hooks.h"
 #include "pc/codepage437.h"
-#include "fixtures.h"
+#include "pc/key_names.h"
 #include "tty/text.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string.h>
 
 #include "machine/backend.h"
-#include "pc/key_names.h"
 #include "machine/settings.h"
+#include "pc/key_names.h"
 
 namespace {
 

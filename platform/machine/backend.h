@@ -14,8 +14,8 @@
 #include <stdint.h>
 
 #include "posix/host.h"
-#include "machine.h"
 #include "platform.h"
+#include "machine.h"
 
 enum OpenResult {
   kOpened,

@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include "machine/heap.h"
-#include "host.h"
 #include "machine/machine.h"
+#include "host.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "posix/host.h"
-#include "frame_encoder.h"
+#include "tty/kitty.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string.h>
 
 #include "machine/backend.h"
+#include "machine/heap.h"
 #include "pc/codepage437.h"
 #include "pc/dac.h"
 #include "pc/default_palette.h"
-#include "machine/heap.h"
 #include "dom_keys.h"
 #include "web_files.h"
 
