@@ -10,9 +10,9 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "../host.h"
-#include "../machine.h"
-#include "frame_encoder.h"
+#include "machine/machine.h"
+#include "posix/host.h"
+#include "tty/kitty.h"
 
 namespace {
 

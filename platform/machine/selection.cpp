@@ -9,7 +9,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "capture.h"
+#include "posix/capture.h"
 #include "dispatch.h"
 #include "heap.h"
 #include "settings.h"
