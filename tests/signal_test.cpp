@@ -272,6 +272,22 @@ TEST_P(TerminalSignals, EndTheRunWithTheirStatusAndGiveTheTerminalBack) {
   }
 }
 
+// A crash with no stack left to run a handler on (a 20 KB stack limit):
+// the terminal is still given back, its settings and its main screen.
+TEST(TerminalCrash, StackOverflowGivesTheTerminalBack) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  PaneRun::Options options;
+  options.columns = 80;
+  options.rows = 25;
+  options.stackKilobytes = 20;
+  PaneRun pane(options);
+  int status = pane.WaitForStatus();
+  EXPECT_NE(status, 0);
+  EXPECT_NE(status, -1);
+  EXPECT_EQ(pane.Before(), pane.After()) << "stty -g";
+  EXPECT_EQ(pane.Display("#{alternate_on}"), "0");
+}
+
 std::vector<std::tuple<Place, Sent>> TerminalCases() {
   std::vector<std::tuple<Place, Sent>> cases;
   for (const Place& place : kPlaces)

@@ -55,6 +55,9 @@ struct TerminalOptions {
   // since libpng needs zlib too.
   bool unusableZlib = false;
   bool stderrClosed = false;  // descriptor 2 closed when the program starts
+  // The terminal stops reading once it has given the last answer (at once
+  // where there are none), until ResumeReading.
+  bool stallAfterAnswers = false;
 };
 
 // The program on a pseudo-terminal; a thread keeps reading what it writes.
@@ -90,6 +93,11 @@ class FakeTerminal {
       close(err);
       if (options.stderrClosed) close(2);
       if (chdir(data_.path().c_str()) != 0) _exit(121);
+      // As a shell starts a job in front: system() in this process sets
+      // SIGINT and SIGQUIT aside while it waits, and a fork meanwhile would
+      // inherit that.
+      signal(SIGINT, SIG_DFL);
+      signal(SIGQUIT, SIG_DFL);
       if (options.ignoreHangUp) signal(SIGHUP, SIG_IGN);
       unsetenv("TMUX");
       unsetenv("STY");
@@ -107,6 +115,7 @@ class FakeTerminal {
       execl(TEXTFX_BINARY, "textfx", static_cast<char*>(nullptr));
       _exit(122);
     }
+    paused_ = options.stallAfterAnswers && options.answers.empty();
     reader_ = std::thread([this] { Read(); });
   }
 
@@ -124,11 +133,22 @@ class FakeTerminal {
     return output_;
   }
 
+  // Everything the program wrote, once this end has read it all (the
+  // program has ended): what has come once nothing more has for 300 ms.
+  std::string OutputWhenRead() {
+    std::string output = Output();
+    for (long end = NowMs() + 10000; NowMs() < end;) {
+      Pause(300);
+      std::string now = Output();
+      if (now.size() == output.size()) break;
+      output = now;
+    }
+    return output;
+  }
+
   void Type(const std::string& keys) { EXPECT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
 
-  // A terminal that stops taking output (Ctrl-S, Scroll Lock, a terminal
-  // that stopped reading), and one that takes it again.
-  void StopReading() { paused_ = true; }
+  // A terminal that takes output again after stallAfterAnswers.
   void ResumeReading() { paused_ = false; }
 
   // True once the program sleeps waiting for the terminal to take output:
@@ -244,6 +264,7 @@ class FakeTerminal {
       for (; answered < asked && answered < options_.answers.size(); ++answered) {
         const std::string& answer = options_.answers[answered];
         EXPECT_EQ(write(master_, answer.data(), answer.size()), ssize_t(answer.size()));
+        if (options_.stallAfterAnswers && answered + 1 == options_.answers.size()) paused_ = true;
       }
     }
   }
@@ -477,9 +498,8 @@ TEST_P(StalledTerminal, SignalsStillEndTheRun) {
   options.answers = kXtermAnswer;
   options.columns = 200;
   options.rows = 60;
+  options.stallAfterAnswers = true;
   FakeTerminal terminal(options);
-  ASSERT_TRUE(WaitUntil([&] { return terminal.Output().find("\x1b[?1049h") != std::string::npos; }));
-  terminal.StopReading();
   ASSERT_TRUE(terminal.WaitForScreen(1));
   ASSERT_TRUE(WaitUntil([&] { return terminal.WaitingToWrite(); })) << "the frame never filled the terminal";
   ASSERT_EQ(kill(terminal.pid(), c.signal), 0);
@@ -511,23 +531,23 @@ TEST(FakeTerminalRun, StopInTheMiddleOfAFrameDropsItsRest) {
   const struct {
     const char* graphics;
     uint16_t columns, rows;
-  } kFrames[] = {{"sixel", 200, 60}, {"blocks", 320, 100}};
+    Answers answers;  // blocks asked for: no questions
+  } kFrames[] = {{"sixel", 200, 60, kXtermAnswer}, {"blocks", 320, 100, {}}};
   for (const auto& frame : kFrames) {
     SCOPED_TRACE(frame.graphics);
     TerminalOptions options;
-    options.answers = kXtermAnswer;
+    options.answers = frame.answers;
     options.graphics = frame.graphics;
     options.columns = frame.columns;
     options.rows = frame.rows;
+    options.stallAfterAnswers = true;
     FakeTerminal terminal(options);
-    ASSERT_TRUE(WaitUntil([&] { return terminal.Output().find("\x1b[?1049h") != std::string::npos; }));
-    terminal.StopReading();
     ASSERT_TRUE(terminal.WaitForScreen(1));
     ASSERT_TRUE(WaitUntil([&] { return terminal.WaitingToWrite(); })) << "the frame never filled the terminal";
     // The run is a session of its own, an orphaned group, where the system
     // drops the stop itself: the way out and the retaking both happen.
     ASSERT_EQ(kill(terminal.pid(), SIGTSTP), 0);
-    Pause(200);
+    Pause(100);
     terminal.ResumeReading();
     std::string output;
     ASSERT_TRUE(WaitUntil([&] {
@@ -540,8 +560,9 @@ TEST(FakeTerminalRun, StopInTheMiddleOfAFrameDropsItsRest) {
     terminal.Type("kk");
     int status = terminal.Status();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    output = terminal.Output();
+    output = terminal.OutputWhenRead();
     ExpectCleanOutput(output);
+
     const std::string retaken = "\x1b[?1049h\x1b[?25l\x1b[?7l";
     size_t back = output.find(retaken, output.find("\x1b[?1049l"));
     ASSERT_NE(back, std::string::npos) << "the graphics screen was not taken back";

@@ -75,7 +75,9 @@ void Resume() {
 
 void OnStop(int) {
   int saved = errno;
-  GiveTtyBack(kWaitBriefly);
+  // Waits for the terminal to take the way out, so that the shell gets it
+  // clean; a Ctrl-Break or an ending signal still cuts the wait short.
+  GiveTtyBack(kWaitWhileTaken);
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
   // The process stops here, once the signal is let through, until SIGCONT.

@@ -147,7 +147,7 @@ void ReleaseTty(TtyWait wait) {
 bool RetakeTty(bool graphics) {
   if (!tty.taken || tcgetpgrp(tty.fd) != getpgrp()) return false;
   ApplySettings(&tty.raw);
-  if (graphics && !tty.alternate) EnterGraphicsScreen(kWaitBriefly);
+  if (graphics && !tty.alternate) EnterGraphicsScreen(kWaitWhileTaken);
   return true;
 }
 

@@ -110,14 +110,18 @@ void HoldInterrupts() {
   state.interruptsHeld = false;
 }
 
+void StopInterruptTaker() {
+  if (!state.interruptTakerRuns) return;
+  state.closing = true;
+  pthread_kill(state.interruptTaker, SIGINT);
+  pthread_join(state.interruptTaker, nullptr);
+  state.closing = false;
+  state.interruptTakerRuns = false;
+}
+
+// For the next backend, when the window did not open.
 void ReleaseInterrupts() {
-  if (state.interruptTakerRuns) {
-    state.closing = true;
-    pthread_kill(state.interruptTaker, SIGINT);
-    pthread_join(state.interruptTaker, nullptr);
-    state.closing = false;
-    state.interruptTakerRuns = false;
-  }
+  StopInterruptTaker();
   if (!state.interruptsHeld) return;
   sigaction(SIGINT, &state.previousInterrupt, nullptr);
   pthread_sigmask(SIG_SETMASK, &state.previousMask, nullptr);
@@ -272,7 +276,10 @@ uint8_t ShowTextOnTerminal(uint8_t first, uint8_t last) {
 // read, and Xlib answers an error by ending the process with status 1.
 void Close() {
   // The thread that takes SIGINT goes first, so nothing pushes events now.
-  ReleaseInterrupts();
+  // SIGINT stays held (and so pending, doing nothing) until the process
+  // ends: a second Ctrl-C just after the first must not end the run with
+  // 130 while it is ending with 255.
+  StopInterruptTaker();
   DestroyTextures();
   if (state.renderer) sdl.DestroyRenderer(state.renderer);
   if (state.window) sdl.DestroyWindow(state.window);
@@ -287,6 +294,7 @@ void Close() {
 // backend; nothing has waited in SDL yet, so no wake-up is on its way.
 void CloseAndQuit() {
   Close();
+  ReleaseInterrupts();
   if (state.started) sdl.Quit();
   state.started = false;
 }
