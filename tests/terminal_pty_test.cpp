@@ -148,6 +148,14 @@ class FakeTerminal {
 
   void Type(const std::string& keys) { EXPECT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
 
+  // bytes typed over and over until *stop, as fast as the program reads.
+  void TypeUntil(const std::string& bytes, const std::atomic<bool>* stop) {
+    while (!*stop) {
+      struct pollfd fd = {master_, POLLOUT, 0};
+      if (poll(&fd, 1, 20) > 0 && write(master_, bytes.data(), bytes.size()) < 0 && errno != EINTR) return;
+    }
+  }
+
   // A terminal that takes output again after stallAfterAnswers.
   void ResumeReading() { paused_ = false; }
 
@@ -386,6 +394,42 @@ TEST(FakeTerminalRun, KeysTypedBeforeTheAnswersCount) {
   FakeTerminal terminal(options);
   ASSERT_TRUE(terminal.WaitForScreen(2)) << "the key typed among the answers was lost";
   terminal.Type("yz");
+  int status = terminal.Status();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Input that never stops coming while the terminal is asked (here control
+// strings, which are no keys) does not hold the start: the asking ends in
+// its time while the flood goes on.
+TEST(FakeTerminalRun, AskingEndsInAFloodOfInput) {
+  TerminalOptions options;
+  FakeTerminal terminal(options);
+  std::atomic<bool> stop = false;
+  std::thread flood([&] { terminal.TypeUntil("\x1b]0;" + std::string(16000, 'x') + "\x07", &stop); });
+  bool drawn = WaitUntil([&] { return terminal.Output().find("\x1b[?2026h") != std::string::npos; }, 20000);
+  stop = true;
+  flood.join();
+  EXPECT_TRUE(drawn) << "nothing drawn while the input kept coming";
+  terminal.Type("kkk");
+  int status = terminal.Status();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Answers that come after the device attributes, in the same read, are no
+// keys: a cursor position report (F3's final) and attributes without '?'
+// (rxvt's shifted Right's).
+TEST(FakeTerminalRun, LateAnswersAreNoKeys) {
+  TerminalOptions options;
+  options.answers = {"\x1b[?62;c\x1b[1;1R\x1b[62;c\x1b[?62;c"};
+  FakeTerminal terminal(options);
+  ASSERT_TRUE(terminal.WaitForScreen(1));
+  Pause(500);
+  terminal.Type("k");
+  ASSERT_TRUE(terminal.WaitForScreen(2));
+  Pause(500);
+  EXPECT_NE(access((terminal.CaptureFolder() + "/screen-3.png").c_str(), F_OK), 0)
+      << "a late answer was taken as a key";
+  terminal.Type("kk");
   int status = terminal.Status();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }

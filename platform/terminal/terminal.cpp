@@ -184,9 +184,10 @@ void DecodeInput(const uint8_t* bytes, size_t count, void*) {
   DecodeKeys(&terminal.decoder, bytes, count, QueueDecodedKey, nullptr);
 }
 
-// Reads what is there without waiting; a terminal that is gone ends the
-// run. sink takes the bytes.
-void ReadInput(ByteSink sink, void* context) {
+// Reads what is there without waiting, until NowMs() reaches deadline (a
+// flood of input never holds the caller longer); a terminal that is gone
+// ends the run. sink takes the bytes.
+void ReadInput(ByteSink sink, void* context, long deadline) {
   uint8_t bytes[256];
   for (;;) {
     ssize_t got = read(Tty(), bytes, sizeof bytes);
@@ -194,9 +195,12 @@ void ReadInput(ByteSink sink, void* context) {
     if (got < 0 && errno == EIO) EndAsHangUp();
     if (got <= 0) return;
     sink(bytes, static_cast<size_t>(got), context);
-    if (got < static_cast<ssize_t>(sizeof bytes)) return;
+    if (got < static_cast<ssize_t>(sizeof bytes) || NowMs() >= deadline) return;
   }
 }
+
+// The longest a wait for keys reads on while input keeps coming.
+const int kReadingMs = 20;
 
 // Acts on what the signal handlers left.
 void ServiceSignals() {
@@ -224,7 +228,7 @@ void PullInput(int timeoutMs) {
   // A terminal that has gone away reads as ready, with nothing to read,
   // for ever.
   if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) EndAsHangUp();
-  if (ready > 0 && (fds[0].revents & POLLIN)) ReadInput(DecodeInput, nullptr);
+  if (ready > 0 && (fds[0].revents & POLLIN)) ReadInput(DecodeInput, nullptr, NowMs() + kReadingMs);
   if (DecoderIsWaiting(&terminal.decoder) && NowMs() - terminal.lastByteMs >= kEscapeTimeoutMs)
     ExpireKeys(&terminal.decoder, QueueDecodedKey, nullptr);
   ServiceSignals();
@@ -241,7 +245,7 @@ void AwaitAnswers(ReplyScanner* scanner, long deadline) {
     struct pollfd fd = {Tty(), POLLIN, 0};
     if (poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
     if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) EndAsHangUp();
-    ReadInput(ScanInput, scanner);
+    ReadInput(ScanInput, scanner, deadline);
   }
 }
 
