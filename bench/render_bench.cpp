@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <random>
@@ -121,3 +122,15 @@ BENCHMARK_CAPTURE(Line, CenteredItalic, [](FramePtr f, int16_t, int16_t y, Text 
 BENCHMARK_CAPTURE(Line, Mirrored, DrawMirrored);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  // ShowFrame moves the block through the platform layer, as the demo does;
+  // the headless backend adds nothing to a copy that misses video memory.
+  setenv("TEXTFX_PLATFORM", "headless", 1);
+  if (!StartPlatform()) return 1;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
