@@ -109,7 +109,7 @@ size_t AnsiMostBytes(uint32_t width, uint32_t height) {
   return (size_t{height} + 1) / 2 * (size_t{width} * 39 + 5);
 }
 
-size_t EncodeAnsi(const IndexedPicture& picture, AnsiColours colours, char* out, size_t capacity) {
+size_t EncodeAnsi(const IndexedCanvas& picture, AnsiColours colours, char* out, size_t capacity) {
   Writer w = {out, capacity, 0, false};
   // Each index as the form shows it, worked out once: the nearest-colour
   // searches would cost more than the whole encoding otherwise.

@@ -30,7 +30,7 @@ size_t AnsiMostBytes(uint32_t width, uint32_t height);
 // text's length, or 0 when it does not fit in capacity (never with capacity
 // >= AnsiMostBytes). With kAnsiNone a pixel counts as lit unless it is the
 // transparent index.
-size_t EncodeAnsi(const IndexedPicture& picture, AnsiColours colours, char* out, size_t capacity);
+size_t EncodeAnsi(const IndexedCanvas& picture, AnsiColours colours, char* out, size_t capacity);
 
 // The colour numbers the 256- and 16-colour forms use for an 8-bit RGB
 // colour: 16-255, and 0-15 (xterm's order: 0-7 normal, 8-15 bright).

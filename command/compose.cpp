@@ -228,7 +228,7 @@ void Draw(const RenderSettings& s, const char* text, size_t length, const Layout
 }
 
 bool Compose(const RenderSettings* settings, const char* text, size_t length, void* memory, bool plain,
-             IndexedPicture* picture) {
+             IndexedCanvas* picture) {
   const RenderSettings& s = *settings;
   Layout layout = MakeLayout(s, text, length);
   if (layout.tooLarge) return false;
@@ -272,13 +272,13 @@ int PlanRender(const RenderSettings* settings, const char* text, size_t length, 
 }
 
 bool ComposePicture(const RenderSettings* settings, const char* text, size_t length, void* workspace,
-                    IndexedPicture* picture) {
+                    IndexedCanvas* picture) {
   return Compose(settings, text, length, workspace, false, picture);
 }
 
 size_t RenderPng(const RenderSettings* settings, const char* text, size_t length, void* workspace, uint8_t* out,
                  size_t capacity) {
-  IndexedPicture picture;
+  IndexedCanvas picture;
   if (!Compose(settings, text, length, workspace, false, &picture)) return 0;
   // The rows are packed over the canvas itself, which starts a byte before
   // the pixels for the first row's filter type.
@@ -288,7 +288,7 @@ size_t RenderPng(const RenderSettings* settings, const char* text, size_t length
 
 size_t RenderAnsi(const RenderSettings* settings, const char* text, size_t length, int colours, void* workspace,
                   char* out, size_t capacity) {
-  IndexedPicture picture;
+  IndexedCanvas picture;
   AnsiColours form = static_cast<AnsiColours>(colours);
   if (!Compose(settings, text, length, workspace, form == kAnsiNone, &picture)) return 0;
   return EncodeAnsi(picture, form, out, capacity);

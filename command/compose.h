@@ -106,4 +106,4 @@ size_t RenderAnsi(const RenderSettings* settings, const char* text, size_t lengt
 // rows are width + 1 bytes apart, starting one byte in. Returns false if
 // PlanRender would fail.
 bool ComposePicture(const RenderSettings* settings, const char* text, size_t length, void* workspace,
-                    IndexedPicture* picture);
+                    IndexedCanvas* picture);

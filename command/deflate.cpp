@@ -15,6 +15,9 @@ const uint32_t kGoodMatch = 32;
 const uint32_t kTooFar = 4096;
 
 const int kLitLenSymbols = 286;
+// The fixed code has two more literal/length symbols, never used, that
+// take their place among the 8-bit codes all the same.
+const int kFixedLitLenSymbols = 288;
 const int kDistanceSymbols = 30;
 const int kCodeLengthSymbols = 19;
 const int kEndOfBlock = 256;
@@ -109,8 +112,8 @@ void AlignToByte(BitWriter& w) {
 // bit-reversed so that it goes out through PutBits as deflate wants it, the
 // first bit of the code first.
 struct Code {
-  uint8_t length[kLitLenSymbols];
-  uint16_t bits[kLitLenSymbols];
+  uint8_t length[kFixedLitLenSymbols];
+  uint16_t bits[kFixedLitLenSymbols];
 };
 
 // Lengths of a Huffman code for count symbols of the given frequencies, no
@@ -201,11 +204,11 @@ void AssignCodes(Code& code, int count) {
 }
 
 void FixedCodes(Code& litLen, Code& distance) {
-  for (int s = 0; s < kLitLenSymbols; ++s) {
+  for (int s = 0; s < kFixedLitLenSymbols; ++s) {
     litLen.length[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
   }
   for (int s = 0; s < kDistanceSymbols; ++s) distance.length[s] = 5;
-  AssignCodes(litLen, kLitLenSymbols);
+  AssignCodes(litLen, kFixedLitLenSymbols);
   AssignCodes(distance, kDistanceSymbols);
 }
 

@@ -606,7 +606,7 @@ int main(int argc, char** argv) {
   }
   void* workspace = Allocate(plan.workspaceBytes);
   if (drawn && how != kDrawKitty) {
-    IndexedPicture picture;
+    IndexedCanvas picture;
     ComposePicture(&settings, chars, text.size, workspace, &picture);
     if (!DrawPicture(picture, how)) BadFile("standard output: %s", strerror(errno));
   } else if (drawn || o.encoding == kEncodePng) {

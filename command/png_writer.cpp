@@ -31,7 +31,7 @@ size_t PngMostBytes(uint32_t width, uint32_t height) {
   return 8 + 25 + (12 + 768) + 13 + 12 + ZlibMostBytes(PngScratchBytes(width, height)) + 12;
 }
 
-size_t WritePng(const IndexedPicture& picture, uint8_t* scratch, DeflateWorkspace* workspace, uint8_t* out,
+size_t WritePng(const IndexedCanvas& picture, uint8_t* scratch, DeflateWorkspace* workspace, uint8_t* out,
                 size_t capacity) {
   bool used[256] = {};
   for (uint32_t y = 0; y < picture.height; ++y) {
@@ -46,10 +46,17 @@ size_t WritePng(const IndexedPicture& picture, uint8_t* scratch, DeflateWorkspac
     entry[picture.transparent] = 0;
     order[count++] = static_cast<uint8_t>(picture.transparent);
   }
+  // Indices of the same colour share an entry.
   for (unsigned i = 0; i < 256; ++i) {
     if (!used[i] || (transparent && static_cast<int>(i) == picture.transparent)) continue;
-    entry[i] = static_cast<uint8_t>(count);
-    order[count++] = static_cast<uint8_t>(i);
+    const uint8_t* rgb = picture.rgb + 3 * i;
+    unsigned same = transparent ? 1 : 0;
+    while (same < count && !(picture.rgb[3 * order[same]] == rgb[0] && picture.rgb[3 * order[same] + 1] == rgb[1] &&
+                             picture.rgb[3 * order[same] + 2] == rgb[2])) {
+      ++same;
+    }
+    entry[i] = static_cast<uint8_t>(same);
+    if (same == count) order[count++] = static_cast<uint8_t>(i);
   }
   // Everything but IDAT's data, which ZlibCompress checks itself.
   if (capacity < 8 + 25 + 12 + 3 * size_t{count} + (transparent ? 13 : 0) + 24) return 0;

@@ -36,7 +36,7 @@ uint32_t TerminalWidth(TerminalDrawing how) {
   return size.ws_xpixel > 0 ? size.ws_xpixel : 8u * size.ws_col;
 }
 
-bool DrawPicture(const IndexedPicture& picture, TerminalDrawing) {
+bool DrawPicture(const IndexedCanvas& picture, TerminalDrawing) {
   size_t capacity = AnsiMostBytes(picture.width, picture.height);
   char* text = static_cast<char*>(malloc(capacity));
   if (!text) return false;

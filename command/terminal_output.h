@@ -29,7 +29,7 @@ uint32_t TerminalWidth(TerminalDrawing how);
 
 // Draws the picture as cells or sixel graphics. False when writing fails
 // (errno says why).
-bool DrawPicture(const IndexedPicture& picture, TerminalDrawing how);
+bool DrawPicture(const IndexedCanvas& picture, TerminalDrawing how);
 
 // Shows a PNG file's bytes with the kitty graphics protocol. False when
 // writing fails.
