@@ -14,6 +14,7 @@
 
 #include "machine/backend.h"
 #include "machine/settings.h"
+#include "posix/posix_host.h"
 #include "tty/console.h"
 #include "geometry.h"
 #include "key_map.h"
