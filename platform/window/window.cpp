@@ -13,9 +13,9 @@
 
 #include <atomic>
 
-#include "../backend.h"
-#include "../settings.h"
-#include "../tty_console.h"
+#include "machine/backend.h"
+#include "machine/settings.h"
+#include "tty/console.h"
 #include "geometry.h"
 #include "gpu.h"
 #include "key_map.h"
