@@ -7,7 +7,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "../shared_library.h"
+#include "posix/shared_library.h"
 
 namespace {
 
