@@ -2,7 +2,7 @@
 // close and allocation of a whole demo run, and the farewell write, with
 // each error the call can meet, and the length query made to lie. Each must
 // end the run at once with its code and its location, and the locations and
-// codes must be those the README lists.
+// codes must be those docs/failures.md lists.
 
 #include <gtest/gtest.h>
 #include <setjmp.h>
@@ -21,7 +21,7 @@
 #include "display.h"
 #include "fixtures.h"
 #include "font.h"
-#include "test_hooks.h"
+#include "machine/test_hooks.h"
 
 namespace {
 
@@ -202,15 +202,15 @@ std::string Report(int code, const std::string& location) {
   return line;
 }
 
-// The README's lists under "Failure reports": every location (a row such as
-// "| 0002:0010 / 0011 / 0012 | ..." gives three) and every code.
-void ReadmeLists(std::set<std::string>* locations, std::set<int>* codes) {
-  std::istringstream readme(ReadFileText(std::string(TEXTFX_SOURCE_DIR) + "/README.md"));
+// The lists of docs/failures.md, under "Codes" and "Locations": every code and
+// every location (a row such as "| 0002:0010 / 0011 / 0012 | ..." gives three).
+void DocumentedLists(std::set<std::string>* locations, std::set<int>* codes) {
+  std::istringstream page(ReadFileText(std::string(TEXTFX_SOURCE_DIR) + "/docs/failures.md"));
   const std::regex locationRow(R"(^\| ([0-9A-F]{4}):([0-9A-F]{4}((?: / [0-9A-F]{4})*)) \|)");
   const std::regex codeRow(R"(^\| ([0-9]{1,3}) \|)");
   bool inSection = false;
-  for (std::string line; std::getline(readme, line);) {
-    if (line.rfind("## ", 0) == 0) inSection = line == "## Failure reports";
+  for (std::string line; std::getline(page, line);) {
+    if (line.rfind("## ", 0) == 0) inSection = line == "## Codes" || line == "## Locations";
     if (!inSection) continue;
     std::smatch match;
     if (std::regex_search(line, match, codeRow)) codes->insert(std::stoi(match[1]));
@@ -286,11 +286,11 @@ TEST_F(FaultTable, EveryFailureEndsTheRunWithItsCodeAtItsLocation) {
     }
   }
 
-  std::set<std::string> readmeLocations;
-  std::set<int> readmeCodes;
-  ReadmeLists(&readmeLocations, &readmeCodes);
-  EXPECT_EQ(locations, readmeLocations) << "the README's locations and the reports differ";
-  EXPECT_EQ(codes, readmeCodes) << "the README's codes and the reports differ";
+  std::set<std::string> documentedLocations;
+  std::set<int> documentedCodes;
+  DocumentedLists(&documentedLocations, &documentedCodes);
+  EXPECT_EQ(locations, documentedLocations) << "docs/failures.md's locations and the reports differ";
+  EXPECT_EQ(codes, documentedCodes) << "docs/failures.md's codes and the reports differ";
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "codepage437.h"
+#include "pc/codepage437.h"
 #include "display.h"
 #include "fixtures.h"
 #include "font.h"

@@ -12,9 +12,9 @@
 
 #include <atomic>
 
-#include "../backend.h"
-#include "../settings.h"
-#include "../tty_console.h"
+#include "machine/backend.h"
+#include "machine/settings.h"
+#include "tty/console.h"
 #include "geometry.h"
 #include "key_map.h"
 #include "rgb_frame.h"

@@ -8,9 +8,9 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "heap.h"
+#include "machine/heap.h"
+#include "machine/machine.h"
 #include "host.h"
-#include "machine.h"
 
 namespace {
 

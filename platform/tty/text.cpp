@@ -1,6 +1,6 @@
-#include "tty_text.h"
+#include "text.h"
 
-#include "codepage437.h"
+#include "pc/codepage437.h"
 
 namespace {
 

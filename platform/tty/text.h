@@ -8,7 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "machine.h"
+#include "machine/machine.h"
 
 // The most EncodeTextRows writes: per cell an attribute change (12 bytes)
 // and a character (3), per row the move to it and the end of the line (12),

@@ -13,9 +13,9 @@
 
 #include <stdint.h>
 
-#include "host.h"
-#include "machine.h"
+#include "posix/host.h"
 #include "platform.h"
+#include "machine.h"
 
 enum OpenResult {
   kOpened,

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "dac.h"
+#include "pc/dac.h"
 #include "png_library.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "tty_console.h"
+#include "console.h"
 
 #include <sys/ioctl.h>
 
-#include "host.h"
-#include "machine.h"
-#include "tty_text.h"
+#include "machine/machine.h"
+#include "posix/host.h"
+#include "text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // the terminal the program was started from (the terminal itself, and the
 // window's controlling terminal). The machine's 80x25 cells go to the
 // terminal open at fd from its top-left corner, cut to the size the terminal
-// tells (80x25 where it tells none), encoded as tty_text.h says.
+// tells (80x25 where it tells none), encoded as text.h says.
 
 #include <stdint.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "machine.h"
+#include "machine/machine.h"
 
 // Screenshots of the run (TEXTFX_CAPTURE): every picture put into video
 // memory becomes folder/screen-N.png (N from 1), an 8-bit indexed 320x200

@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "capture.h"
+#include "posix/capture.h"
 #include "dispatch.h"
 #include "heap.h"
 #include "settings.h"

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "default_palette.h"
+#include "pc/default_palette.h"
 #include "dispatch.h"
 
 volatile sig_atomic_t BreakRequested = 0;

@@ -4,8 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "capture.h"
-#include "report.h"
+#include "pc/report.h"
+#include "posix/capture.h"
 
 namespace {
 
