@@ -8,17 +8,17 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <getopt.h>
-#include <png.h>
+#include <setjmp.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include "compose.h"
 #include "dac.h"
+#include "run_time_libraries.h"
 #include "terminal_output.h"
 
 namespace {
@@ -141,57 +141,64 @@ void Append(Bytes& bytes, size_t& capacity, const void* more, size_t count) {
   bytes.size += count;
 }
 
-// The whole of a file, gunzipped when it is gzip (zlib reads other files
-// as they are). False with errno's reason, or zlib's, in *reason.
+bool ReadDescriptor(int fd, Bytes* bytes) {
+  size_t capacity = 0;
+  uint8_t chunk[65536];
+  for (;;) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    Append(*bytes, capacity, chunk, static_cast<size_t>(n));
+  }
+}
+
+// The whole of a file, gunzipped when it is gzip. False with the reason
+// (errno's, zlib's or the loader's) in *reason.
 bool ReadFile(const char* path, Bytes* bytes, const char** reason) {
+  static char loaderError[256];
   *bytes = {nullptr, 0};
   int fd = open(path, O_RDONLY);
-  if (fd < 0) {
-    *reason = strerror(errno);
+  bool ok = fd >= 0 && ReadDescriptor(fd, bytes);
+  *reason = strerror(errno);
+  if (fd >= 0) close(fd);
+  if (!ok || bytes->size < 2 || bytes->data[0] != 0x1F || bytes->data[1] != 0x8B) return ok;
+  free(bytes->data);
+  *bytes = {nullptr, 0};
+  const GzipFunctions* zlib = Gzip(loaderError, sizeof loaderError);
+  if (!zlib) {
+    *reason = loaderError;
     return false;
   }
-  struct stat info;
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    close(fd);
-    *reason = strerror(EISDIR);
-    return false;
-  }
-  gzFile file = gzdopen(fd, "rb");
+  fd = open(path, O_RDONLY);
+  gzFile file = fd >= 0 ? zlib->gzdopen(fd, "rb") : nullptr;
   if (!file) {
-    close(fd);
-    *reason = "out of memory";
+    *reason = strerror(errno);
+    if (fd >= 0) close(fd);
     return false;
   }
   size_t capacity = 0;
   uint8_t chunk[65536];
   for (;;) {
-    int n = gzread(file, chunk, sizeof chunk);
+    int n = zlib->gzread(file, chunk, sizeof chunk);
     if (n < 0) {
       int code;
-      const char* text = gzerror(file, &code);
+      const char* text = zlib->gzerror(file, &code);
       *reason = code == Z_ERRNO ? strerror(errno) : text;
-      gzclose(file);
+      zlib->gzclose(file);
       free(bytes->data);
       return false;
     }
     if (n == 0) break;
     Append(*bytes, capacity, chunk, static_cast<size_t>(n));
   }
-  gzclose(file);
+  zlib->gzclose(file);
   return true;
 }
 
 Bytes ReadStandardInput() {
   Bytes bytes = {nullptr, 0};
-  size_t capacity = 0;
-  uint8_t chunk[65536];
-  for (;;) {
-    ssize_t n = read(0, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) BadFile("standard input: %s", strerror(errno));
-    if (n == 0) break;
-    Append(bytes, capacity, chunk, static_cast<size_t>(n));
-  }
+  if (!ReadDescriptor(0, &bytes)) BadFile("standard input: %s", strerror(errno));
   return bytes;
 }
 
@@ -220,25 +227,6 @@ void LoadPalette(const char* name, uint8_t* rgb) {
   free(bytes.data);
 }
 
-struct PngSource {
-  const Bytes* bytes;
-  size_t at;
-};
-
-void ReadPngBytes(png_structp png, png_bytep data, png_size_t count) {
-  PngSource* source = static_cast<PngSource*>(png_get_io_ptr(png));
-  if (count > source->bytes->size - source->at) png_error(png, "the file ends inside the picture");
-  memcpy(data, source->bytes->data + source->at, count);
-  source->at += count;
-}
-
-const char* gPngError;
-[[noreturn]] void PngError(png_structp png, png_const_charp message) {
-  gPngError = message;
-  png_longjmp(png, 1);
-}
-void PngWarning(png_structp, png_const_charp) {}
-
 struct Backdrop {
   uint8_t* pixels;
   uint32_t width, height;
@@ -246,43 +234,71 @@ struct Backdrop {
   uint8_t rgb[768];
 };
 
+const PngReadFunctions* gPng;
+const char* gPngError;
+
+struct PngSource {
+  const Bytes* bytes;
+  size_t at;
+};
+
+void ReadPngBytes(png_structp png, png_bytep data, png_size_t count) {
+  PngSource* source = static_cast<PngSource*>(gPng->get_io_ptr(png));
+  if (count > source->bytes->size - source->at) gPng->error(png, "the file ends inside the picture");
+  memcpy(data, source->bytes->data + source->at, count);
+  source->at += count;
+}
+
+[[noreturn]] void PngError(png_structp png, png_const_charp message) {
+  gPngError = message;
+  gPng->longjmp(png, 1);
+  abort();
+}
+void PngWarning(png_structp, png_const_charp) {}
+
 // An indexed PNG (or a grey one of 8 bits or fewer, whose levels are the
 // indices): its pixels as one index a byte, and its palette.
 bool ReadIndexedPng(const Bytes& bytes, Backdrop* backdrop, const char** reason) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  static char loaderError[256];
+  const PngReadFunctions* png = gPng = PngReader(loaderError, sizeof loaderError);
+  if (!png) {
+    *reason = loaderError;
+    return false;
+  }
+  png_structp reader = png->create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+  png_infop info = reader ? png->create_info_struct(reader) : nullptr;
   if (!info) {
     *reason = "out of memory";
-    png_destroy_read_struct(&png, nullptr, nullptr);
+    png->destroy_read_struct(&reader, nullptr, nullptr);
     return false;
   }
   PngSource source = {&bytes, 0};
-  uint8_t** rows = nullptr;
-  if (setjmp(png_jmpbuf(png))) {
+  uint8_t** volatile rows = nullptr;
+  if (setjmp(*png->set_longjmp_fn(reader, longjmp, sizeof(jmp_buf)))) {
     *reason = gPngError;
     free(rows);
-    png_destroy_read_struct(&png, &info, nullptr);
+    png->destroy_read_struct(&reader, &info, nullptr);
     return false;
   }
-  png_set_read_fn(png, &source, ReadPngBytes);
-  png_read_info(png, info);
-  int type = png_get_color_type(png, info);
-  int depth = png_get_bit_depth(png, info);
+  png->set_read_fn(reader, &source, ReadPngBytes);
+  png->read_info(reader, info);
+  int type = png->get_color_type(reader, info);
+  int depth = png->get_bit_depth(reader, info);
   if (type != PNG_COLOR_TYPE_PALETTE && !(type == PNG_COLOR_TYPE_GRAY && depth <= 8)) {
-    png_error(png, "not an indexed picture (a PNG of palette indices)");
+    png->error(reader, "not an indexed picture (a PNG of palette indices)");
   }
-  png_set_packing(png);
-  png_read_update_info(png, info);
-  backdrop->width = png_get_image_width(png, info);
-  backdrop->height = png_get_image_height(png, info);
-  if (uint64_t{backdrop->width} * backdrop->height > (uint64_t{1} << 28)) png_error(png, "too large a picture");
+  png->set_packing(reader);
+  png->read_update_info(reader, info);
+  backdrop->width = png->get_image_width(reader, info);
+  backdrop->height = png->get_image_height(reader, info);
+  if (uint64_t{backdrop->width} * backdrop->height > (uint64_t{1} << 28)) png->error(reader, "too large a picture");
   backdrop->pixels = static_cast<uint8_t*>(Allocate(size_t{backdrop->width} * backdrop->height));
   rows = static_cast<uint8_t**>(Allocate(sizeof(uint8_t*) * backdrop->height));
   for (uint32_t y = 0; y < backdrop->height; ++y) rows[y] = backdrop->pixels + size_t{y} * backdrop->width;
-  png_read_image(png, rows);
+  png->read_image(reader, rows);
   png_colorp colours;
   int count = 0;
-  backdrop->hasPalette = png_get_PLTE(png, info, &colours, &count) != 0;
+  png->get_PLTE(reader, info, &colours, &count);
   for (int i = 0; i < count && i < 256; ++i) {
     backdrop->rgb[3 * i] = colours[i].red;
     backdrop->rgb[3 * i + 1] = colours[i].green;
@@ -290,7 +306,7 @@ bool ReadIndexedPng(const Bytes& bytes, Backdrop* backdrop, const char** reason)
   }
   backdrop->hasPalette = count > 0;
   free(rows);
-  png_destroy_read_struct(&png, &info, nullptr);
+  png->destroy_read_struct(&reader, &info, nullptr);
   return true;
 }
 

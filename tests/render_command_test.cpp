@@ -194,6 +194,23 @@ TEST(RenderCommand, StatusAndMessages) {
   }
 }
 
+// Every long option --help names is in the manual (and so in the man
+// page made from it), and every one the manual names is taken.
+TEST(RenderCommand, HelpAndManualAgree) {
+  std::string help = Render({"--help"}).out;
+  std::string manual = ReadFileText(TEXTFX_SOURCE_DIR "/docs/render.md");
+  std::string options = manual.substr(manual.find("### Options"));
+  options = options.substr(0, options.find("\n### "));
+  for (size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+    std::string name = help.substr(at, help.find_first_of(" ,=\n", at) - at);
+    EXPECT_NE(options.find("`" + name), std::string::npos) << name << " is not in docs/render.md";
+  }
+  for (size_t at = options.find("`--"); at != std::string::npos; at = options.find("`--", at + 1)) {
+    std::string name = options.substr(at + 1, options.find_first_of(" `", at + 1) - at - 1);
+    EXPECT_EQ(Render({name}).err.find("no option"), std::string::npos) << name;
+  }
+}
+
 TEST(RenderCommand, TextFromArgumentsOrStandardInput) {
   ScratchFolder folder;
   // The arguments joined by spaces; standard input line by line, its final
