@@ -182,29 +182,32 @@ bool BitmapBit(const Bitmaps& bitmaps, size_t rowStart, long column) {
   return bitmaps.format & kMostSignificantBitFirst ? byte >> (7 - bit) & 1 : byte >> bit & 1;
 }
 
+tfx_font* Refuse(int* error, int code) {
+  *error = code;
+  return nullptr;
+}
+
 long Max(long a, long b) { return a > b ? a : b; }
 long Min(long a, long b) { return a < b ? a : b; }
 
 }  // namespace
 
 tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
-  *error = TFX_ERROR_TRUNCATED;
-  if (size < 8) return nullptr;
+  if (size < 8) return Refuse(error, TFX_ERROR_TRUNCATED);
   Table whole;
   whole.offset = 4;
   whole.size = size - 4;
   TableReader contents(bytes, whole, false);
   const uint32_t tableCount = contents.U32();
   if (tableCount > kMaxTables) {
-    *error = TFX_ERROR_MALFORMED;
-    return nullptr;
+    return Refuse(error, TFX_ERROR_MALFORMED);
   }
   Table properties, accelerators, bdfAccelerators, metrics, bitmaps, encodings;
   for (uint32_t i = 0; i < tableCount; ++i) {
     const uint32_t type = contents.U32();
     contents.U32();  // the format, which the table repeats
     const uint32_t tableSize = contents.U32(), offset = contents.U32();
-    if (contents.Overrun() || offset > size) return nullptr;
+    if (contents.Overrun() || offset > size) return Refuse(error, TFX_ERROR_TRUNCATED);
     Table* table = type == kProperties       ? &properties
                    : type == kAccelerators    ? &accelerators
                    : type == kBdfAccelerators ? &bdfAccelerators
@@ -222,18 +225,16 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
     }
   }
   if (!properties.present || !metrics.present || !bitmaps.present || !encodings.present) {
-    *error = TFX_ERROR_MALFORMED;
-    return nullptr;
+    return Refuse(error, TFX_ERROR_MALFORMED);
   }
 
   Properties props;
-  if ((*error = ReadProperties(bytes, properties, &props)) != TFX_OK) return nullptr;
+  if (int failure = ReadProperties(bytes, properties, &props)) return Refuse(error, failure);
   TextSpan registry = props.registry, encoding = props.encoding;
   if (registry.length == 0) XlfdCharset(props.name, &registry, &encoding);
   const CharacterSet set = CharacterSetOf(registry.text, registry.length, encoding.text, encoding.length);
   if (set == CharacterSet::kOther) {
-    *error = TFX_ERROR_ENCODING;
-    return nullptr;
+    return Refuse(error, TFX_ERROR_ENCODING);
   }
 
   long ascent = props.ascent, descent = props.descent;
@@ -243,56 +244,49 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
     reader.Skip(8);  // the flags
     ascent = reader.S32();
     descent = reader.S32();
-    if (reader.Overrun()) return nullptr;
+    if (reader.Overrun()) return Refuse(error, TFX_ERROR_TRUNCATED);
   } else if (!props.haveAscent || !props.haveDescent) {
-    *error = TFX_ERROR_MALFORMED;
-    return nullptr;
+    return Refuse(error, TFX_ERROR_MALFORMED);
   }
   // Bounded so that the sums below stay inside a 32-bit long.
   if (ascent < -kMetricLimit || ascent > kMetricLimit || descent < -kMetricLimit || descent > kMetricLimit) {
-    *error = TFX_ERROR_MALFORMED;
-    return nullptr;
+    return Refuse(error, TFX_ERROR_MALFORMED);
   }
   const long height = ascent + descent;
   if (height < 1 || height > static_cast<long>(kMaxCell)) {
-    *error = TFX_ERROR_CELL_SIZE;
-    return nullptr;
+    return Refuse(error, TFX_ERROR_CELL_SIZE);
   }
 
   TableReader metricReader(bytes, metrics);
   const bool compressed = (metricReader.format & ~0xFFu) == kCompressedMetrics;
   if (!compressed && (metricReader.format & ~0xFFu) != 0) {
-    *error = TFX_ERROR_MALFORMED;
-    return nullptr;
+    return Refuse(error, TFX_ERROR_MALFORMED);
   }
   const long glyphCount = compressed ? metricReader.S16() : metricReader.S32();
   const size_t metricBytes = compressed ? 5 : 12;
   if (metricReader.Overrun() || glyphCount < 0 ||
       static_cast<size_t>(glyphCount) > metricReader.Left() / metricBytes) {
-    *error = glyphCount < 0 ? TFX_ERROR_MALFORMED : TFX_ERROR_TRUNCATED;
-    return nullptr;
+    return Refuse(error, glyphCount < 0 ? TFX_ERROR_MALFORMED : TFX_ERROR_TRUNCATED);
   }
   const size_t metricsStart = metricReader.Position();
   long width = 0;
   for (long g = 0; g < glyphCount; ++g) width = Max(width, ReadMetric(&metricReader, compressed).advance);
   if (width < 1 || width > static_cast<long>(kMaxCell)) {
-    *error = glyphCount == 0 ? TFX_ERROR_MALFORMED : TFX_ERROR_CELL_SIZE;
-    return nullptr;
+    return Refuse(error, glyphCount == 0 ? TFX_ERROR_MALFORMED : TFX_ERROR_CELL_SIZE);
   }
 
   TableReader bitmapReader(bytes, bitmaps);
   const uint32_t bitmapFormat = bitmapReader.format;
   if (bitmapReader.U32() != static_cast<uint32_t>(glyphCount) || (bitmapFormat & ~0xFFu) != 0 ||
       ScanUnitBytes(bitmapFormat) > 4) {
-    *error = TFX_ERROR_MALFORMED;
-    return nullptr;
+    return Refuse(error, TFX_ERROR_MALFORMED);
   }
   const size_t offsetsStart = bitmapReader.Position();
   bitmapReader.Skip(static_cast<size_t>(glyphCount) * 4);
   uint32_t dataSizes[4];
   for (uint32_t& dataSize : dataSizes) dataSize = bitmapReader.U32();
   const uint32_t dataSize = dataSizes[bitmapFormat & 3];
-  if (bitmapReader.Overrun() || dataSize > bitmapReader.Left()) return nullptr;
+  if (bitmapReader.Overrun() || dataSize > bitmapReader.Left()) return Refuse(error, TFX_ERROR_TRUNCATED);
   const Bitmaps data{bitmapReader.Here(), dataSize, bitmapFormat};
 
   TableReader encodingReader(bytes, encodings);
@@ -301,12 +295,11 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
   encodingReader.S16();  // the default character
   if (firstColumn < 0 || lastColumn > 255 || firstColumn > lastColumn || firstRow < 0 ||
       lastRow > 255 || firstRow > lastRow) {
-    *error = encodingReader.Overrun() ? TFX_ERROR_TRUNCATED : TFX_ERROR_MALFORMED;
-    return nullptr;
+    return Refuse(error, encodingReader.Overrun() ? TFX_ERROR_TRUNCATED : TFX_ERROR_MALFORMED);
   }
   const size_t columns = static_cast<size_t>(lastColumn - firstColumn + 1);
   const size_t codes = columns * static_cast<size_t>(lastRow - firstRow + 1);
-  if (encodingReader.Left() / 2 < codes) return nullptr;
+  if (encodingReader.Left() / 2 < codes) return Refuse(error, TFX_ERROR_TRUNCATED);
   const size_t encodingsStart = encodingReader.Position();
   size_t mapped = 0;
   for (size_t i = 0; i < codes; ++i) {
@@ -314,14 +307,12 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
     const size_t code = (static_cast<size_t>(firstRow) + i / columns) * 256 + static_cast<size_t>(firstColumn) + i % columns;
     if (glyph == kNoGlyph || (set == CharacterSet::kLatin1 && code > 255)) continue;
     if (glyph >= glyphCount) {
-      *error = TFX_ERROR_MALFORMED;
-      return nullptr;
+      return Refuse(error, TFX_ERROR_MALFORMED);
     }
     ++mapped;
   }
   if (mapped == 0) {
-    *error = TFX_ERROR_MALFORMED;
-    return nullptr;
+    return Refuse(error, TFX_ERROR_MALFORMED);
   }
 
   FontBuilder builder;
@@ -342,8 +333,7 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
     const size_t rowBytes = (static_cast<size_t>(inkWidth) + pad - 1) / pad * (pad / 8);
     if (offset > dataSize || static_cast<size_t>(inkHeight) > (dataSize - offset) / rowBytes) {
       AbandonFont(&builder);
-      *error = TFX_ERROR_MALFORMED;
-      return nullptr;
+      return Refuse(error, TFX_ERROR_MALFORMED);
     }
     // Only the part of the ink inside the cell is looked at, so a hostile
     // file's huge glyphs cost no more than real ones.

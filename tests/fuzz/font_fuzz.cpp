@@ -34,15 +34,16 @@ void CheckFont(const tfx_font& font) {
     Require((font.glyphs[row * font.rowBytes + font.rowBytes - 1] & padding) == 0,
             "a bit past the width is lit");
   }
-  uint32_t pooled = 0;
+  // The sequences fill the pool, each in a range of its own.
+  uint64_t pooled = 0;
+  for (uint32_t i = 0; i < font.mapCount; ++i) pooled += font.map[i].extra;
   for (uint32_t i = 0; i < font.mapCount; ++i) {
     const FontMapping& m = font.map[i];
     Require(m.glyph < font.glyphCount, "a mapping to no glyph");
-    Require(m.sequence == pooled || m.extra == 0, "sequences not laid out one after another");
+    Require(uint64_t{m.sequence} + m.extra <= pooled, "a sequence outside the pool");
     if (m.extra) {
-      pooled = m.sequence + m.extra;
       // Read under the sanitizer: inside the block.
-      volatile uint32_t last = font.sequencePool[pooled - 1];
+      volatile uint32_t last = font.sequencePool[m.sequence + m.extra - 1];
       (void)last;
     }
     if (i > 0) {
