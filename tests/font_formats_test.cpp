@@ -472,6 +472,19 @@ void ExpectSameDrawing(const std::string& name, const tfx_font& font, const Refe
   EXPECT_EQ(Drawn(font, TFX_FLAT, text, box, margin), expected) << name << ", flat by hand: " << text;
 }
 
+TEST(FontFormats, SequencesDrawTheirGlyphs) {
+  for (const char* name : {"psf1-512-sequences.psf", "psf2-5x9-sequences.psfu"}) {
+    int error = -1;
+    FontPtr font = Parse(Sample(name), &error);
+    ASSERT_NE(font, nullptr) << name << ": " << error;
+    const std::string precomposed = "\u00e9\u00fa", combined = "e\u0301u\u0301";
+    const tfx_box box = tfx_measure(font.get(), TFX_SHADOWED, precomposed.data(), precomposed.size());
+    EXPECT_EQ(Drawn(*font, TFX_SHADOWED, combined, box, 2), Drawn(*font, TFX_SHADOWED, precomposed, box, 2))
+        << name;
+    EXPECT_NE(Drawn(*font, TFX_SHADOWED, "eu", box, 2), Drawn(*font, TFX_SHADOWED, precomposed, box, 2)) << name;
+  }
+}
+
 void PrintTo(const DebianFont& font, std::ostream* out) {
   *out << font.path << (font.convert ? std::string(" through ") + font.convert : "");
 }
