@@ -5,7 +5,6 @@
 // so a page left at a wait runs nothing until an event comes.
 
 #include <emscripten.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -37,6 +36,8 @@ EM_JS(void, PagePaint, (const uint8_t* rgba, bool presented), { pagePaint(rgba, 
 EM_JS(void, PageSetRow, (int row, const char* html, bool report),
       { pageSetRow(row, UTF8ToString(html), report); });
 EM_JS(void, PageExit, (int status), { pageExit(status); });
+// The plain-words line also goes to the browser's console, as stderr would.
+EM_JS(void, PageWarn, (const char* reason), { console.warn('textfx: ' + UTF8ToString(reason)); });
 EM_ASYNC_JS(void, PageWaitForInput, (), { await pageWaitForInput(); });
 EM_ASYNC_JS(void, PageWaitForFrame, (), { await pageWaitForFrame(); });
 
@@ -57,6 +58,12 @@ void ConvertPicture() {
 
 char* Put(char* out, const char* text) {
   while (*text) *out++ = *text++;
+  return out;
+}
+
+// As Put, stopping at end.
+char* Put(char* out, const char* text, const char* end) {
+  while (*text && out < end) *out++ = *text++;
   return out;
 }
 
@@ -183,12 +190,13 @@ void CursorMoved() {
 // The report goes on the text screen from the cursor on, over the picture
 // when the run ends in graphics mode; the browser's console gets it too.
 void WriteReport(const char* line, const char* reason) {
-  char words[160];
-  snprintf(words, sizeof words, "textfx: %s", reason);
+  char words[kTextColumns + 1];
+  char* end = Put(Put(words, "textfx: "), reason, words + kTextColumns);
+  *end = '\0';
   uint8_t row = Machine().cursorRow;
   DrawReportRow(row, line);
   DrawReportRow(static_cast<uint8_t>((row + 1) % kTextRows), words);
-  fprintf(stderr, "%s\n", words);
+  PageWarn(reason);
 }
 
 }  // namespace
