@@ -20,7 +20,9 @@
 #include "display.h"
 #include "font.h"
 #include "sample_page.h"
-#include "terminal/frame_encoder.h"
+#include "tty/cells.h"
+#include "tty/kitty.h"
+#include "tty/sixel.h"
 
 namespace {
 
@@ -193,7 +195,7 @@ CellGrid GridOf(const benchmark::State& state) {
 void HalfBlocks(benchmark::State& state) {
   const Screen& screen = ScreenNumber(static_cast<int>(state.range(2)));
   Sent out;
-  for (auto _ : state) EncodeHalfBlocks(screen.pixels.data(), screen.colourTable.data(), GridOf(state), out.Output());
+  for (auto _ : state) EncodeCells(screen.pixels.data(), screen.colourTable.data(), GridOf(state), out.Output());
   state.counters["bytes"] = static_cast<double>(out.count);
 }
 
@@ -376,7 +378,7 @@ void Screens(benchmark::State& state) {
   for (auto _ : state) {
     switch (state.range(2)) {
       case kBlocksProtocol:
-        EncodeHalfBlocks(screen.pixels.data(), screen.colourTable.data(), grid, out.Output());
+        EncodeCells(screen.pixels.data(), screen.colourTable.data(), grid, out.Output());
         break;
       case kKittyProtocol:
         EncodeKitty(screen.pixels.data(), screen.colourTable.data(), grid, Zlib(), out.Output());

@@ -21,7 +21,7 @@
 #include "display.h"
 #include "fixtures.h"
 #include "font.h"
-#include "test_hooks.h"
+#include "machine/test_hooks.h"
 
 namespace {
 

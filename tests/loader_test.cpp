@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "key_names.h"
-#include "test_hooks.h"
 #include "display.h"
 #include "fixtures.h"
 #include "font.h"
+#include "machine/test_hooks.h"
+#include "pc/key_names.h"
 
 namespace {
 

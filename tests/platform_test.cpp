@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "key_names.h"
-#include "test_hooks.h"
-#include "codepage437.h"
 #include "fixtures.h"
-#include "tty_text.h"
+#include "machine/test_hooks.h"
+#include "pc/codepage437.h"
+#include "pc/key_names.h"
+#include "tty/text.h"
 
 namespace {
 

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "terminal/frame_encoder.h"
+#include "tty/cells.h"
+#include "tty/kitty.h"
+#include "tty/sixel.h"
 
 // What encode sends through a buffer of capacity bytes, the parts joined.
 // The buffer is on the heap, so that a piece past its bound overruns it

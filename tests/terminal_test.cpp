@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "key_names.h"
-#include "test_hooks.h"
 #include "fixtures.h"
-#include "terminal/frame_encoder.h"
+#include "machine/test_hooks.h"
+#include "pc/key_names.h"
 #include "terminal/key_decoder.h"
 #include "terminal_picture.h"
+#include "tty/cells.h"
+#include "tty/kitty.h"
+#include "tty/sixel.h"
 
 namespace {
 
@@ -199,7 +201,7 @@ Frame UniformFrame(uint8_t index) {
 }
 
 std::string EncodeBlocks(const Frame& frame, CellGrid grid) {
-  return Encoded([&](const FrameOutput& out) { EncodeHalfBlocks(frame.pixels.data(), frame.colourTable.data(), grid, out); });
+  return Encoded([&](const FrameOutput& out) { EncodeCells(frame.pixels.data(), frame.colourTable.data(), grid, out); });
 }
 
 TEST(HalfBlocks, FullGridIsEveryPixelExact) {
@@ -566,13 +568,13 @@ TEST(FrameOutput, PartsJoinToTheFrameAndTheStatedBoundTakesItWhole) {
     size_t whole;  // 0: no bound is stated
   };
   const Case cases[] = {
-      {"half blocks, 320x100", [&](const FrameOutput& out) { EncodeHalfBlocks(pixels, colours, {320, 100}, out); },
+      {"half blocks, 320x100", [&](const FrameOutput& out) { EncodeCells(pixels, colours, {320, 100}, out); },
        CellsMostBytes({320, 100})},
-      {"half blocks, 192x60", [&](const FrameOutput& out) { EncodeHalfBlocks(pixels, colours, {192, 60}, out); },
+      {"half blocks, 192x60", [&](const FrameOutput& out) { EncodeCells(pixels, colours, {192, 60}, out); },
        CellsMostBytes({192, 60})},
-      {"quadrants, 160x50", [&](const FrameOutput& out) { EncodeHalfBlocks(pixels, colours, {160, 50}, out); },
+      {"quadrants, 160x50", [&](const FrameOutput& out) { EncodeCells(pixels, colours, {160, 50}, out); },
        CellsMostBytes({160, 50})},
-      {"quadrants, 77x24", [&](const FrameOutput& out) { EncodeHalfBlocks(pixels, colours, {77, 24}, out); },
+      {"quadrants, 77x24", [&](const FrameOutput& out) { EncodeCells(pixels, colours, {77, 24}, out); },
        CellsMostBytes({77, 24})},
       {"kitty", [&](const FrameOutput& out) { EncodeKitty(pixels, colours, {320, 100}, Zlib(), out); },
        kKittyMostBytes},

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "terminal/frame_encoder.h"
 #include "terminal_picture.h"
 #include "tmux_pane.h"
+#include "tty/cells.h"
+#include "tty/kitty.h"
+#include "tty/sixel.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ std::vector<uint32_t> ExpectedPixels(const std::string& png, CellGrid grid) {
   Bytes table(768);
   for (size_t i = 0; i < 768; ++i) table[i] = static_cast<uint8_t>(picture.palette[i] >> 2);
   if (grid.columns == 320 && grid.rows == 100) return ColoursOf(picture.pixels, table);
-  std::string out = Encoded([&](const FrameOutput& o) { EncodeHalfBlocks(picture.pixels.data(), table.data(), grid, o); });
+  std::string out = Encoded([&](const FrameOutput& o) { EncodeCells(picture.pixels.data(), table.data(), grid, o); });
   return DecodeCells(out).quadrants;
 }
 

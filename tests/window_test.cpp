@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "test_hooks.h"
+#include "machine/test_hooks.h"
 #include "window/geometry.h"
 #include "window/key_map.h"
 #include "window/rgb_frame.h"

@@ -1,8 +1,61 @@
-#include "font_data.h"
+#include <string.h>
 
+#include "font_builder.h"
+#include "font_data.h"
+#include "formats.h"
 #include "textfx/textfx.h"
 
-tfx_font* ParseFont(const uint8_t*, size_t, int* error) {
-  if (error) *error = TFX_ERROR_FORMAT;
-  return nullptr;
+namespace {
+
+const size_t kVgaHeaderBytes = 18;
+
+bool StartsWith(const uint8_t* bytes, size_t size, const char* signature, size_t length) {
+  return size >= length && memcmp(bytes, signature, length) == 0;
+}
+
+// A table of 256 glyphs of one byte per row: 256 x N bytes, N = 1..32.
+bool IsByteTable(size_t bytes) {
+  return bytes > 0 && bytes % 256 == 0 && bytes / 256 <= kMaxCell;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameText(const char* a, size_t length, const char* b) {
+  if (length != strlen(b)) return false;
+  for (size_t i = 0; i < length; ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsUnicodeRegistry(const char* registry, size_t registryLength, const char* encoding,
+                       size_t encodingLength) {
+  if (SameText(registry, registryLength, "iso10646")) return true;
+  return SameText(registry, registryLength, "iso8859") && SameText(encoding, encodingLength, "1");
+}
+
+tfx_font* ParseFont(const uint8_t* bytes, size_t size, int* error) {
+  int ignored;
+  if (!error) error = &ignored;
+  *error = TFX_OK;
+  if (!bytes || size == 0) {
+    *error = TFX_ERROR_ARGUMENT;
+    return nullptr;
+  }
+  tfx_font* font = nullptr;
+  if (StartsWith(bytes, size, "\x36\x04", 2)) {
+    font = ParsePsf1(bytes, size, error);
+  } else if (StartsWith(bytes, size, "\x72\xb5\x4a\x86", 4)) {
+    font = ParsePsf2(bytes, size, error);
+  } else if (IsByteTable(size)) {
+    font = ParseByteTable(bytes, size, 0, error);
+  } else if (size > kVgaHeaderBytes && IsByteTable(size - kVgaHeaderBytes)) {
+    font = ParseByteTable(bytes, size, kVgaHeaderBytes, error);
+  } else {
+    *error = TFX_ERROR_FORMAT;
+  }
+  if (font) *error = TFX_OK;
+  return font;
 }

@@ -11,8 +11,8 @@
 // the far block when it is that block's start, the video memory when it is
 // VideoMemory, and near memory otherwise.
 
+#include "pc/report.h"
 #include "platform.h"
-#include "report.h"
 
 extern "C" {
 extern char __heap_start[], __heap_end[];

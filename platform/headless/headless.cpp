@@ -7,9 +7,9 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "../backend.h"
-#include "../key_names.h"
-#include "../settings.h"
+#include "machine/backend.h"
+#include "machine/settings.h"
+#include "pc/key_names.h"
 
 namespace {
 

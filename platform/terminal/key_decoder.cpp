@@ -2,8 +2,8 @@
 
 #include <string.h>
 
-#include "../codepage437.h"
-#include "../key_names.h"
+#include "pc/codepage437.h"
+#include "pc/key_names.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include <stddef.h>
 
-#include "../machine.h"
+#include "machine/machine.h"
 
 const int kEscapeTimeoutMs = 50;
 

@@ -6,7 +6,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "../machine.h"
+#include "machine/machine.h"
 #include "tty_modes.h"
 
 namespace {

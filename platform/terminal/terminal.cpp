@@ -16,12 +16,14 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "../backend.h"
-#include "../settings.h"
-#include "../tty_console.h"
-#include "../zlib_library.h"
+#include "machine/backend.h"
+#include "machine/settings.h"
+#include "posix/zlib_library.h"
+#include "tty/cells.h"
+#include "tty/console.h"
+#include "tty/kitty.h"
+#include "tty/sixel.h"
 #include "capabilities.h"
-#include "frame_encoder.h"
 #include "key_decoder.h"
 #include "signals.h"
 #include "tty_modes.h"
@@ -119,7 +121,7 @@ void SendPicture(const MachineState& m) {
       return;
     }
     case kBlocks:
-      EncodeHalfBlocks(m.video, m.colourTable, grid, out);
+      EncodeCells(m.video, m.colourTable, grid, out);
       return;
   }
 }

@@ -8,8 +8,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "../host.h"
-#include "frame_encoder.h"
+#include "posix/host.h"
+#include "tty/kitty.h"
 
 namespace {
 

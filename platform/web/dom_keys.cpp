@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "../window/key_map.h"
+#include "window/key_map.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "../backend.h"
+#include "machine/backend.h"
 
 // The modifiers held at a keydown, as the page reports them.
 enum DomModifier : uint8_t {

@@ -3,7 +3,7 @@
 
 #include <stdio.h>
 
-#include "../capture.h"
+#include "posix/capture.h"
 
 bool StartCapture(const char*) {
   fprintf(stderr, "textfx: this build writes no screenshots\n");

@@ -8,10 +8,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "../backend.h"
-#include "../codepage437.h"
-#include "../dac.h"
-#include "../heap.h"
+#include "machine/backend.h"
+#include "machine/heap.h"
+#include "pc/codepage437.h"
+#include "pc/dac.h"
 #include "dom_keys.h"
 #include "web_files.h"
 

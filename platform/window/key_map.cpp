@@ -2,7 +2,7 @@
 
 #include <SDL_keyboard.h>
 
-#include "../codepage437.h"
+#include "pc/codepage437.h"
 
 namespace {
 

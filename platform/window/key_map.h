@@ -11,7 +11,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "../machine.h"
+#include "machine/machine.h"
 
 enum KeyDownMeaning {
   kNoKey,             // nothing reaches the PC: a modifier, Pause, left Alt + a typing key ...

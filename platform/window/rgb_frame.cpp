@@ -1,6 +1,6 @@
 #include "rgb_frame.h"
 
-#include "../dac.h"
+#include "pc/dac.h"
 #include "platform.h"
 
 void ConvertToRgb(const uint8_t* video, const uint8_t* colourTable, uint32_t* pixels) {

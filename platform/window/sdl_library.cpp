@@ -1,6 +1,6 @@
 #include "sdl_library.h"
 
-#include "../shared_library.h"
+#include "posix/shared_library.h"
 
 bool LoadSdl(SdlFunctions* sdl, char* error, size_t size) {
 #define TEXTFX_SDL_NAME(name) #name,

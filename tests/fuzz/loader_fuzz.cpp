@@ -21,9 +21,9 @@
 
 #include <string>
 
-#include "test_hooks.h"
 #include "display.h"
 #include "font.h"
+#include "machine/test_hooks.h"
 
 namespace {
 

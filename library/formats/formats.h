@@ -1,0 +1,24 @@
+#pragma once
+
+// The parsers behind ParseFont, one per format. Each is given the whole file,
+// already told to be its format by its signature (or, for the headerless
+// tables, by its size), and returns a font or null with *error set to a
+// TFX_ERROR_ code. None reads outside bytes[0..size).
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "font_data.h"
+
+tfx_font* ParsePsf1(const uint8_t* bytes, size_t size, int* error);
+tfx_font* ParsePsf2(const uint8_t* bytes, size_t size, int* error);
+tfx_font* ParseBdf(const uint8_t* bytes, size_t size, int* error);
+tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error);
+// 256 glyphs 8 pixels wide, each (size - skip) / 256 rows of one byte, from
+// bytes[skip]; codepage 437.
+tfx_font* ParseByteTable(const uint8_t* bytes, size_t size, size_t skip, int* error);
+
+// Whether the X registry and encoding name the character sets whose codes
+// are Unicode code points: ISO10646 and ISO8859-1 (compared without case).
+bool IsUnicodeRegistry(const char* registry, size_t registryLength, const char* encoding,
+                       size_t encodingLength);

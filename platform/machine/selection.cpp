@@ -1,0 +1,114 @@
+// StartPlatform: the platform layer's settings and the choice of backend.
+
+#include <errno.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "posix/capture.h"
+#include "dispatch.h"
+#include "heap.h"
+#include "settings.h"
+#include "test_hooks.h"
+
+namespace {
+
+// Tried in this order when TEXTFX_PLATFORM is unset.
+const PlatformTable* const kBackends[] = {
+#ifdef TEXTFX_WITH_WEB
+    &WebPlatform,
+#else
+#ifdef TEXTFX_WITH_WINDOW
+    &WindowPlatform,
+#endif
+#ifdef TEXTFX_WITH_TERMINAL
+    &TerminalPlatform,
+#endif
+    &HeadlessPlatform,
+#endif
+};
+
+// Every entry of both tables is a pointer, so each table is an array of
+// pointer-sized words, and a null word is an entry left out.
+template <typename Table>
+bool HasNoNullEntry(const Table& table) {
+  static_assert(sizeof(Table) % sizeof(uintptr_t) == 0, "a table holds pointers only");
+  uintptr_t words[sizeof(Table) / sizeof(uintptr_t)];
+  memcpy(words, &table, sizeof table);
+  for (uintptr_t word : words)
+    if (word == 0) return false;
+  return true;
+}
+
+bool IsComplete(const PlatformTable& table) {
+  return HasNoNullEntry(table) && HasNoNullEntry(*table.host);
+}
+
+bool ReadHeapSetting() {
+  const char* text = Setting("TEXTFX_HEAP");
+  if (!text) return true;
+  errno = 0;
+  char* end = nullptr;
+  unsigned long long bytes = strtoull(text, &end, 10);
+  if (*text < '0' || *text > '9' || *end != '\0' || errno == ERANGE || bytes > 0xFFFFFFFFull) {
+    fprintf(stderr, "textfx: TEXTFX_HEAP=\"%s\" is not a number of bytes\n", text);
+    return false;
+  }
+  SetHeapCapacity(static_cast<uint32_t>(bytes));
+  return true;
+}
+
+const PlatformTable* OpenNamedBackend(const char* wanted) {
+  for (const PlatformTable* table : kBackends) {
+    if (strcmp(table->name, wanted) != 0) continue;
+    OpenResult result = table->Open();
+    if (result == kUnavailable) fprintf(stderr, "textfx: the %s platform cannot run here\n", wanted);
+    return result == kOpened ? table : nullptr;
+  }
+  fprintf(stderr, "textfx: TEXTFX_PLATFORM=\"%s\" is not one of:", wanted);
+  for (const PlatformTable* table : kBackends) fprintf(stderr, " %s", table->name);
+  fprintf(stderr, "\n");
+  return nullptr;
+}
+
+const PlatformTable* OpenFirstAvailableBackend() {
+  for (const PlatformTable* table : kBackends) {
+    OpenResult result = table->Open();
+    if (result == kRefused) return nullptr;
+    if (result == kOpened) return table;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const char* Setting(const char* name) {
+  const char* value = getenv(name);
+  return value && *value ? value : nullptr;
+}
+
+bool StartPlatform() {
+  if (!ReadHeapSetting()) return false;
+  const char* folder = Setting("TEXTFX_CAPTURE");
+  if (folder && !StartCapture(folder)) return false;
+  for (const PlatformTable* table : kBackends) {
+    if (!IsComplete(*table)) {
+      fprintf(stderr, "textfx: the %s platform is incomplete\n", table->name);
+      return false;
+    }
+  }
+  ResetMachine(kTextMode);
+  const char* wanted = Setting("TEXTFX_PLATFORM");
+  const PlatformTable* table = wanted ? OpenNamedBackend(wanted) : OpenFirstAvailableBackend();
+  if (!table) return false;
+  SetActiveBackend(table);
+  return true;
+}
+
+const PlatformTable* InstallPlatform(const PlatformTable* table) {
+  ResetMachine(kTextMode);
+  return SetActiveBackend(table);
+}
+
+bool PlatformTableIsComplete(const PlatformTable& table) { return IsComplete(table); }

@@ -1,0 +1,15 @@
+#pragma once
+
+// The text screen shown on a terminal, for the backends whose text mode is
+// the terminal the program was started from (the terminal itself, and the
+// window's controlling terminal). The machine's 80x25 cells go to the
+// terminal open at fd from its top-left corner, cut to the size the terminal
+// tells (80x25 where it tells none), encoded as text.h says.
+
+#include <stdint.h>
+
+// Shows rows firstRow to lastRow (inclusive, 0 to 24), then the cursor.
+// Returns 0, or kGeneralFailure when the terminal takes no more.
+uint8_t ShowTextRows(int fd, uint8_t firstRow, uint8_t lastRow);
+// Moves the terminal's cursor to the text cursor.
+void ShowTextCursor(int fd);

@@ -1,0 +1,75 @@
+#pragma once
+
+// Where a terminal picture's bytes go, shared by the encoders of every
+// protocol (cells.h, kitty.h, sixel.h). Every encoding starts at the
+// top-left corner and is wrapped in one synchronised update
+// (CSI ? 2026 h ... l), which terminals without it ignore. The encoders
+// depend on their arguments alone, though they share scratch space and are
+// not reentrant.
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "platform.h"
+
+// Where an encoding goes: a buffer the caller owns, handed to flush each
+// time the next piece would not fit and once at the end, so that flush gets
+// the whole encoding, in order, in one part or more. A piece is a row of
+// cells, a chunk of a kitty image, a sixel register's line of a band.
+typedef void (*FrameFlush)(const uint8_t* bytes, size_t count, void* context);
+struct FrameOutput {
+  uint8_t* bytes;
+  size_t capacity;  // at least kFramePieceBytes
+  FrameFlush flush;
+  void* context;
+};
+
+// The largest piece: a row of 320 cells, at most 40 bytes each (both
+// colours, "\e[38;2;255;255;255;48;2;255;255;255m", and a three-byte
+// glyph), and the CR LF before it. Every other piece is smaller: a kitty
+// chunk 4224 bytes, the sixel colour registers 5184, a register's line at
+// most 1606.
+const size_t kFramePieceBytes = kVideoWidth * 40 + 2;
+
+// The synchronised update's start (with the move to the top-left corner)
+// and end (with the attributes reset).
+inline constexpr char kBeginUpdate[] = "\x1b[?2026h\x1b[H";
+inline constexpr char kEndUpdate[] = "\x1b[0m\x1b[?2026l";
+
+// Fills the caller's buffer through a raw pointer; Ensure is called once per
+// piece with a bound on what follows, so the inner loops never check.
+class FrameWriter {
+ public:
+  explicit FrameWriter(const FrameOutput& out) : out_(out), used_(0) {}
+  uint8_t* Ensure(size_t bytes) {
+    if (used_ + bytes > out_.capacity) Flush();
+    return out_.bytes + used_;
+  }
+  void Commit(uint8_t* end) { used_ = static_cast<size_t>(end - out_.bytes); }
+  void Put(const char* text) {
+    size_t length = strlen(text);
+    memcpy(Ensure(length), text, length);
+    used_ += length;
+  }
+  void Flush() {
+    if (used_) out_.flush(out_.bytes, used_, out_.context);
+    used_ = 0;
+  }
+
+ private:
+  const FrameOutput& out_;
+  size_t used_;
+};
+
+// Writers into a piece Ensure made room for; each returns the end of what
+// it wrote. Put copies a literal without its terminating zero.
+template <size_t N>
+uint8_t* Put(uint8_t* p, const char (&text)[N]) {
+  memcpy(p, text, N - 1);
+  return p + N - 1;
+}
+// n in decimal, the shortest spelling: at most 10 bytes.
+uint8_t* PutNumber(uint8_t* p, unsigned n);
+// ";R;G;B" of 0xRRGGBB: at most 12 bytes.
+uint8_t* PutRgb(uint8_t* p, uint32_t rgb);

@@ -1,0 +1,33 @@
+#pragma once
+
+// The picture's place on a terminal in character cells, and the 320x200
+// picture scaled to it as truecolour pixels, for the cell encoders
+// (cells.h) and for the size kitty scales its image to.
+
+#include <stdint.h>
+
+// The picture's place on the terminal, in character cells from the top-left
+// corner.
+struct CellGrid {
+  uint16_t columns;
+  uint16_t rows;
+};
+
+// 320x100 cells when the terminal has that many or more (one pixel per half
+// cell, exact); otherwise the largest grid of the same 16:5 shape that fits
+// (160x50, 80x25, 77x24 ...), at least 1x1.
+CellGrid FitGrid(uint16_t terminalColumns, uint16_t terminalRows);
+
+// The colours of the grid's pixels, columns wide and 2 * rows high, row-major,
+// as 0xRRGGBB with the 6-bit components widened to 8 bits. The grid is at
+// most 320x100; a smaller one gets the area average of the pixels each of
+// its pixels covers, each component rounded to the nearest DAC level (one
+// of the 64 a 6-bit component widens to).
+// pixels: 64000 indices; colourTable: 768 bytes, the DAC's low 6 bits used.
+void ScaleToGrid(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid, uint32_t* rgb);
+
+// The nearest of the 64 levels the DAC shows to an 8-bit component (0 to
+// 255), as 8 bits: an averaged pixel gets no colour the PC could not have
+// shown, and neighbours that differ by less than a level send one colour
+// code instead of two.
+uint32_t NearestDacLevel(uint32_t component);

@@ -1,0 +1,37 @@
+#pragma once
+
+// The 320x200 picture as a sixel image, and its size on a terminal.
+
+#include <stdint.h>
+
+#include "frame_output.h"
+
+// The largest sixel picture EncodeSixel makes: five times the PC's 320x240.
+const uint16_t kMaxSixelWidth = 1600;
+const uint16_t kMaxSixelHeight = 1200;
+// What xterm accepts unless told otherwise (its maxGraphicSize); larger
+// images it drops whole.
+const uint16_t kDefaultSixelLimit = 1000;
+
+struct SixelSize {
+  uint16_t width, height;
+};
+
+// The size of the sixel picture on a terminal of columns x rows cells, each
+// cellWidth x cellHeight pixels (0 when not known), that takes images up to
+// maxWidth x maxHeight (0 when not said: kDefaultSixelLimit). The picture
+// has the PC screen's 4:3 shape, in whole multiples of 320x240 (each pixel
+// k device pixels wide) where one fits, else in whole 4x3 steps; it stops a
+// row short of the bottom, since an image reaching the bottom row scrolls
+// the screen. With the cell size unknown it is 320x240.
+SixelSize FitSixel(uint16_t columns, uint16_t rows, uint16_t cellWidth, uint16_t cellHeight, uint16_t maxWidth,
+                   uint16_t maxHeight);
+
+// The 256 colours of the table as colour registers 0-255, the picture
+// scaled to width x height device pixels (nearest pixel; 1 to
+// kMaxSixelWidth wide, 1 to kMaxSixelHeight high). Its bound is 256
+// register lines a band, each as wide as the picture, 82 MB at the largest
+// size, so no buffer is sure to take a frame whole (the demo's screens
+// take 112 to 352 KB).
+void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t width, uint16_t height,
+                 const FrameOutput& out);

@@ -1,0 +1,295 @@
+// The font formats behind tfx_font_load: small fonts made here for every
+// way a file can be wrong, and Debian's own fonts read pixel for pixel
+// against a second, independent reading (font_reference.cpp).
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "font_data.h"
+#include "font_reference.h"
+#include "textfx/textfx.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put32(Bytes& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+
+// A PSF1 font of 256 (or 512) glyphs of `height` rows; glyph g's rows all g.
+Bytes Psf1(uint8_t mode, uint8_t height, const Bytes& table = {}) {
+  Bytes f = {0x36, 0x04, mode, height};
+  size_t count = mode & 1 ? 512 : 256;
+  for (size_t g = 0; g < count * height; ++g) f.push_back(uint8_t(g / height));
+  f.insert(f.end(), table.begin(), table.end());
+  return f;
+}
+
+Bytes Psf1Table(size_t count, const std::map<size_t, std::vector<uint16_t>>& entries) {
+  Bytes t;
+  for (size_t g = 0; g < count; ++g) {
+    auto it = entries.find(g);
+    if (it != entries.end())
+      for (uint16_t v : it->second) t.push_back(uint8_t(v)), t.push_back(uint8_t(v >> 8));
+    t.push_back(0xFF), t.push_back(0xFF);
+  }
+  return t;
+}
+
+// A PSF2 font of `count` glyphs width x height, every byte 0xFF; `table` is
+// appended as it is.
+Bytes Psf2(uint32_t width, uint32_t height, uint32_t count, const Bytes& table = {}) {
+  const uint32_t charsize = height * ((width + 7) / 8);
+  Bytes f(32 + size_t(count) * charsize, 0xFF);
+  const uint8_t magic[] = {0x72, 0xb5, 0x4a, 0x86};
+  std::memcpy(f.data(), magic, 4);
+  Put32(f, 4, 0);
+  Put32(f, 8, 32);
+  Put32(f, 12, table.empty() ? 0 : 1);
+  Put32(f, 16, count);
+  Put32(f, 20, charsize);
+  Put32(f, 24, height);
+  Put32(f, 28, width);
+  f.insert(f.end(), table.begin(), table.end());
+  return f;
+}
+
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+Bytes Cut(Bytes b, size_t keep) {
+  b.resize(keep);
+  return b;
+}
+
+Bytes Patched32(Bytes b, size_t at, uint32_t v) {
+  Put32(b, at, v);
+  return b;
+}
+
+struct FontDeleter {
+  void operator()(tfx_font* font) const { free(font); }
+};
+using FontPtr = std::unique_ptr<tfx_font, FontDeleter>;
+
+FontPtr Parse(const Bytes& b, int* error) { return FontPtr(ParseFont(b.data(), b.size(), error)); }
+
+// The font's map as keys (code point, or sequence) to glyphs, the first
+// entry of each key as a lookup finds it.
+std::map<std::u32string, size_t> MapOf(const tfx_font& font) {
+  std::map<std::u32string, size_t> keys;
+  for (uint32_t i = 0; i < font.mapCount; ++i) {
+    const FontMapping& m = font.map[i];
+    std::u32string key(1, char32_t(m.first));
+    for (uint32_t k = 0; k < m.extra; ++k) key += char32_t(font.sequencePool[m.sequence + k]);
+    keys.emplace(key, m.glyph);
+  }
+  return keys;
+}
+
+bool Lit(const tfx_font& font, size_t glyph, int x, int y) {
+  return font.glyphs[(glyph * font.height + size_t(y)) * font.rowBytes + size_t(x) / 8] >> (7 - x % 8) & 1;
+}
+
+struct Failure {
+  const char* name;
+  Bytes file;
+  int error;
+};
+
+TEST(FontFormats, EveryBadFileHasItsCode) {
+  const Bytes psf2 = Psf2(5, 8, 4, Text("A\xFF" "B\xFF" "C\xFF" "D\xFF"));
+  Bytes psf1Overflow = Psf1(2, 8, Psf1Table(256, {}));
+  const std::vector<uint16_t> longSequence(1, 0xFFFE);
+  std::vector<uint16_t> seventeen = longSequence;
+  for (int i = 0; i < 17; ++i) seventeen.push_back(uint16_t(0x41 + i));
+  const Failure failures[] = {
+      {"empty", {}, TFX_ERROR_ARGUMENT},
+      {"no signature, no table size", Text("hello"), TFX_ERROR_FORMAT},
+      {"gzip, not yet unpacked", {0x1f, 0x8b, 8, 0, 0, 0, 0, 0}, TFX_ERROR_FORMAT},
+      {"a byte table of 33 rows", Bytes(256 * 33), TFX_ERROR_FORMAT},
+      {"psf1 header alone", {0x36, 0x04, 0, 16}, TFX_ERROR_TRUNCATED},
+      {"psf1 signature alone", {0x36, 0x04}, TFX_ERROR_TRUNCATED},
+      {"psf1 of 0 rows", Psf1(0, 0), TFX_ERROR_CELL_SIZE},
+      {"psf1 of 33 rows", Psf1(0, 33), TFX_ERROR_CELL_SIZE},
+      {"psf1 a byte short", Cut(Psf1(0, 16), 4 + 4095), TFX_ERROR_TRUNCATED},
+      {"psf1 512 glyphs, 256 there", Cut(Psf1(1, 8), 4 + 256 * 8), TFX_ERROR_TRUNCATED},
+      {"psf1 table flagged, absent", Psf1(2, 8), TFX_ERROR_TRUNCATED},
+      {"psf1 table without its last end", Cut(psf1Overflow, psf1Overflow.size() - 2), TFX_ERROR_TRUNCATED},
+      {"psf1 table odd byte at its end", Cut(psf1Overflow, psf1Overflow.size() - 1), TFX_ERROR_TRUNCATED},
+      {"psf1 sequence of 17", Psf1(2, 8, Psf1Table(256, {{0, seventeen}})), TFX_ERROR_MALFORMED},
+      {"psf2 header cut", Cut(psf2, 31), TFX_ERROR_TRUNCATED},
+      {"psf2 version 1", Patched32(psf2, 4, 1), TFX_ERROR_MALFORMED},
+      {"psf2 header size 16", Patched32(psf2, 8, 16), TFX_ERROR_MALFORMED},
+      {"psf2 header past the end", Patched32(psf2, 8, 1u << 31), TFX_ERROR_TRUNCATED},
+      {"psf2 no glyphs", Patched32(psf2, 16, 0), TFX_ERROR_MALFORMED},
+      {"psf2 4 billion glyphs", Patched32(psf2, 16, 0xFFFFFFFF), TFX_ERROR_TRUNCATED},
+      {"psf2 glyph size not the cell's", Patched32(psf2, 20, 9), TFX_ERROR_MALFORMED},
+      {"psf2 33 rows", Patched32(Patched32(psf2, 24, 33), 20, 33), TFX_ERROR_CELL_SIZE},
+      {"psf2 0 rows", Patched32(psf2, 24, 0), TFX_ERROR_CELL_SIZE},
+      {"psf2 33 columns", Patched32(Patched32(psf2, 28, 33), 20, 40), TFX_ERROR_CELL_SIZE},
+      {"psf2 a cell of 2^32 columns", Patched32(psf2, 28, 0xFFFFFFFF), TFX_ERROR_CELL_SIZE},
+      {"psf2 glyphs cut", Cut(Psf2(5, 8, 4), 32 + 31), TFX_ERROR_TRUNCATED},
+      {"psf2 table cut", Cut(psf2, psf2.size() - 1), TFX_ERROR_TRUNCATED},
+      {"psf2 table with a lone continuation byte", Psf2(5, 8, 1, Text("\x80\xFF")), TFX_ERROR_MALFORMED},
+      {"psf2 table with an overlong form", Psf2(5, 8, 1, Text("\xC0\x80\xFF")), TFX_ERROR_MALFORMED},
+      {"psf2 table with a surrogate", Psf2(5, 8, 1, Text("\xED\xA0\x80\xFF")), TFX_ERROR_MALFORMED},
+      {"psf2 table past U+10FFFF", Psf2(5, 8, 1, Text("\xF4\x90\x80\x80\xFF")), TFX_ERROR_MALFORMED},
+      {"psf2 table cut in a character", Psf2(5, 8, 1, Text("\xE2\x82")), TFX_ERROR_TRUNCATED},
+      {"psf2 of 64 x 64, as spleen's largest", Psf2(64, 64, 1), TFX_ERROR_CELL_SIZE},
+  };
+  for (const Failure& f : failures) {
+    int error = -1;
+    FontPtr font = Parse(f.file, &error);
+    EXPECT_EQ(font, nullptr) << f.name;
+    EXPECT_EQ(error, f.error) << f.name;
+  }
+  int* noError = nullptr;
+  EXPECT_EQ(ParseFont(nullptr, 4096, noError), nullptr);
+}
+
+TEST(FontFormats, TablesAndPsfFontsAreLaidOut) {
+  Bytes raw(256 * 8);
+  for (size_t i = 0; i < raw.size(); ++i) raw[i] = uint8_t(i / 8);
+  Bytes vga(18, 0x5A);
+  for (size_t i = 0; i < 256 * 16; ++i) vga.push_back(uint8_t(i / 16));
+  struct Case {
+    const char* name;
+    Bytes file;
+    int width, height;
+    uint32_t glyphs, mapCount, replacement;
+  };
+  const Case cases[] = {
+      {"raw 8 rows", raw, 8, 8, 256, 0, '?'},
+      {"raw 32 rows", Bytes(256 * 32), 8, 32, 256, 0, '?'},
+      {"raw 1 row", Bytes(256), 8, 1, 256, 0, '?'},
+      {"font.vga layout", vga, 8, 16, 256, 0, '?'},
+      {"psf1 512, no table", Psf1(1, 14), 8, 14, 512, 0, '?'},
+      {"psf1 with a table", Psf1(2, 16, Psf1Table(256, {{7, {'?'}}, {9, {0xFFFD}}})), 8, 16, 256, 2, 9},
+      {"psf2 without U+FFFD", Psf2(32, 32, 2, Text("?\xFF" "a\xFF")), 32, 32, 2, 2, 0},
+      {"psf2 without U+FFFD or ?", Psf2(1, 1, 2, Text("a\xFF" "b\xFF")), 1, 1, 2, 2, 0},
+  };
+  for (const Case& c : cases) {
+    int error = -1;
+    FontPtr font = Parse(c.file, &error);
+    ASSERT_NE(font, nullptr) << c.name << ": error " << error;
+    EXPECT_EQ(error, TFX_OK) << c.name;
+    EXPECT_EQ(font->width, c.width) << c.name;
+    EXPECT_EQ(font->height, c.height) << c.name;
+    EXPECT_EQ(font->rowBytes, (c.width + 7) / 8) << c.name;
+    EXPECT_EQ(font->glyphCount, c.glyphs) << c.name;
+    EXPECT_EQ(font->mapCount, c.mapCount) << c.name;
+    EXPECT_EQ(font->replacement, c.replacement) << c.name;
+  }
+  int error;
+  FontPtr font = Parse(vga, &error);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(std::memcmp(font->glyphs, vga.data() + 18, 4096), 0) << "the header is skipped";
+}
+
+TEST(FontFormats, Psf2TablesKeepSequencesAndMaskPadding) {
+  // 5 x 3 glyphs of all-ones bytes; glyph 1 is "é" both precomposed and as
+  // e + U+0301, glyph 2 the replacement.
+  const Bytes file = Psf2(5, 3, 3, Text("e\xFF" "\xC3\xA9\xFE" "e\xCC\x81\xFF" "\xEF\xBF\xBD\xFF"));
+  int error;
+  FontPtr font = Parse(file, &error);
+  ASSERT_NE(font, nullptr) << error;
+  const std::map<std::u32string, size_t> expected = {
+      {U"e", 0}, {U"\u00e9", 1}, {U"e\u0301", 1}, {U"\ufffd", 2}};
+  EXPECT_EQ(MapOf(*font), expected);
+  EXPECT_EQ(font->replacement, 2u);
+  for (uint32_t i = 0; i + 1 < font->mapCount; ++i) {
+    const FontMapping &a = font->map[i], &b = font->map[i + 1];
+    EXPECT_TRUE(a.first < b.first || (a.first == b.first && a.extra >= b.extra)) << "map order at " << i;
+  }
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(font->glyphs[row], 0xF8) << "bits past the width are clear";
+}
+
+// Debian's fonts, from the packages .ci/run installs.
+struct DebianFont {
+  const char* path;
+  const char* package;
+  int width, height;
+  size_t glyphs;  // 0: not checked (PCF and BDF keep the glyphs they map)
+};
+
+const DebianFont kDebianFonts[] = {
+    {"/usr/share/consolefonts/Lat15-Terminus16.psf.gz", "console-setup-linux", 8, 16, 256},
+    {"/usr/share/consolefonts/Unifont-APL8x16.psf.gz", "psf-unifont", 8, 16, 512},
+    {"/usr/share/consolefonts/spleen-8x16.psfu.gz", "fonts-spleen", 8, 16, 512},
+    {"/usr/share/consolefonts/spleen-5x8.psfu.gz", "fonts-spleen", 5, 8, 0},
+    {"/usr/share/consolefonts/spleen-12x24.psfu.gz", "fonts-spleen", 12, 24, 0},
+    {"/usr/share/consolefonts/Uni3-Terminus32x16.psf.gz", "console-setup-linux", 16, 32, 512},
+    {"/usr/share/consolefonts/Lat2-Terminus14.psf.gz", "console-setup-linux", 8, 14, 0},
+};
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+void ExpectSameFont(const std::string& name, const tfx_font& font, const ReferenceFont& reference,
+                    bool sameIndices) {
+  ASSERT_EQ(font.width, reference.width) << name;
+  ASSERT_EQ(font.height, reference.height) << name;
+  if (sameIndices) {
+    ASSERT_EQ(font.glyphCount, reference.glyphs.size()) << name;
+    for (size_t g = 0; g < reference.glyphs.size(); ++g)
+      for (int y = 0; y < font.height; ++y)
+        for (int x = 0; x < font.width; ++x)
+          ASSERT_EQ(Lit(font, g, x, y), reference.glyphs[g][size_t(y) * font.width + x])
+              << name << ": glyph " << g << " at " << x << "," << y;
+  }
+  const std::map<std::u32string, size_t> ours = MapOf(font);
+  ASSERT_EQ(ours.size(), reference.unicode.size()) << name;
+  for (const auto& [key, glyph] : reference.unicode) {
+    auto it = ours.find(key);
+    ASSERT_NE(it, ours.end()) << name << ": U+" << std::hex << uint32_t(key[0]) << " missing";
+    for (int y = 0; y < font.height; ++y)
+      for (int x = 0; x < font.width; ++x)
+        ASSERT_EQ(Lit(font, it->second, x, y), reference.glyphs[glyph][size_t(y) * font.width + x])
+            << name << ": U+" << std::hex << uint32_t(key[0]) << std::dec << " at " << x << "," << y;
+  }
+}
+
+class DebianFonts : public testing::TestWithParam<DebianFont> {};
+
+TEST_P(DebianFonts, ReadAsAnIndependentDecoderReadsThem) {
+  const DebianFont& d = GetParam();
+  if (!Exists(d.path)) GTEST_SKIP() << d.path << " is missing: install " << d.package;
+  const Bytes file = ReadFontFile(d.path);
+  ASSERT_FALSE(file.empty()) << d.path;
+  int error = -1;
+  FontPtr font = Parse(file, &error);
+  ASSERT_NE(font, nullptr) << d.path << ": " << error;
+  EXPECT_EQ(font->width, d.width);
+  EXPECT_EQ(font->height, d.height);
+  if (d.glyphs) {
+    EXPECT_EQ(font->glyphCount, d.glyphs);
+  }
+  EXPECT_GT(font->mapCount, 0u);
+  const ReferenceFont reference = DecodeReference(file);
+  ASSERT_EQ(reference.failure, "");
+  ExpectSameFont(d.path, *font, reference, true);
+}
+
+std::string FontName(const testing::TestParamInfo<DebianFont>& info) {
+  std::string name = info.param.path;
+  name = name.substr(name.rfind('/') + 1);
+  name = name.substr(0, name.find('.'));
+  for (char& c : name) {
+    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Packages, DebianFonts, testing::ValuesIn(kDebianFonts), FontName);
+
+}  // namespace
