@@ -7,7 +7,9 @@
 // `exitStatus` appears at the end.
 
 var page = {
-  presents: 0,     // pictures put on the canvas so far
+  presents: 0,     // pictures the program has presented
+  shown: 0,        // of which the canvas has shown so many
+  pixels: 0,       // where the program keeps the picture still to draw, as RGBA
   started: false,  // the program's platform is open, so its calls can be made
   wake: null,      // resolves the wait for input under way
   files: {},       // name: bytes, or { code, words } of the failure
@@ -179,9 +181,12 @@ function pageWake() {
 }
 
 function pageWaitForInput() {
+  pageFlush();
   return new Promise(function (resolve) { page.wake = resolve; });
 }
 
+// What the program draws before this wait shows in the frame it ends in, so
+// it is not drawn now.
 function pageWaitForFrame() {
   return new Promise(function (resolve) { requestAnimationFrame(resolve); });
 }
@@ -190,15 +195,23 @@ function pageShowMode(graphics) {
   document.body.classList.toggle('graphics', graphics);
 }
 
-// The picture goes on the canvas at once: the canvas shows what it holds at
-// the next animation frame, the one the program's retrace wait ends in.
+// The program's pictures go on the canvas when it stops to wait, or ends:
+// the last one counts, and the canvas shows it at the next animation frame.
+// A picture after a retrace wait is drawn in the frame the wait ended in.
 function pagePaint(pixels, presented) {
   if (presented) ++page.presents;
-  var rgba = new Uint8ClampedArray(HEAPU8.buffer, pixels, 320 * 200 * 4);
+  page.pixels = pixels;
+}
+
+function pageFlush() {
+  if (!page.pixels) return;
+  var rgba = new Uint8ClampedArray(HEAPU8.buffer, page.pixels, 320 * 200 * 4);
+  page.pixels = 0;
   pageElement('screen').getContext('2d').putImageData(new ImageData(rgba, 320, 200), 0, 0);
   pageView();
-  if (!presented) return;
-  if (page.presents == 1) performance.mark('first-screen');
+  if (!page.presents || page.presents == page.shown) return;
+  if (!page.shown) performance.mark('first-screen');
+  page.shown = page.presents;
   document.body.dataset.screens = page.presents;
   pageElement('view').setAttribute('aria-label', kScreenNames[Math.min(page.presents, 3)]);
 }
@@ -213,16 +226,21 @@ function pageView() {
   var width = Math.max(1, Math.round(view.clientWidth * ratio));
   var height = Math.max(1, Math.round(view.clientHeight * ratio));
   var enlarged = page.enlarged || (page.enlarged = document.createElement('canvas'));
-  enlarged.width = 320 * Math.ceil(width / 320);
-  enlarged.height = 200 * Math.ceil(height / 200);
+  // A canvas given its size anew starts again from nothing, so only a new
+  // size is given.
+  pageResize(enlarged, 320 * Math.ceil(width / 320), 200 * Math.ceil(height / 200));
   var context = enlarged.getContext('2d');
   context.imageSmoothingEnabled = false;
   context.drawImage(pageElement('screen'), 0, 0, enlarged.width, enlarged.height);
-  view.width = width;
-  view.height = height;
+  pageResize(view, width, height);
   context = view.getContext('2d');
   context.imageSmoothingQuality = 'high';
   context.drawImage(enlarged, 0, 0, width, height);
+}
+
+function pageResize(canvas, width, height) {
+  if (canvas.width != width) canvas.width = width;
+  if (canvas.height != height) canvas.height = height;
 }
 
 function pageSetRow(row, html, report) {
@@ -232,6 +250,7 @@ function pageSetRow(row, html, report) {
 }
 
 function pageExit(status) {
+  pageFlush();
   page.ended = true;
   document.body.classList.add('ended');
   document.body.dataset.exitStatus = status;
