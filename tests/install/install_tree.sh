@@ -25,7 +25,7 @@ for name in tex.scr tex.pal font.vga broadway.fnt; do
   cmp -s "$source/assets/$name" "$data/$name" || fail "installed $name differs from assets/$name"
 done
 # Every installed file is one of the manifest's, so an uninstall finds them all.
-(cd "$prefix" && find . -type f | sed "s|^\.|$prefix|" | sort) >"$scratch/tree"
+(cd "$prefix" && find . \( -type f -o -type l \) | sed "s|^\.|$prefix|" | sort) >"$scratch/tree"
 sort "$build/install_manifest.txt" >"$scratch/manifest"
 cmp -s "$scratch/tree" "$scratch/manifest" || fail "files outside the manifest: $(comm -3 "$scratch/tree" "$scratch/manifest")"
 
@@ -65,7 +65,10 @@ status=0
 
 if [ "$has_render" = 1 ]; then
   [ -x "$prefix/bin/textfx-render" ] || fail "bin/textfx-render not installed"
-  reported=$("$prefix/bin/textfx-render" --version) || fail "textfx-render --version failed"
+  # A private prefix is not among the loader's folders: name the library's.
+  libraries=$(find "$prefix" -name '*.so*' -printf '%h\n' | sort -u | paste -sd:)
+  reported=$(LD_LIBRARY_PATH=$libraries "$prefix/bin/textfx-render" --version) ||
+    fail "textfx-render --version failed"
   echo "$reported" | grep -qF "$version" || fail "textfx-render --version says '$reported', not $version"
   [ -f "$prefix/share/man/man1/textfx-render.1" ] || fail "textfx-render(1) not installed"
 else
