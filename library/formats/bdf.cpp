@@ -8,6 +8,7 @@ namespace {
 // Numbers past these are no font's; they keep every sum below from
 // overflowing.
 const long kNumberLimit = 1 << 20;
+const long kCodeLimit = 1 << 24;
 const long kMaxBitmapSide = 4096;
 const long kLastCodePoint = 0x10FFFF;
 
@@ -84,7 +85,7 @@ int ReadGlyph(TextLines* lines, BdfHeader* header, FontBuilder* builder, size_t*
   while (lines->Next(&line)) {
     const TextSpan key = WordOf(line, 0);
     if (SpanIs(key, "ENCODING")) {
-      if (int failure = ReadNumbers(line, kNumberLimit, &code, 1)) return failure;
+      if (int failure = ReadNumbers(line, kCodeLimit, &code, 1)) return failure;
     } else if (SpanIs(key, "DWIDTH")) {
       if (int failure = ReadNumbers(line, kNumberLimit, &advance, 1)) return failure;
     } else if (SpanIs(key, "BBX")) {
