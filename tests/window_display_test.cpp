@@ -301,11 +301,12 @@ class WindowRun : public ::testing::Test {
 
   // Starts the program without a controlling terminal, as from a desktop
   // launcher, and finds its window.
-  void Start() {
+  void Start(const Environment& extra = {}) {
     Child::Options options = DetachedIn(folder_, "output.txt");
     options.environment = {{"DISPLAY", server_.display()},
                            {"TEXTFX_PLATFORM", "window"},
                            {"TEXTFX_CAPTURE", folder_.path()}};
+    options.environment.insert(options.environment.end(), extra.begin(), extra.end());
     textfx_.reset(new Child({TEXTFX_BINARY}, options));
     ProcessResult found =
         server_.Run({FindTool("xdotool"), "search", "--sync", "--name", "^textfx$"}, 30000);
@@ -397,6 +398,29 @@ TEST_F(WindowRun, ShowsEachScreenCrispAt4To3AndEndsWith0AfterThreeKeys) {
   EXPECT_EQ(ReadFileText(folder_.File("console.txt")).substr(0, 3), ":)\n");
   // Without a terminal the farewell goes nowhere.
   EXPECT_EQ(ReadFileText(folder_.File("output.txt")), "");
+}
+
+// Xvfb gives no direct rendering, so the only GL there is Mesa's software
+// one, which costs more to start than the whole first screen. And with no
+// session bus, none is started: libdbus would run the dbus-launch it finds
+// first on PATH, here one that leaves a mark.
+TEST_F(WindowRun, UnderXvfbMapsNoGlAndStartsNoSessionBus) {
+  std::string tools = folder_.File("tools");
+  ASSERT_EQ(mkdir(tools.c_str(), 0755), 0);
+  std::string launcher = tools + "/dbus-launch";
+  std::string script = "#!/bin/sh\ntouch '" + folder_.File("bus-launched") + "'\nexit 1\n";
+  folder_.Write("tools/dbus-launch", Bytes(script.begin(), script.end()));
+  ASSERT_EQ(chmod(launcher.c_str(), 0755), 0);
+  const char* path = getenv("PATH");
+  Start({{"PATH", tools + ":" + (path ? path : "/usr/bin:/bin")},
+         {"DBUS_SESSION_BUS_ADDRESS", ""},
+         {"XDG_RUNTIME_DIR", folder_.path()}});
+  ASSERT_EQ(MismatchesWithScreen(1), 0);
+  std::string maps = ReadFileText("/proc/" + std::to_string(textfx_->pid()) + "/maps");
+  ASSERT_NE(maps.find("libSDL2"), std::string::npos);
+  for (const char* library : {"libGL", "libEGL", "swrast_dri", "libLLVM"})
+    EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped";
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("bus-launched")));
 }
 
 // Without a compositor the X server keeps no copy of the window: whatever

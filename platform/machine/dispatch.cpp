@@ -5,11 +5,12 @@
 #include <string.h>
 
 #include "pc/report.h"
-#include "posix/capture.h"
+#include "screen_watcher.h"
 
 namespace {
 
 const PlatformTable* active = nullptr;
+const ScreenWatcher* watcher = nullptr;
 
 const char* ReasonFor(uint8_t code) {
   switch (code) {
@@ -18,6 +19,16 @@ const char* ReasonFor(uint8_t code) {
     case kOutOfMemory: return "not enough memory";
     default: return LastSystemError();
   }
+}
+
+// "first: second" into size bytes at out, cut where it does not fit. (The
+// web build carries no printf.)
+void JoinWords(char* out, size_t size, const char* first, const char* second) {
+  const char* parts[] = {first, ": ", second};
+  char* end = out + size - 1;
+  for (const char* part : parts)
+    while (*part && out < end) *out++ = *part++;
+  *out = '\0';
 }
 
 }  // namespace
@@ -37,6 +48,8 @@ const PlatformTable* SetActiveBackend(const PlatformTable* table) {
   return previous;
 }
 
+void WatchScreen(const ScreenWatcher* screenWatcher) { watcher = screenWatcher; }
+
 const FarBytes VideoMemory = MutableMachine().video;
 
 void SetVideoMode(uint8_t mode) {
@@ -49,7 +62,7 @@ void MoveBlock32(FarBytes destination, ConstFarBytes source, uint16_t count) {
   const PlatformTable& backend = ActiveBackend();
   memmove(destination, source, static_cast<size_t>(count) * 4);
   if (destination != VideoMemory) return;
-  CaptureScreen(Machine());
+  if (watcher) watcher->PictureShown(Machine());
   backend.PresentVideo();
 }
 
@@ -63,7 +76,7 @@ void WriteColourTable(const uint8_t* rgb) {
 
 void ExitProgram(uint8_t status) {
   const PlatformTable& backend = ActiveBackend();
-  if (Machine().videoMode == kTextMode) CaptureConsole(Machine());
+  if (watcher && Machine().videoMode == kTextMode) watcher->TextScreenAtExit(Machine());
   backend.Close();
   backend.host->Exit(status);
   abort();
@@ -74,7 +87,7 @@ void RunError(uint8_t code, uint16_t segment, uint16_t offset, const char* subje
   char line[kReportLineBytes + 1];
   FormatReport(line, code, segment, offset);
   char reason[300];
-  snprintf(reason, sizeof reason, "%s: %s", subject, ReasonFor(code));
+  JoinWords(reason, sizeof reason, subject, ReasonFor(code));
   backend.Close();
   backend.host->WriteReport(line, reason);
   backend.host->Exit(code);

@@ -2,8 +2,6 @@
 
 #include <stdlib.h>
 
-#include "test_hooks.h"
-
 namespace {
 
 uint32_t capacity = kDefaultHeapBytes;

@@ -9,7 +9,6 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "posix/capture.h"
 #include "dispatch.h"
 #include "heap.h"
 #include "settings.h"
@@ -110,11 +109,6 @@ void OccupyStandardDescriptors() {
 
 }  // namespace
 
-const char* Setting(const char* name) {
-  const char* value = getenv(name);
-  return value && *value ? value : nullptr;
-}
-
 bool StartPlatform() {
 #ifndef TEXTFX_WITH_WEB
   OccupyStandardDescriptors();
@@ -123,8 +117,9 @@ bool StartPlatform() {
   signal(SIGXFSZ, SIG_IGN);
 #endif
   if (!ReadHeapSetting()) return false;
-  const char* folder = Setting("TEXTFX_CAPTURE");
-  if (folder && !StartCapture(folder)) return false;
+#ifndef TEXTFX_WITH_WEB
+  if (!StartPosixHost()) return false;
+#endif
   for (const PlatformTable* table : kBackends) {
     if (!IsComplete(*table)) {
       SayOnStderr("textfx: the %s platform is incomplete\n", table->name);

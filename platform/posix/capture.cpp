@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "machine/host.h"
 #include "pc/dac.h"
-#include "host.h"
 #include "png_library.h"
 
 namespace {

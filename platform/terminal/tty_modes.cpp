@@ -10,8 +10,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "machine/host.h"
 #include "machine/machine.h"
-#include "posix/host.h"
 #include "tty/kitty.h"
 
 namespace {

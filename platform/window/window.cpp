@@ -8,22 +8,26 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 
 #include "machine/backend.h"
 #include "machine/settings.h"
+#include "pc/dac.h"
+#include "posix/posix_host.h"
 #include "tty/console.h"
 #include "geometry.h"
+#include "gpu.h"
 #include "key_map.h"
-#include "rgb_frame.h"
 #include "sdl_library.h"
 
 namespace {
 
-// The VGA's mode 13h refreshes at 70 Hz; a retrace wait that vsync doesn't
-// pace is made to last until that long after the last present.
+// The VGA's mode 13h refreshes at 70 Hz, at its own pace whatever the
+// program does; a retrace wait that vsync doesn't pace lasts to the next
+// tick of a clock of that period on SDL's ticks.
 const uint32_t kRetraceMilliseconds = 14;
 // How long the wait for a key that is looked at but not taken (Idle)
 // sleeps at most; a wait that takes a key sleeps until an event comes.
@@ -144,7 +148,7 @@ bool CreatePictureTexture() {
 }
 
 void UploadPicture() {
-  ConvertToRgb(Machine().video, Machine().colourTable, state.pixels);
+  ConvertPicture(Machine().video, Machine().colourTable, kArgbWords, state.pixels);
   if (state.picture)
     sdl.UpdateTexture(state.picture, nullptr, state.pixels, kPictureWidth * sizeof state.pixels[0]);
 }
@@ -299,6 +303,38 @@ void CloseAndQuit() {
   state.started = false;
 }
 
+// SDL's video start asks the session bus for the screen saver and input
+// methods. With no bus address set and no bus at the user's standard socket,
+// libdbus would try to start a bus through dbus-launch, which, where it is
+// installed, leaves a bus running past the run; an address of a kind libdbus
+// does not know makes it give up at once instead.
+void LeaveTheSessionBusAlone() {
+  if (IsSet("DBUS_SESSION_BUS_ADDRESS")) return;
+  if (const char* runtime = Setting("XDG_RUNTIME_DIR")) {
+    char socket[300];
+    struct stat status;
+    snprintf(socket, sizeof socket, "%s/bus", runtime);
+    if (stat(socket, &status) == 0 && S_ISSOCK(status.st_mode)) return;
+  }
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
+// The GPU's renderer where a GPU draws, else SDL's software one, which
+// writes into the window's own framebuffer (shared memory on X11); an
+// SDL_RENDER_DRIVER the user set decides instead.
+SDL_Renderer* CreateRenderer() {
+  if (IsSet("SDL_RENDER_DRIVER") || GpuDrawsInto(state.window)) {
+    SDL_Renderer* renderer = sdl.CreateRenderer(
+        state.window, -1,
+        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer) return renderer;
+  }
+  // Without this, SDL would start a GL context to judge whether the window's
+  // framebuffer is better kept in a GL texture.
+  sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return sdl.CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 Size FirstWindowSize() {
   SDL_Rect screen;
   if (sdl.GetDisplayUsableBounds(0, &screen) != 0 && sdl.GetDisplayBounds(0, &screen) != 0)
@@ -325,6 +361,7 @@ OpenResult Open() {
   // SDL would fall back on its offscreen driver, which shows nothing.
   if (!IsSet("SDL_VIDEODRIVER"))
     sdl.SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_OVERRIDE);
+  LeaveTheSessionBusAlone();
   HoldInterrupts();
   if (sdl.Init(SDL_INIT_VIDEO) != 0) {
     SayUnavailable(sdl.GetError());
@@ -336,13 +373,7 @@ OpenResult Open() {
   state.window = sdl.CreateWindow(
       "textfx", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
       SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (state.window) {
-    state.renderer = sdl.CreateRenderer(
-        state.window, -1,
-        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (!state.renderer)
-      state.renderer = sdl.CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
-  }
+  if (state.window) state.renderer = CreateRenderer();
   if (!state.renderer || !CreatePictureTexture()) {
     SayUnavailable(sdl.GetError());
     CloseAndQuit();
@@ -383,8 +414,10 @@ void ColourTableChanged() {
 void AwaitRetrace() {
   uint64_t previous = state.lastPresent;
   if (state.shown) Redraw();
-  uint64_t since = sdl.GetTicks64() - previous;
-  if (since < kRetraceMilliseconds) sdl.Delay(static_cast<uint32_t>(kRetraceMilliseconds - since));
+  uint64_t now = sdl.GetTicks64();
+  // A present that waited for vsync has met a retrace already.
+  if (now - previous >= kRetraceMilliseconds) return;
+  sdl.Delay(static_cast<uint32_t>(kRetraceMilliseconds - now % kRetraceMilliseconds));
 }
 
 void TakeKey(KeyEntry* key) {
