@@ -58,6 +58,7 @@ struct TerminalOptions {
   // The terminal stops reading once it has given the last answer (at once
   // where there are none), until ResumeReading.
   bool stallAfterAnswers = false;
+  int answerDelayMs = 0;  // each answer this long after its question
 };
 
 // The program on a pseudo-terminal; a thread keeps reading what it writes.
@@ -271,6 +272,7 @@ class FakeTerminal {
       size_t asked = Count(output_, "\x1b[c");
       for (; answered < asked && answered < options_.answers.size(); ++answered) {
         const std::string& answer = options_.answers[answered];
+        if (options_.answerDelayMs) Pause(options_.answerDelayMs);
         EXPECT_EQ(write(master_, answer.data(), answer.size()), ssize_t(answer.size()));
         if (options_.stallAfterAnswers && answered + 1 == options_.answers.size()) paused_ = true;
       }
@@ -372,6 +374,29 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"blocks asked for", kKittyAnswer, "blocks", 80, 24, "bbb", "\xe2\x96"},
         DetectionCase{"sixel asked for where the terminal says nothing", {}, "sixel", 80, 24, "sss", "\"1;1;320;240#"},
         DetectionCase{"auto", kXtermAnswer, "auto", 80, 24, "sss", "\"1;1;320;240#"}));
+
+// A terminal slow to answer (a loaded machine, a remote login) is drawn in
+// cells until its answers come, and then in what they offer.
+TEST(FakeTerminalRun, LateAnswersStillChooseTheDrawing) {
+  TerminalOptions options;
+  options.answers = kKittyAnswer;
+  options.answerDelayMs = 400;
+  FakeTerminal terminal(options);
+  ASSERT_TRUE(WaitUntil([&] { return Pictures(terminal.Output()) == "bk"; }))
+      << Pictures(terminal.Output()) << "\n" << terminal.Stderr();
+  terminal.Type("k");
+  ASSERT_TRUE(terminal.WaitForScreen(2));
+  Pause(100);
+  terminal.Type("k");
+  ASSERT_TRUE(terminal.WaitForScreen(3));
+  Pause(100);
+  terminal.Type("k");
+  int status = terminal.Status();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::string output = terminal.OutputWhenRead();
+  EXPECT_EQ(Pictures(output), "bkkk");
+  ExpectCleanOutput(output);
+}
 
 // kitty's pictures are deflated: where zlib cannot be loaded, a kitty
 // terminal gets the next best it has, here the cells.

@@ -36,6 +36,9 @@ const unsigned kTypedKept = 16;
 
 // At most this long for a terminal that answers nothing at all.
 const int kDetectionMs = 100;
+// How long answers are still taken after that, from a terminal that was
+// slow to answer (a loaded machine, a remote login).
+const int kLateAnswersMs = 3000;
 
 // A frame goes out in writes of up to this much as it is encoded, so that
 // only these pages are touched, where a buffer for a whole frame would take
@@ -62,6 +65,13 @@ struct TerminalState {
   bool frameCutOff;
   // Mapped only when kitty pictures are drawn.
   ZlibFunctions zlib;
+  // The drawing is the best the terminal offers (no TEXTFX_TERMINAL_GRAPHICS).
+  bool automatic;
+  // The answers had not come when the asking ended: they are still looked
+  // for in the input until lateUntilMs, and a late one changes the drawing.
+  bool awaitingLate;
+  long lateUntilMs;
+  ReplyScanner late;
 };
 TerminalState terminal;
 
@@ -213,12 +223,41 @@ void ServiceSignals() {
   if (resumed || Machine().videoMode == kGraphicsMode) Redraw();
 }
 
+void UseLateAnswers();
+
+// Typed keys, and while late answers are looked for, those answers too.
+void TakeInput(const uint8_t* bytes, size_t count, void*) {
+  if (!terminal.awaitingLate) {
+    DecodeInput(bytes, count, nullptr);
+    return;
+  }
+  terminal.lastByteMs = NowMs();
+  ScanReplies(&terminal.late, bytes, count, DecodeInput, nullptr);
+}
+
+// After a read: a late answer changes the drawing; what the scanner holds
+// goes on to the keys once it has waited as long as a lone Esc does, and
+// all of it once the time for late answers is over.
+void LookForLateAnswers() {
+  if (terminal.late.found.answered) {
+    UseLateAnswers();
+    return;
+  }
+  long now = NowMs();
+  if (now >= terminal.lateUntilMs) {
+    terminal.awaitingLate = false;
+    FinishScanning(&terminal.late, DecodeInput, nullptr);
+  } else if (terminal.late.heldCount && now - terminal.lastByteMs >= kEscapeTimeoutMs) {
+    FinishScanning(&terminal.late, DecodeInput, nullptr);
+  }
+}
+
 // Waits in poll() until input comes, a signal wakes it or timeoutMs passes
 // (-1: no limit), then takes in what came. A lone Esc is settled once
 // kEscapeTimeoutMs have passed without a byte.
 void PullInput(int timeoutMs) {
   ServiceSignals();
-  if (DecoderIsWaiting(&terminal.decoder)) {
+  if (DecoderIsWaiting(&terminal.decoder) || (terminal.awaitingLate && terminal.late.heldCount)) {
     long left = terminal.lastByteMs + kEscapeTimeoutMs - NowMs();
     if (left < 0) left = 0;
     if (timeoutMs < 0 || left < timeoutMs) timeoutMs = static_cast<int>(left);
@@ -229,7 +268,8 @@ void PullInput(int timeoutMs) {
   // A terminal that has gone away reads as ready, with nothing to read,
   // for ever.
   if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) EndAsHangUp();
-  if (ready > 0 && (fds[0].revents & POLLIN)) ReadInput(DecodeInput, nullptr, NowMs() + kReadingMs);
+  if (ready > 0 && (fds[0].revents & POLLIN)) ReadInput(TakeInput, nullptr, NowMs() + kReadingMs);
+  if (terminal.awaitingLate) LookForLateAnswers();
   if (DecoderIsWaiting(&terminal.decoder) && NowMs() - terminal.lastByteMs >= kEscapeTimeoutMs)
     ExpireKeys(&terminal.decoder, QueueDecodedKey, nullptr);
   ServiceSignals();
@@ -252,12 +292,19 @@ void AwaitAnswers(ReplyScanner* scanner, long deadline) {
 
 // Asks the terminal what it draws and waits for the answers, at most
 // kDetectionMs in all for one that answers nothing; keys typed meanwhile go
-// to the queue. Late answers the key decoder drops whole.
+// to the queue. Answers that have not come by then are looked for in the
+// input for kLateAnswersMs more.
 TerminalCapabilities Detect() {
   ReplyScanner scanner;
   memset(&scanner, 0, sizeof scanner);
   long deadline = NowMs() + kDetectionMs;
   if (SendText(kCapabilityQuestions)) AwaitAnswers(&scanner, deadline);
+  if (!scanner.found.answered) {
+    terminal.late = scanner;
+    terminal.awaitingLate = true;
+    terminal.lateUntilMs = NowMs() + kLateAnswersMs;
+    return scanner.found;
+  }
   if (scanner.found.answered && scanner.found.sixel && !scanner.found.kitty && SendText(kSixelQuestions)) {
     scanner.found.answered = false;
     AwaitAnswers(&scanner, deadline);
@@ -306,6 +353,7 @@ OpenResult Open() {
     SayOnStderr("textfx: TEXTFX_TERMINAL_GRAPHICS=kitty needs zlib: %s\n", reason);
     return kRefused;
   }
+  terminal.automatic = automatic;
   if (!OpenTty()) return kUnavailable;
   if (!InstallSignalHandlers()) return kUnavailable;
   terminal.decoder = NewKeyDecoder();
@@ -321,6 +369,23 @@ OpenResult Open() {
   terminal.graphics = ChooseGraphics(automatic, asked, terminal.found, multiplexed);
   SetPictureProtocol(terminal.graphics);
   return kOpened;
+}
+
+// The answers came after the asking had ended: the drawing becomes what
+// they offer, and the screen is drawn again in it. A terminal with sixel is
+// not asked its largest picture then; the picture fits its window.
+void UseLateAnswers() {
+  terminal.awaitingLate = false;
+  FinishScanning(&terminal.late, DecodeInput, nullptr);
+  terminal.found = terminal.late.found;
+  char reason[300];
+  if (terminal.automatic && terminal.found.kitty && !LoadZlib(&terminal.zlib, reason, sizeof reason))
+    terminal.found.kitty = false;
+  Graphics drawing = ChooseGraphics(terminal.automatic, terminal.graphics, terminal.found, false);
+  if (drawing == terminal.graphics && terminal.graphics != kSixel) return;
+  terminal.graphics = drawing;
+  SetPictureProtocol(drawing);
+  if (Machine().videoMode == kGraphicsMode) Redraw();
 }
 
 // The keys still queued go back to the terminal's input, so the next reader
