@@ -262,12 +262,15 @@ std::vector<uint8_t> KittyPicture(const std::string& text, std::string* firstKey
     at = end;
   }
   EXPECT_TRUE(last);
+  if (firstKeys->find("o=z") == std::string::npos) return deflated;
   std::vector<uint8_t> rgb(320 * 200 * 3 + 1);
   uLongf length = rgb.size();
   EXPECT_EQ(uncompress(rgb.data(), &length, deflated.data(), deflated.size()), Z_OK);
   rgb.resize(length);
   return rgb;
 }
+
+int FailToDeflate(Bytef*, uLongf*, const Bytef*, uLong, int) { return Z_MEM_ERROR; }
 
 TEST(Kitty, SendsTheTrueColourPictureDeflated) {
   // The fixture's pattern, and noise that deflates poorly and needs many
@@ -285,6 +288,24 @@ TEST(Kitty, SendsTheTrueColourPictureDeflated) {
       ASSERT_EQ(static_cast<uint32_t>(rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]), expected[i]) << i;
     EXPECT_LT(text.size(), 3 * 64000u * 4 / 3) << "smaller than the picture in base64 alone";
   }
+}
+
+// zlib without memory (an address-space limit): the picture goes as it
+// is, never as an empty update.
+TEST(Kitty, SendsThePictureAsItIsWhereDeflatingFails) {
+  const ZlibFunctions failing = {FailToDeflate};
+  Frame frame = DemoFrame();
+  std::string text = Encoded([&](const FrameOutput& out) {
+    EncodeKitty(frame.pixels.data(), frame.colourTable.data(), CellGrid{160, 50}, failing, out);
+  });
+  std::string keys;
+  std::vector<uint8_t> rgb = KittyPicture(text, &keys);
+  EXPECT_EQ(keys.substr(0, keys.rfind(',')), "a=T,f=24,s=320,v=200,i=1,p=1,q=2,C=1,c=160,r=50");
+  std::vector<uint32_t> expected = ColoursOf(frame.pixels, frame.colourTable);
+  ASSERT_EQ(rgb.size(), 3 * expected.size());
+  for (size_t i = 0; i < expected.size(); ++i)
+    ASSERT_EQ(static_cast<uint32_t>(rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]), expected[i]) << i;
+  EXPECT_LE(text.size(), kKittyMostBytes);
 }
 
 // Sixel: decodes the register definitions and the bands back into indices.

@@ -27,7 +27,11 @@ void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
     rgb[3 * i + 2] = static_cast<uint8_t>(c);
   }
   uLongf count = sizeof deflated;
-  zlib.compress2(deflated, &count, rgb, sizeof rgb, Z_BEST_SPEED);
+  // Deflating fails where zlib can get no memory (an address-space limit):
+  // then the picture goes as it is, 192000 bytes, never as an empty one.
+  bool compressed = zlib.compress2(deflated, &count, rgb, sizeof rgb, Z_BEST_SPEED) == Z_OK;
+  const uint8_t* data = compressed ? deflated : rgb;
+  if (!compressed) count = sizeof rgb;
   FrameWriter output(out);
   output.Put(kBeginUpdate);
   // 4096 characters of base64 per chunk, as the protocol allows: 3072
@@ -37,7 +41,8 @@ void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
     uint8_t* p = output.Ensure(4096 + 128);
     bool last = start + kBytesPerChunk >= count;
     if (start == 0) {
-      p = PutLiteral(p, "\x1b_Ga=T,f=24,o=z,s=320,v=200,i=1,p=1,q=2,C=1,c=");
+      p = compressed ? PutLiteral(p, "\x1b_Ga=T,f=24,o=z,s=320,v=200,i=1,p=1,q=2,C=1,c=")
+                     : PutLiteral(p, "\x1b_Ga=T,f=24,s=320,v=200,i=1,p=1,q=2,C=1,c=");
       p = PutDecimal(p, grid.columns);
       p = PutLiteral(p, ",r=");
       p = PutDecimal(p, grid.rows);
@@ -48,7 +53,7 @@ void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
     uLongf end = last ? count : start + kBytesPerChunk;
     uLongf i = start;
     for (; i + 3 <= end; i += 3) {
-      uint32_t group = static_cast<uint32_t>(deflated[i]) << 16 | deflated[i + 1] << 8 | deflated[i + 2];
+      uint32_t group = static_cast<uint32_t>(data[i]) << 16 | data[i + 1] << 8 | data[i + 2];
       *p++ = static_cast<uint8_t>(kBase64[group >> 18]);
       *p++ = static_cast<uint8_t>(kBase64[group >> 12 & 0x3F]);
       *p++ = static_cast<uint8_t>(kBase64[group >> 6 & 0x3F]);
@@ -56,7 +61,7 @@ void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
     }
     if (i < end) {
       // The last one or two bytes, padded.
-      uint32_t group = static_cast<uint32_t>(deflated[i]) << 16 | (i + 1 < end ? deflated[i + 1] << 8 : 0);
+      uint32_t group = static_cast<uint32_t>(data[i]) << 16 | (i + 1 < end ? data[i + 1] << 8 : 0);
       *p++ = static_cast<uint8_t>(kBase64[group >> 18]);
       *p++ = static_cast<uint8_t>(kBase64[group >> 12 & 0x3F]);
       *p++ = i + 1 < end ? static_cast<uint8_t>(kBase64[group >> 6 & 0x3F]) : '=';
