@@ -184,19 +184,26 @@ TEST(HalfBlocks, NarrowGridsShowTwoPixelsAcrossACell) {
 
 struct GridCase {
   uint16_t columns, rows;
+  uint16_t cellWidth, cellHeight;  // 0: unknown
   CellGrid grid;
 };
 
-TEST(HalfBlocks, GridFitsTheTerminal) {
+// The grid shows the picture at 4:3 on the terminal's cells, as large as
+// fits, never with more than two pixels above each other in a cell.
+TEST(HalfBlocks, GridFitsTheTerminalAt4To3) {
   const GridCase cases[] = {
-      {320, 100, {320, 100}}, {400, 120, {320, 100}}, {319, 100, {317, 99}}, {320, 99, {317, 99}},
-      {160, 50, {160, 50}},   {200, 50, {160, 50}},   {160, 60, {160, 50}},  {80, 25, {80, 25}},
-      {80, 24, {77, 24}},     {100, 50, {99, 31}},    {1, 1, {1, 1}},        {3, 200, {3, 1}},
+      {320, 100, 0, 0, {267, 100}}, {400, 120, 0, 0, {267, 100}}, {320, 99, 0, 0, {264, 99}},
+      {160, 50, 0, 0, {133, 50}},   {160, 60, 0, 0, {160, 60}},   {80, 25, 0, 0, {67, 25}},
+      {80, 24, 0, 0, {64, 24}},     {80, 24, 10, 20, {64, 24}},   {80, 24, 7, 15, {69, 24}},
+      {80, 24, 10, 24, {77, 24}},   {80, 24, 6, 13, {69, 24}},    {100, 50, 0, 0, {100, 38}},
+      {1, 1, 0, 0, {1, 1}},         {3, 200, 0, 0, {3, 1}},       {80, 24, 0, 13, {64, 24}},
   };
   for (const GridCase& c : cases) {
-    CellGrid grid = FitGrid(c.columns, c.rows);
-    EXPECT_EQ(grid.columns, c.grid.columns) << c.columns << "x" << c.rows;
-    EXPECT_EQ(grid.rows, c.grid.rows) << c.columns << "x" << c.rows;
+    CellGrid grid = FitGrid(c.columns, c.rows, c.cellWidth, c.cellHeight);
+    EXPECT_EQ(grid.columns, c.grid.columns) << c.columns << "x" << c.rows << " cells of " << c.cellWidth << "x"
+                                            << c.cellHeight;
+    EXPECT_EQ(grid.rows, c.grid.rows) << c.columns << "x" << c.rows << " cells of " << c.cellWidth << "x"
+                                      << c.cellHeight;
   }
 }
 

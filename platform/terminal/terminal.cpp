@@ -116,19 +116,19 @@ void SendFramePart(const uint8_t* bytes, size_t count, void*) {
 void SendPicture(const MachineState& m) {
   const FrameOutput out = {terminal.frameBytes, sizeof terminal.frameBytes, SendFramePart, nullptr};
   const TtySize& size = terminal.size;
-  CellGrid grid = FitGrid(size.columns, size.rows);
+  // The cell size as the terminal answered, else as the window's size in
+  // pixels says; 0 where neither tells.
+  uint16_t cellWidth = terminal.found.cellWidth, cellHeight = terminal.found.cellHeight;
+  if (!cellWidth || !cellHeight) {
+    cellWidth = size.pixelWidth / size.columns;
+    cellHeight = size.pixelHeight / size.rows;
+  }
+  CellGrid grid = FitGrid(size.columns, size.rows, cellWidth, cellHeight);
   switch (terminal.graphics) {
     case kKitty:
       EncodeKitty(m.video, m.colourTable, grid, terminal.zlib, out);
       return;
     case kSixel: {
-      // The cell size as the terminal answered, else as the window's size
-      // in pixels says.
-      uint16_t cellWidth = terminal.found.cellWidth, cellHeight = terminal.found.cellHeight;
-      if (!cellWidth || !cellHeight) {
-        cellWidth = size.pixelWidth / size.columns;
-        cellHeight = size.pixelHeight / size.rows;
-      }
       SixelSize picture = FitSixel(size.columns, size.rows, cellWidth, cellHeight, terminal.found.sixelMaxWidth,
                                    terminal.found.sixelMaxHeight);
       EncodeSixel(m.video, m.colourTable, picture.width, picture.height, out);
