@@ -14,6 +14,7 @@
 #include "machine/test_hooks.h"
 #include "terminal_picture.h"
 #include "tty/cells.h"
+#include "tty/palette256.h"
 #include "tty/kitty.h"
 #include "tty/sixel.h"
 
@@ -180,6 +181,17 @@ TEST(HalfBlocks, NarrowGridsShowTwoPixelsAcrossACell) {
   Frame uniform = UniformFrame(42);
   CellPicture one = DecodeCells(EncodeBlocks(uniform, CellGrid{77, 24}));
   EXPECT_TRUE(one.quadrants == std::vector<uint32_t>(154 * 48, ColoursOf({42}, uniform.colourTable)[0]));
+}
+
+// The 256-colour cube and grey ramp, nearest in linear light: 61 (DAC
+// level 15) is nearer 0 than 95 there, though not in the sRGB numbers.
+TEST(Colours256, NearestInLinearLight) {
+  const struct {
+    uint32_t rgb;
+    int index;
+  } cases[] = {{0x000000, 16}, {0xFFFFFF, 231}, {0xFF0000, 196}, {0x00FF00, 46}, {0x0000FF, 21},
+               {0x828282, 244}, {0x3DFFFF, 51}, {0xD7D7D7, 188}, {0x080808, 232}};
+  for (const auto& c : cases) EXPECT_EQ(NearestOf256(c.rgb), c.index) << std::hex << c.rgb;
 }
 
 struct GridCase {

@@ -16,6 +16,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -59,6 +60,8 @@ struct TerminalOptions {
   // where there are none), until ResumeReading.
   bool stallAfterAnswers = false;
   int answerDelayMs = 0;  // each answer this long after its question
+  // Set for the program, after TERM=xterm-256color and LC_ALL=C.UTF-8.
+  Environment environment;
 };
 
 // The program on a pseudo-terminal; a thread keeps reading what it writes.
@@ -103,6 +106,9 @@ class FakeTerminal {
       unsetenv("TMUX");
       unsetenv("STY");
       setenv("TERM", "xterm-256color", 1);
+      unsetenv("COLORTERM");
+      setenv("LC_ALL", "C.UTF-8", 1);
+      for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
       setenv("TEXTFX_PLATFORM", "terminal", 1);
       if (options.unusableZlib) {
         setenv("LD_LIBRARY_PATH", work_.path().c_str(), 1);
@@ -397,6 +403,58 @@ TEST(FakeTerminalRun, LateAnswersStillChooseTheDrawing) {
   EXPECT_EQ(Pictures(output), "bkkk");
   ExpectCleanOutput(output);
 }
+
+struct CellsCase {
+  const char* what;
+  Environment environment;
+  bool utf8;       // any byte of 80h or more in the whole run
+  bool glyphs;     // block glyphs, not spaces alone
+  bool trueColour; // 24-bit codes, not 256-colour ones
+};
+
+void PrintTo(const CellsCase& c, std::ostream* os) { *os << c.what; }
+
+class CellsAsTheTerminalShowsThem : public ::testing::TestWithParam<CellsCase> {};
+
+// Outside UTF-8 (LANG=C), where UTF-8's bytes are C1 controls, nothing of
+// 80h or more is sent: the cells are spaces in background colours and the
+// text screen is ASCII. The Linux console's fonts lack the half blocks.
+// Inside GNU screen, and where nothing says the terminal takes 24-bit
+// colour, the colours are 256-colour codes.
+TEST_P(CellsAsTheTerminalShowsThem, DrawsWithWhatItHas) {
+  const CellsCase& c = GetParam();
+  TerminalOptions options;
+  options.answers = kVt220Answer;
+  options.environment = c.environment;
+  FakeTerminal terminal(options);
+  std::string output = CompleteRun(&terminal);
+  EXPECT_EQ(Pictures(output), "bbb");
+  ExpectCleanOutput(output);
+  bool high = std::any_of(output.begin(), output.end(), [](char b) { return static_cast<uint8_t>(b) >= 0x80; });
+  EXPECT_EQ(high, c.utf8);
+  EXPECT_EQ(output.find("\xe2\x96") != std::string::npos, c.glyphs);
+  EXPECT_EQ(output.find("48;2;") != std::string::npos, c.trueColour);
+  EXPECT_EQ(output.find("48;5;") != std::string::npos, !c.trueColour);
+  EXPECT_NE(output.find(":)"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, CellsAsTheTerminalShowsThem,
+    ::testing::Values(CellsCase{"xterm", {}, true, true, true},
+                      CellsCase{"LANG=C", {{"LC_ALL", "C"}}, false, false, true},
+                      CellsCase{"the Linux console", {{"TERM", "linux"}}, false, false, false},
+                      CellsCase{"GNU screen", {{"TERM", "screen.xterm-256color"}, {"STY", "1.pts-0.host"}}, true,
+                                true, false},
+                      CellsCase{"GNU screen started from a truecolour terminal",
+                                {{"STY", "1.pts-0.host"}, {"COLORTERM", "truecolor"}}, true, true, false},
+                      CellsCase{"an unknown terminal", {{"TERM", "vt220"}}, true, true, false},
+                      CellsCase{"an unknown terminal saying truecolor", {{"TERM", "vt220"}, {"COLORTERM", "truecolor"}},
+                                true, true, true}),
+    [](const ::testing::TestParamInfo<CellsCase>& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p; ++p) name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return name;
+    });
 
 // kitty's pictures are deflated: where zlib cannot be loaded, a kitty
 // terminal gets the next best it has, here the cells.

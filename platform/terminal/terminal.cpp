@@ -8,6 +8,8 @@
 // stop and continue, the ways out) in signals.h.
 
 #include <errno.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -65,6 +67,9 @@ struct TerminalState {
   bool frameCutOff;
   // Mapped only when kitty pictures are drawn.
   ZlibFunctions zlib;
+  // What the cells and the text screen may use.
+  CellStyle cells;
+  bool asciiOnly;  // the locale's character set is not UTF-8
   // The drawing is the best the terminal offers (no TEXTFX_TERMINAL_GRAPHICS).
   bool automatic;
   // The answers had not come when the asking ended: they are still looked
@@ -77,6 +82,7 @@ TerminalState terminal;
 
 // The parts of the screen the picture does not cover are black, as on the PC.
 const char kClearBlack[] = "\x1b[0;48;2;0;0;0m\x1b[2J\x1b[0m";
+const char kClearBlack256[] = "\x1b[0;48;5;16m\x1b[2J\x1b[0m";
 
 long NowMs() {
   struct timespec now;
@@ -135,7 +141,7 @@ void SendPicture(const MachineState& m) {
       return;
     }
     case kBlocks:
-      EncodeCells(m.video, m.colourTable, grid, out);
+      EncodeCells(m.video, m.colourTable, grid, out, terminal.cells);
       return;
   }
 }
@@ -162,14 +168,14 @@ void DrawPicture(bool again) {
 // Clears the graphics screen to black, the kitty picture with it.
 void ClearGraphicsScreen() {
   if (terminal.graphics == kKitty) SendText(kKittyDelete);
-  SendText(kClearBlack);
+  SendText(terminal.cells.colours256 ? kClearBlack256 : kClearBlack);
 }
 
 bool WriteText(const void* bytes, size_t count) { return WriteToTty(bytes, count); }
 
 // The text screen's rows first to last, then the cursor; 0 or the failure.
 uint8_t DrawText(uint8_t first, uint8_t last) {
-  uint8_t code = ShowTextRows(Tty(), first, last, WriteText);
+  uint8_t code = ShowTextRows(Tty(), first, last, WriteText, terminal.asciiOnly);
   if (code && TtyGone()) EndAsHangUp();
   return code;
 }
@@ -337,6 +343,35 @@ bool ParseGraphicsSetting(bool* automatic, Graphics* graphics) {
 
 bool StartsWith(const char* text, const char* prefix) { return text && strncmp(text, prefix, strlen(prefix)) == 0; }
 
+// The locale's character set (LC_CTYPE, as the environment sets it) is
+// UTF-8. In any other, a terminal takes UTF-8's bytes 80h-9Fh for C1
+// controls.
+bool LocaleIsUtf8() {
+  if (!setlocale(LC_CTYPE, "")) return false;
+  bool utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  setlocale(LC_CTYPE, "C");
+  return utf8;
+}
+
+bool Contains(const char* text, const char* part) { return text && strstr(text, part); }
+
+// 24-bit colour codes would come out wrong: inside GNU screen (4.9 has
+// none), and wherever COLORTERM does not say truecolor or 24bit and the
+// terminal is none known to take them (kitty found by its answer; xterm and
+// the terminals that call themselves so, tmux, which passes them on or
+// makes them 256 itself).
+bool Only256Colours() {
+  const char* term = Setting("TERM");
+  if (!Setting("TMUX") && (Setting("STY") || StartsWith(term, "screen"))) return true;
+  if (Setting("TMUX") || terminal.found.kitty) return false;
+  const char* colorterm = Setting("COLORTERM");
+  if (Contains(colorterm, "truecolor") || Contains(colorterm, "24bit")) return false;
+  static const char* const kKnown[] = {"xterm", "kitty", "alacritty", "foot", "wezterm", "contour", "tmux", "iterm"};
+  for (const char* known : kKnown)
+    if (StartsWith(term, known)) return false;
+  return !Contains(term, "-direct");
+}
+
 // tmux and screen drop the image protocols.
 bool Multiplexed() {
   const char* term = Setting("TERM");
@@ -368,6 +403,11 @@ OpenResult Open() {
     terminal.found.kitty = false;
   terminal.graphics = ChooseGraphics(automatic, asked, terminal.found, multiplexed);
   SetPictureProtocol(terminal.graphics);
+  terminal.asciiOnly = !LocaleIsUtf8();
+  // The Linux console's fonts (Debian's console-setup) have the full block
+  // but neither half nor the quadrants.
+  terminal.cells.spaces = terminal.asciiOnly || StartsWith(Setting("TERM"), "linux");
+  terminal.cells.colours256 = Only256Colours();
   return kOpened;
 }
 
