@@ -194,6 +194,7 @@ TEST(FontFormats, EveryBadFileHasItsCode) {
       {"bdf bitmap not hex", Replaced(bdf, "-3\nBITMAP\n", "-3\nBITMAP\nG0\n"), TFX_ERROR_MALFORMED},
       {"bdf bitmap row short", Replaced(bdf, "-3\nBITMAP\n", "-3\nBITMAP\n0\n"), TFX_ERROR_MALFORMED},
       {"bdf bitmap rows cut by ENDCHAR", Replaced(bdf, "-3\nBITMAP\n78\n", "-3\nBITMAP\n78\nENDCHAR\n"), TFX_ERROR_MALFORMED},
+      {"bdf encoding after the bitmap", Replaced(bdf, "18\n18\nENDCHAR", "18\n18\nENCODING 300\nENDCHAR"), TFX_ERROR_MALFORMED},
       {"bdf glyph in a glyph", Replaced(bdf, "ENDCHAR", "STARTCHAR x"), TFX_ERROR_MALFORMED},
       {"bdf number too large", Replaced(bdf, "BBX 5 7 0 -3", "BBX 5 99999999999999999999 0 -3"), TFX_ERROR_MALFORMED},
       {"bdf bitmap of 5000 rows", Replaced(bdf, "BBX 5 7 0 -3", "BBX 5 5000 0 -3"), TFX_ERROR_MALFORMED},
