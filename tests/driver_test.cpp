@@ -15,6 +15,7 @@
 #include "font.h"
 #include "machine/test_hooks.h"
 #include "pc/key_names.h"
+#include "posix/posix_host.h"
 
 namespace {
 

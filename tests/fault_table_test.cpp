@@ -22,6 +22,7 @@
 #include "fixtures.h"
 #include "font.h"
 #include "machine/test_hooks.h"
+#include "posix/posix_host.h"
 
 namespace {
 

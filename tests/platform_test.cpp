@@ -16,6 +16,7 @@
 #include "machine/test_hooks.h"
 #include "pc/codepage437.h"
 #include "pc/key_names.h"
+#include "posix/posix_host.h"
 #include "tty/text.h"
 
 namespace {

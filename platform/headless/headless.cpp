@@ -10,6 +10,7 @@
 #include "machine/backend.h"
 #include "machine/settings.h"
 #include "pc/key_names.h"
+#include "posix/posix_host.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include <stdint.h>
 
-#include "posix/host.h"
 #include "platform.h"
+#include "host.h"
 #include "machine.h"
 
 enum OpenResult {
@@ -66,6 +66,11 @@ extern const PlatformTable HeadlessPlatform;
 extern const PlatformTable TerminalPlatform;
 extern const PlatformTable WindowPlatform;
 extern const PlatformTable WebPlatform;
+
+// The native build's host, before any backend opens: reads TEXTFX_CAPTURE
+// and attaches its screenshots (posix/capture.h). False where the setting is
+// refused, said on stderr.
+bool StartPosixHost();
 
 // Entries for work a backend does not have.
 void NoOperation();

@@ -5,11 +5,12 @@
 #include <string.h>
 
 #include "pc/report.h"
-#include "posix/capture.h"
+#include "screen_watcher.h"
 
 namespace {
 
 const PlatformTable* active = nullptr;
+const ScreenWatcher* watcher = nullptr;
 
 const char* ReasonFor(uint8_t code) {
   switch (code) {
@@ -37,6 +38,8 @@ const PlatformTable* SetActiveBackend(const PlatformTable* table) {
   return previous;
 }
 
+void WatchScreen(const ScreenWatcher* screenWatcher) { watcher = screenWatcher; }
+
 const FarBytes VideoMemory = MutableMachine().video;
 
 void SetVideoMode(uint8_t mode) {
@@ -49,7 +52,7 @@ void MoveBlock32(FarBytes destination, ConstFarBytes source, uint16_t count) {
   const PlatformTable& backend = ActiveBackend();
   memmove(destination, source, static_cast<size_t>(count) * 4);
   if (destination != VideoMemory) return;
-  CaptureScreen(Machine());
+  if (watcher) watcher->PictureShown(Machine());
   backend.PresentVideo();
 }
 
@@ -63,7 +66,7 @@ void WriteColourTable(const uint8_t* rgb) {
 
 void ExitProgram(uint8_t status) {
   const PlatformTable& backend = ActiveBackend();
-  if (Machine().videoMode == kTextMode) CaptureConsole(Machine());
+  if (watcher && Machine().videoMode == kTextMode) watcher->TextScreenAtExit(Machine());
   backend.Close();
   backend.host->Exit(status);
   abort();

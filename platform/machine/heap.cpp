@@ -2,8 +2,6 @@
 
 #include <string.h>
 
-#include "test_hooks.h"
-
 #if defined(__SANITIZE_ADDRESS__)
 #define TEXTFX_POISON_HEAP 1
 #elif defined(__has_feature)

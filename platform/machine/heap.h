@@ -30,3 +30,9 @@ void HeapReleaseBlock(FarBytes block, uint16_t size);
 // The capacity in bytes, kDefaultHeapBytes until set (TEXTFX_HEAP); a larger
 // capacity gives no more than the arena.
 void SetHeapCapacity(uint32_t bytes);
+
+// For tests. Bytes in blocks the heap has handed out and not yet taken back.
+uint32_t HeapBytesInUse();
+// For tests. Releases every block still allocated, for tests that run the
+// demo more than once in one process.
+void ReleaseAllBlocks();

@@ -8,12 +8,8 @@
 #include <signal.h>
 #include <stdint.h>
 
+#include "pc/keys.h"
 #include "platform.h"
-
-struct KeyEntry {
-  uint8_t character;  // 0 for an extended key
-  uint8_t scanCode;   // PC scan code; 0 for the entry Ctrl-Break leaves
-};
 
 struct TextCell {
   uint8_t character;  // codepage 437

@@ -6,7 +6,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "posix/capture.h"
 #include "dispatch.h"
 #include "heap.h"
 #include "settings.h"
@@ -83,15 +82,11 @@ const PlatformTable* OpenFirstAvailableBackend() {
 
 }  // namespace
 
-const char* Setting(const char* name) {
-  const char* value = getenv(name);
-  return value && *value ? value : nullptr;
-}
-
 bool StartPlatform() {
   if (!ReadHeapSetting()) return false;
-  const char* folder = Setting("TEXTFX_CAPTURE");
-  if (folder && !StartCapture(folder)) return false;
+#ifndef TEXTFX_WITH_WEB
+  if (!StartPosixHost()) return false;
+#endif
   for (const PlatformTable* table : kBackends) {
     if (!IsComplete(*table)) {
       fprintf(stderr, "textfx: the %s platform is incomplete\n", table->name);

@@ -1,7 +1,7 @@
 #pragma once
 
 // What only tests reach: putting a table in force by hand, and the heap's
-// bookkeeping.
+// bookkeeping (heap.h).
 
 #include <stdint.h>
 
@@ -16,9 +16,3 @@ const PlatformTable* InstallPlatform(const PlatformTable* table);
 // The check StartPlatform makes of every table: no entry, host entries
 // included, is null.
 bool PlatformTableIsComplete(const PlatformTable& table);
-
-// Bytes in blocks the heap has handed out and not yet taken back.
-uint32_t HeapBytesInUse();
-// Releases every block still allocated; for tests that run the demo more than
-// once in one process.
-void ReleaseAllBlocks();

@@ -6,10 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// The Unicode code point the PC shows for each byte of the text screen; the
-// control range 01h-1Fh and 7Fh are the PC's glyphs (a smiley, card suits,
-// arrows ...), 00h is a blank.
-extern const uint16_t kCodepage437[256];
+#include "codepage437_table.h"
 
 // The byte a typed code point stands for: printable ASCII (20h-7Eh) is
 // itself, a code point of the table's upper half its byte 80h-FFh. Anything

@@ -1,30 +1,10 @@
-#include <string.h>
-
 #include "key_names.h"
+
+#include <string.h>
 
 #include "codepage437.h"
 
 namespace {
-
-struct NamedKey {
-  const char* name;
-  KeyEntry key;
-};
-
-// Ordinary keys give their character; extended keys give 0 and the PC scan
-// code, which the console hands out as a second character.
-const NamedKey kNamedKeys[] = {
-    {"Space", {' ', 0x39}},  {"Enter", {13, 0x1C}}, {"Esc", {27, 0x01}},
-    {"Tab", {9, 0x0F}},      {"Backspace", {8, 0x0E}},
-    {"Up", {0, 0x48}},       {"Down", {0, 0x50}},   {"Left", {0, 0x4B}},
-    {"Right", {0, 0x4D}},    {"Home", {0, 0x47}},   {"End", {0, 0x4F}},
-    {"PgUp", {0, 0x49}},     {"PgDn", {0, 0x51}},   {"Ins", {0, 0x52}},
-    {"Del", {0, 0x53}},      {"F1", {0, 0x3B}},     {"F2", {0, 0x3C}},
-    {"F3", {0, 0x3D}},       {"F4", {0, 0x3E}},     {"F5", {0, 0x3F}},
-    {"F6", {0, 0x40}},       {"F7", {0, 0x41}},     {"F8", {0, 0x42}},
-    {"F9", {0, 0x43}},       {"F10", {0, 0x44}},    {"F11", {0, 0x85}},
-    {"F12", {0, 0x86}},
-};
 
 // The code point of length bytes that are exactly one UTF-8 character of
 // two to four bytes; 0 for anything else (overlong forms and surrogates
@@ -76,9 +56,9 @@ bool ParseKeyName(const char* name, size_t length, KeyEntry* key, bool* isBreak)
     *isBreak = true;
     return true;
   }
-  for (const NamedKey& named : kNamedKeys) {
-    if (strlen(named.name) == length && strncmp(named.name, name, length) == 0) {
-      *key = named.key;
+  for (const PcKeyFacts& facts : kPcKeys) {
+    if (facts.name && strlen(facts.name) == length && strncmp(facts.name, name, length) == 0) {
+      *key = PcKeyEntry(facts.key);
       return true;
     }
   }

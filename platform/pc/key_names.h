@@ -7,7 +7,7 @@
 
 #include <stddef.h>
 
-#include "machine/machine.h"
+#include "keys.h"
 
 // Parses the length bytes at name. Returns false for an unknown name;
 // isBreak is set for "Break", where key is left alone.

@@ -8,9 +8,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "machine/backend.h"
 #include "machine/heap.h"
 #include "machine/machine.h"
-#include "host.h"
+#include "machine/screen_watcher.h"
+#include "machine/settings.h"
+#include "capture.h"
+#include "posix_host.h"
 
 namespace {
 
@@ -181,3 +185,15 @@ const HostServices PosixHost = {
     .WriteReport = StandardWriteReport,
     .Exit = StandardExit,
 };
+
+bool StartPosixHost() {
+  const char* folder = Setting("TEXTFX_CAPTURE");
+  if (!folder) return true;
+  if (!StartCapture(folder)) return false;
+  static const ScreenWatcher kScreenshots = {
+      .PictureShown = CaptureScreen,
+      .TextScreenAtExit = CaptureConsole,
+  };
+  WatchScreen(&kScreenshots);
+  return true;
+}

@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "pc/codepage437.h"
-#include "pc/key_names.h"
+#include "pc/keys.h"
 
 namespace {
 
@@ -24,34 +24,27 @@ const uint8_t kEsc = 0x1B;
 // Final bytes of CSI and SS3 sequences that name a key on their own.
 struct FinalKey {
   uint8_t final;
-  const char* name;
+  PcKey key;
 };
 const FinalKey kFinalKeys[] = {
-    {'A', "Up"},   {'B', "Down"},  {'C', "Right"}, {'D', "Left"}, {'H', "Home"},
-    {'F', "End"},  {'P', "F1"},    {'Q', "F2"},    {'R', "F3"},   {'S', "F4"},
+    {'A', kKeyUp},  {'B', kKeyDown}, {'C', kKeyRight}, {'D', kKeyLeft}, {'H', kKeyHome},
+    {'F', kKeyEnd}, {'P', kKeyF1},   {'Q', kKeyF2},    {'R', kKeyF3},   {'S', kKeyF4},
     // rxvt's shifted (CSI) and control (SS3) arrows.
-    {'a', "Up"},   {'b', "Down"},  {'c', "Right"}, {'d', "Left"},
+    {'a', kKeyUp},  {'b', kKeyDown}, {'c', kKeyRight}, {'d', kKeyLeft},
 };
 
 // The number of the VT220 "CSI n ~" form, which rxvt also ends with '$',
 // '^' or '@' for its modifiers.
 struct NumberedKey {
   uint8_t number;
-  const char* name;
+  PcKey key;
 };
 const NumberedKey kNumberedKeys[] = {
-    {1, "Home"},  {2, "Ins"},   {3, "Del"},   {4, "End"},   {5, "PgUp"},
-    {6, "PgDn"},  {7, "Home"},  {8, "End"},   {11, "F1"},   {12, "F2"},
-    {13, "F3"},   {14, "F4"},   {15, "F5"},   {17, "F6"},   {18, "F7"},
-    {19, "F8"},   {20, "F9"},   {21, "F10"},  {23, "F11"},  {24, "F12"},
+    {1, kKeyHome},  {2, kKeyInsert},  {3, kKeyDelete}, {4, kKeyEnd},   {5, kKeyPageUp},
+    {6, kKeyPageDown}, {7, kKeyHome}, {8, kKeyEnd},  {11, kKeyF1},   {12, kKeyF2},
+    {13, kKeyF3},   {14, kKeyF4},     {15, kKeyF5},    {17, kKeyF6},   {18, kKeyF7},
+    {19, kKeyF8},   {20, kKeyF9},     {21, kKeyF10},   {23, kKeyF11},  {24, kKeyF12},
 };
-
-KeyEntry Named(const char* name) {
-  KeyEntry key = {0, 0};
-  bool isBreak;
-  ParseKeyName(name, strlen(name), &key, &isBreak);
-  return key;
-}
 
 // Ctrl-@ (NUL) is an extended key on the PC; an entry {0, 0} would read as
 // the mark Ctrl-Break leaves.
@@ -80,7 +73,7 @@ void StartSequence(KeyDecoder* decoder, State state, uint8_t introducer) {
 
 void EmitFinal(const Decoding& d, uint8_t final) {
   for (const FinalKey& f : kFinalKeys)
-    if (f.final == final) Emit(d, Named(f.name));
+    if (f.final == final) Emit(d, PcKeyEntry(f.key));
 }
 
 void FinishCsi(const Decoding& d, uint8_t final) {
@@ -90,7 +83,7 @@ void FinishCsi(const Decoding& d, uint8_t final) {
   switch (final) {
     case '~': case '$': case '^': case '@':
       for (const NumberedKey& k : kNumberedKeys)
-        if (k.number == decoder->firstNumber && decoder->numberSeen) Emit(d, Named(k.name));
+        if (k.number == decoder->firstNumber && decoder->numberSeen) Emit(d, PcKeyEntry(k.key));
       return;
     // A cursor position report has the same final as F3 (xterm sends
     // modified F1-F4 as CSI 1 ; m P..S): only a first parameter of 1 is a key.
@@ -98,7 +91,7 @@ void FinishCsi(const Decoding& d, uint8_t final) {
       if (decoder->firstNumber <= 1) EmitFinal(d, final);
       return;
     case 'Z':  // Shift-Tab
-      Emit(d, Named("Tab"));
+      Emit(d, PcKeyEntry(kKeyTab));
       return;
     default:
       EmitFinal(d, final);
@@ -114,13 +107,13 @@ void FeedGround(const Decoding& d, uint8_t b) {
   } else if (b == 0) {
     Emit(d, kCtrlAt);
   } else if (b == 0x7F || b == 0x08) {
-    Emit(d, Named("Backspace"));
+    Emit(d, PcKeyEntry(kKeyBackspace));
   } else if (b == '\r') {
-    Emit(d, Named("Enter"));
+    Emit(d, PcKeyEntry(kKeyEnter));
   } else if (b == '\t') {
-    Emit(d, Named("Tab"));
+    Emit(d, PcKeyEntry(kKeyTab));
   } else if (b == ' ') {
-    Emit(d, Named("Space"), b);
+    Emit(d, PcKeyEntry(kKeySpace), b);
   } else if (b < 0x20) {
     Emit(d, KeyEntry{b, 0});
   } else if (b < 0x80) {
@@ -141,7 +134,7 @@ void FeedEscape(const Decoding& d, uint8_t b) {
     case kEsc: d.decoder->state = kEscapeEscape; return;
     default:
       // Esc typed just before another key: both count.
-      Emit(d, Named("Esc"));
+      Emit(d, PcKeyEntry(kKeyEsc));
       d.decoder->state = kGround;
       Feed(d, b);
   }
@@ -180,9 +173,9 @@ void FeedCsi(const Decoding& d, uint8_t b) {
 
 void FeedLinuxFunction(const Decoding& d, uint8_t b) {
   d.decoder->state = kGround;
-  static const char* const kNames[] = {"F1", "F2", "F3", "F4", "F5"};
+  static const PcKey kKeys[] = {kKeyF1, kKeyF2, kKeyF3, kKeyF4, kKeyF5};
   if (b >= 'A' && b <= 'E') {
-    Emit(d, Named(kNames[b - 'A']));
+    Emit(d, PcKeyEntry(kKeys[b - 'A']));
   } else if (b < 0x20 || b >= 0x80) {
     Feed(d, b);
   }
@@ -229,7 +222,7 @@ void Feed(const Decoding& d, uint8_t b) {
     case kEscapeEscape:
       // Before a sequence the first ESC is Meta, and modifiers do not
       // count; before anything else it was an Esc of its own.
-      if (b != '[' && b != 'O') Emit(d, Named("Esc"));
+      if (b != '[' && b != 'O') Emit(d, PcKeyEntry(kKeyEsc));
       decoder->state = kEscape;
       Feed(d, b);
       return;
@@ -277,17 +270,17 @@ void ExpireKeys(KeyDecoder* decoder, KeySink sink, void* context) {
   Decoding d = {decoder, sink, context};
   switch (decoder->state) {
     case kEscapeEscape:
-      Emit(d, Named("Esc"));
-      Emit(d, Named("Esc"));
+      Emit(d, PcKeyEntry(kKeyEsc));
+      Emit(d, PcKeyEntry(kKeyEsc));
       break;
     case kEscape:
-      Emit(d, Named("Esc"));
+      Emit(d, PcKeyEntry(kKeyEsc));
       break;
     case kCsi:
     case kSs3:
     case kString:
       if (decoder->collected == 0) {
-        Emit(d, Named("Esc"));
+        Emit(d, PcKeyEntry(kKeyEsc));
         Emit(d, KeyEntry{decoder->introducer, 0}, decoder->introducer);
       }
       break;

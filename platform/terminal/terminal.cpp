@@ -18,6 +18,7 @@
 
 #include "machine/backend.h"
 #include "machine/settings.h"
+#include "posix/posix_host.h"
 #include "posix/zlib_library.h"
 #include "tty/cells.h"
 #include "tty/console.h"

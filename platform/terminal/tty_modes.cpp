@@ -8,7 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "posix/host.h"
+#include "machine/host.h"
 #include "tty/kitty.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <sys/ioctl.h>
 
+#include "machine/host.h"
 #include "machine/machine.h"
-#include "posix/host.h"
 #include "text.h"
 
 namespace {

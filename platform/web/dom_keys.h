@@ -1,15 +1,14 @@
 #pragma once
 
-// What a browser's keydown means as PC keys, by the window's rules
-// (window/key_map.h): KeyboardEvent.code names the key's place on the
-// keyboard, which gives the scan code and the extended keys, and
-// KeyboardEvent.key is what the layout makes of it, which gives the
-// character.
+// What a browser's keydown means as PC keys, by the rules of
+// pc/keyboard.h: KeyboardEvent.code names the key's place on the keyboard,
+// which gives the scan code and the extended keys, and KeyboardEvent.key is
+// what the layout makes of it, which gives the character.
 
 #include <stddef.h>
 #include <stdint.h>
 
-#include "machine/backend.h"
+#include "pc/keys.h"
 
 // The modifiers held at a keydown, as the page reports them.
 enum DomModifier : uint8_t {

@@ -4,7 +4,7 @@
 // folder, kept by the page and read from there. A file the server did not
 // give is a file that is not there.
 
-#include "posix/host.h"
+#include "machine/host.h"
 
 // As platform.h's calls of the same names.
 uint8_t WebOpenFile(const char* name, FileHandle* handle);

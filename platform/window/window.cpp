@@ -15,6 +15,7 @@
 
 #include "machine/backend.h"
 #include "machine/settings.h"
+#include "posix/posix_host.h"
 #include "tty/console.h"
 #include "geometry.h"
 #include "gpu.h"

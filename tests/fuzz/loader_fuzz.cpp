@@ -24,6 +24,7 @@
 #include "display.h"
 #include "font.h"
 #include "machine/test_hooks.h"
+#include "posix/posix_host.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 # Exits 77 (skipped) where dpkg-deb, dpkg-shlibdeps or lintian is missing.
 set -euo pipefail
 build=$1 version=$2 scratch=$3 has_render=$4
-for tool in dpkg-deb dpkg-shlibdeps lintian file; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (dpkg-dev, lintian, file): skipped"; exit 77; }
+for tool in dpkg-deb dpkg-shlibdeps lintian file readelf; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (dpkg-dev, lintian, file, binutils): skipped"; exit 77; }
 done
 rm -rf "$scratch" && mkdir -p "$scratch"
 fail() { echo "FAILED: $*" >&2; exit 1; }
@@ -22,15 +22,27 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version-1" ] || fail "Version: $(field Version)"
 [ "$(field Section)" = graphics ] || fail "Section: $(field Section)"
 field Maintainer | grep -q '<.*@.*>' || fail "Maintainer: $(field Maintainer)"
-# Computed from what the programs link: the C library, and never the
-# libraries the demo only loads at run time.
-field Depends | grep -q 'libc6 (>=' || fail "Depends: $(field Depends)"
-if field Depends | grep -Eq 'libsdl2|libpng|zlib1g'; then fail "Depends on a library loaded at run time: $(field Depends)"; fi
-for recommended in libsdl2-2.0-0 libpng16-16 zlib1g; do
-  field Recommends | grep -q "$recommended" || fail "Recommends lacks $recommended: $(field Recommends)"
-done
 
 dpkg-deb -c "$deb" | awk '{print $6}' >"$scratch/contents"
+tree=$scratch/tree
+dpkg-deb -x "$deb" "$tree"
+# Depends is computed from what the programs and libraries link: the C
+# library, and libpng and zlib only where a program links them. The demo
+# loads SDL2, libpng and zlib at run time, so what is not linked is
+# recommended, never required.
+field Depends | grep -q 'libc6 (>=' || fail "Depends: $(field Depends)"
+needed=$(find "$tree" -type f \( -path '*/bin/*' -o -name '*.so*' \) -exec readelf -d {} + 2>/dev/null |
+         sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
+for pair in libSDL2-2.0.so.0:libsdl2-2.0-0 libpng16.so.16:libpng16-16 libz.so.1:zlib1g; do
+  library=${pair%%:*} package=${pair#*:}
+  if echo "$needed" | grep -qxF "$library"; then
+    field Depends | grep -q "$package" || fail "$library is linked but $package is not in Depends: $(field Depends)"
+  else
+    if field Depends | grep -q "$package"; then fail "Depends on $package, which nothing links: $(field Depends)"; fi
+    field Recommends | grep -q "$package" || fail "Recommends lacks $package: $(field Recommends)"
+  fi
+done
+echo "linked: $(echo $needed)"
 for file in ./usr/bin/textfx ./usr/share/textfx/tex.scr ./usr/share/textfx/tex.pal \
             ./usr/share/textfx/font.vga ./usr/share/textfx/broadway.fnt \
             ./usr/share/textfx/NOTICE-console-setup.txt ./usr/share/textfx/NOTICE-spleen.txt \
@@ -47,8 +59,6 @@ if [ "$has_render" = 1 ]; then
 fi
 if grep -E '^\./usr/share/man/.*[^z]$' "$scratch/contents" | grep -v '/$'; then fail "manual pages not gzipped"; fi
 
-tree=$scratch/tree
-dpkg-deb -x "$deb" "$tree"
 grep -qx "Path=/usr/share/textfx" "$tree/usr/share/applications/textfx.desktop" || fail "desktop entry's Path"
 grep -qx "Exec=env TEXTFX_PLATFORM=window /usr/bin/textfx" "$tree/usr/share/applications/textfx.desktop" ||
   fail "desktop entry's Exec"

@@ -65,7 +65,10 @@ status=0
 
 if [ "$has_render" = 1 ]; then
   [ -x "$prefix/bin/textfx-render" ] || fail "bin/textfx-render not installed"
-  reported=$("$prefix/bin/textfx-render" --version) || fail "textfx-render --version failed"
+  # A private prefix is not among the loader's folders: name the library's.
+  libraries=$(find "$prefix" -name '*.so*' -printf '%h\n' | sort -u | paste -sd:)
+  reported=$(LD_LIBRARY_PATH=$libraries "$prefix/bin/textfx-render" --version) ||
+    fail "textfx-render --version failed"
   echo "$reported" | grep -qF "$version" || fail "textfx-render --version says '$reported', not $version"
   [ -f "$prefix/share/man/man1/textfx-render.1" ] || fail "textfx-render(1) not installed"
 else

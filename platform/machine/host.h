@@ -2,8 +2,8 @@
 
 // The services of the host system that a backend hands the core unchanged:
 // files, the heap, the failure report and the end of the process. The POSIX
-// backends share PosixHost; a backend with a host of its own (or a test that
-// injects a fault) fills a HostServices of its own.
+// backends share PosixHost (posix/posix_host.h); a backend with a host of its
+// own (or a test that injects a fault) fills a HostServices of its own.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -25,21 +25,7 @@ struct HostServices {
   void (*Exit)(uint8_t status);
 };
 
-// Files through open/fstat/read/close, the bounded heap of heap.h, the report
-// on standard output and stderr, _exit. A file call that a signal cuts short
-// is made again, except with a Ctrl-Break pending (BreakRequested): then the
-// run ends at once with status 255, so a load blocked in the system (a pipe
-// without a writer) can be broken off. The report's write never dies of
-// SIGPIPE.
-extern const HostServices PosixHost;
-
-// PosixHost's entries, for tables that take some of them.
-uint8_t PosixOpenFile(const char* name, FileHandle* handle);
-uint8_t PosixFileLength(FileHandle handle, uint32_t* length);
-uint8_t PosixReadFile(FileHandle handle, FarBytes destination, uint16_t count, uint16_t* delivered);
-uint8_t PosixCloseFile(FileHandle handle);
-void StandardWriteReport(const char* line, const char* reason);
-void StandardExit(uint8_t status);
+// Every build's host defines these two, for the dispatch and the backends.
 
 // strerror() of the error behind the last failed file call or WriteAll, for
 // the plain-words line of a failure report.
@@ -49,6 +35,3 @@ const char* LastSystemError();
 // False when fd took no more: an error, or a write of nothing. Async-signal-
 // safe.
 bool WriteAll(int fd, const void* bytes, size_t count);
-
-// Gives up the processor for about 10 ms.
-void SleepBriefly();

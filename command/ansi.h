@@ -1,0 +1,41 @@
+#pragma once
+
+// A picture as text for a terminal: each character cell shows two pixels,
+// one above the other, as the upper half block U+2580 in the top pixel's
+// colour over the bottom one's, so that printing the text later (a motd, a
+// script's banner) shows the picture at one cell per 1x2 pixels. A
+// transparent pixel shows the terminal's own background: a cell with only
+// its bottom pixel lit is U+2584 instead, one with neither a space, and
+// the cells after a row's last lit one are left out. Each row ends with a
+// reset (ESC [ 0 m) and a line feed; a picture of odd height gets a
+// transparent row below. Only the colour changes a cell needs are sent.
+// Allocates nothing.
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "png_writer.h"
+
+enum AnsiColours : uint8_t {
+  kAnsiTruecolour,  // SGR 38;2;r;g;b and 48;2;r;g;b: the palette's colours exactly
+  kAnsi256,         // SGR 38;5;n, the nearest of xterm's 6x6x6 cube and 24 greys (16-255)
+  kAnsi16,          // SGR 30-37, 90-97 (and 40-47, 100-107), nearest of xterm's 16 colours
+  kAnsiNone,        // no SGR at all: U+2588, U+2580, U+2584 or a space for lit and unlit
+};
+
+// The most bytes EncodeAnsi writes for a picture of width x height pixels.
+size_t AnsiMostBytes(uint32_t width, uint32_t height);
+
+// The picture (its transparent index, or -1) as text into out. Returns the
+// text's length, or 0 when it does not fit in capacity (never with capacity
+// >= AnsiMostBytes). With kAnsiNone a pixel counts as lit unless it is the
+// transparent index.
+size_t EncodeAnsi(const IndexedCanvas& picture, AnsiColours colours, char* out, size_t capacity);
+
+// The colour numbers the 256- and 16-colour forms use for an 8-bit RGB
+// colour: 16-255, and 0-15 (xterm's order: 0-7 normal, 8-15 bright).
+uint8_t NearestXterm256(uint8_t red, uint8_t green, uint8_t blue);
+uint8_t NearestXterm16(uint8_t red, uint8_t green, uint8_t blue);
+
+// The 8-bit RGB colours of xterm's default 256-colour table, as 0xRRGGBB.
+uint32_t Xterm256Colour(uint8_t number);

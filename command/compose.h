@@ -1,0 +1,109 @@
+#pragma once
+
+// The picture textfx-render makes of a text, shared by the command and the
+// web playground so that both give the same bytes: the text's lines laid
+// out one line height apart, wrapped and aligned, drawn with tfx_draw on a
+// canvas of exactly the pixels they light plus a margin, over a
+// background, enlarged by whole factors, and written as an indexed PNG or
+// as terminal text. Nothing here touches files, the terminal or the clock,
+// and nothing allocates: the caller asks PlanRender for the sizes and
+// hands in the memory.
+//
+// Layout:
+// - "\n" ends a line; each line's pen is one line height (the font's
+//   height, twice that in the quadruple styles) below the one before.
+// - With a wrap width, a line whose lit pixels (tfx_measure's box) are
+//   wider is broken after its last word that fits, the spaces at the break
+//   dropped; a first word that alone is wider is broken between characters
+//   (at least one a line).
+// - Alignment: left puts every line's pen at the same column, so leading
+//   spaces indent; centre and right place each line's box within the
+//   widest line's box (centring rounds left).
+// - The canvas is the union of the lines' boxes (text that lights nothing
+//   has none), plus margin pixels on every side, then scale times larger in
+//   both directions; a canvas that comes out empty is 1x1.
+// - Background: a transparent colour (an index no style can write for the
+//   chosen colour), or an index, or a backdrop picture laid from the
+//   canvas's top-left corner and repeated, before the scaling.
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "ansi.h"
+#include "textfx/textfx.h"
+
+enum Align : uint8_t { kAlignLeft, kAlignCentre, kAlignRight };
+
+// The ten styles by the names the command takes, in the order of the
+// demo's sample page, each with its colour there; the three centred ones
+// are their plain style aligned to the centre.
+struct StyleName {
+  const char* name;
+  tfx_style style;
+  bool centred;
+  uint8_t colour;
+};
+extern const StyleName kStyleNames[10];
+// The entry of that name, or null.
+const StyleName* FindStyleName(const char* name);
+
+extern "C" {
+
+struct RenderSettings {
+  const tfx_font* font;  // not null
+  tfx_style style;
+  uint8_t colour;
+  uint8_t align;          // an Align
+  uint32_t wrapWidth;     // in pixels before scaling; 0 for no wrapping
+  uint32_t margin;        // in pixels before scaling, on every side
+  uint32_t scale;         // 1 or more
+  int background;         // -1 transparent, else the index 0-255 under the text
+  // A picture of backdropWidth x backdropHeight indices under the text
+  // instead of the background, or null.
+  const uint8_t* backdrop;
+  uint32_t backdropWidth, backdropHeight;
+  // 256 entries of red, green, blue, 8 bits each; null for the PC's
+  // default 256-colour table.
+  const uint8_t* palette;
+};
+
+// The result of PlanRender: the picture's size and the memory the other
+// entries need for it.
+struct RenderPlan {
+  uint32_t width, height;  // after scaling
+  size_t workspaceBytes;   // for RenderPng and RenderAnsi
+  size_t pngMostBytes;     // the most RenderPng writes
+  size_t ansiMostBytes;    // the most RenderAnsi writes
+};
+
+// Status of PlanRender.
+enum { kRenderOk = 0, kRenderTooLarge = 1 };
+
+// Lays the text out (length bytes of UTF-8) and fills plan. Returns
+// kRenderOk, or kRenderTooLarge when the canvas's rows, one byte longer
+// each, would pass 2^30 bytes.
+int PlanRender(const RenderSettings* settings, const char* text, size_t length, RenderPlan* plan);
+
+// Draws the text and writes it as a PNG file into out (capacity bytes, at
+// least plan.pngMostBytes for the same settings and text). workspace:
+// plan.workspaceBytes bytes, aligned for uint32_t (malloc's are). Returns
+// the file's length; 0 if PlanRender would fail or out is too small.
+size_t RenderPng(const RenderSettings* settings, const char* text, size_t length, void* workspace, uint8_t* out,
+                 size_t capacity);
+
+// The same picture as terminal text (see ansi.h) into out, which needs
+// plan.ansiMostBytes; colours is an AnsiColours. With kAnsiNone the
+// background and backdrop are left out: a cell shows the text's pixels
+// (shadows too) against nothing. Returns the text's length, 0 on failure.
+size_t RenderAnsi(const RenderSettings* settings, const char* text, size_t length, int colours, void* workspace,
+                  char* out, size_t capacity);
+
+}  // extern "C"
+
+// The picture itself, for the command's terminal output and the tests:
+// draws into workspace (plan.workspaceBytes) and describes the result in
+// picture, whose pixels and rgb point into workspace and settings. The
+// rows are width + 1 bytes apart, starting one byte in. Returns false if
+// PlanRender would fail.
+bool ComposePicture(const RenderSettings* settings, const char* text, size_t length, void* workspace,
+                    IndexedCanvas* picture);

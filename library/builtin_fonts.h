@@ -1,0 +1,18 @@
+#pragma once
+
+// The demo's two font files, compiled in from assets/ at build time.
+
+#include <stddef.h>
+#include <stdint.h>
+
+struct BuiltinFont {
+  const char* name;
+  // The whole file; its 8x16 glyph table starts headerBytes in and runs to
+  // its end, 16 bytes per character code.
+  const uint8_t* bytes;
+  size_t size;
+  size_t headerBytes;
+};
+
+const int kBuiltinFontCount = 2;
+extern const BuiltinFont kBuiltinFonts[kBuiltinFontCount];

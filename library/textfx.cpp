@@ -1,0 +1,219 @@
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+
+// The entry points are the shared library's only exported symbols; the
+// build hides everything else.
+#pragma GCC visibility push(default)
+#include "textfx/textfx.h"
+#pragma GCC visibility pop
+
+#include "builtin_fonts.h"
+#include "font_data.h"
+#include "glyph_walk.h"
+#include "utf8.h"
+
+namespace {
+
+// The text as glyphs of a loaded font, "\n" as a line break.
+struct TextGlyphs {
+  const tfx_font* font;
+  const uint8_t* at;
+  const uint8_t* end;
+  static constexpr bool kLineBreaks = true;
+  intptr_t Width() const { return font->width; }
+  intptr_t Height() const { return font->height; }
+  intptr_t RowBytes() const { return font->rowBytes; }
+  GlyphStep Next(GlyphRows* rows) {
+    if (at == end) return GlyphStep::kEnd;
+    if (*at == '\n') {
+      ++at;
+      return GlyphStep::kLineBreak;
+    }
+    const uint32_t glyph = FindGlyph(font, &at, end);
+    const size_t glyphBytes = size_t{font->height} * font->rowBytes;
+    *rows = GlyphRows{font->glyphs + glyph * glyphBytes, font->height};
+    return GlyphStep::kGlyph;
+  }
+};
+
+// Positions in 64 bits, so that no pen and no text length an int and a
+// size_t can give makes them wrap.
+struct Point {
+  int64_t x;
+  int64_t y;
+};
+
+// Writes of one glyph row into the caller's picture, each made only where it
+// lies inside width x height.
+struct ClippedRow {
+  uint8_t* rows[2];  // the picture rows of the glyph row and the one below; null outside
+  int64_t column;
+  uint64_t width;
+  void Put(intptr_t columns, intptr_t rows, uint8_t value) const {
+    uint8_t* row = this->rows[rows];
+    const uint64_t x = static_cast<uint64_t>(column + columns);
+    if (row && x < width) row[x] = value;
+  }
+};
+
+struct Picture {
+  typedef ::Point Point;
+  uint8_t* pixels;
+  int64_t width;
+  int64_t height;
+  ptrdiff_t stride;
+  Point Right(Point p, intptr_t columns) const { return Point{p.x + columns, p.y}; }
+  Point Down(Point p, intptr_t rows) const { return Point{p.x, p.y + rows}; }
+  ClippedRow RowAt(Point p) const {
+    ClippedRow row{{nullptr, nullptr}, p.x, static_cast<uint64_t>(width)};
+    for (int64_t i = 0; i < 2; ++i) {
+      const int64_t y = p.y + i;
+      if (y >= 0 && y < height) row.rows[i] = pixels + y * stride;
+    }
+    return row;
+  }
+};
+
+// The pixels a walk would write: left and top inclusive, right and bottom
+// exclusive; left > right while there are none.
+struct Extent {
+  int64_t left, top, right, bottom;
+};
+
+struct ExtentRow {
+  Extent* extent;
+  Point at;
+  void Put(intptr_t columns, intptr_t rows, uint8_t) const {
+    const int64_t x = at.x + columns;
+    const int64_t y = at.y + rows;
+    if (x < extent->left) extent->left = x;
+    if (x >= extent->right) extent->right = x + 1;
+    if (y < extent->top) extent->top = y;
+    if (y >= extent->bottom) extent->bottom = y + 1;
+  }
+};
+
+struct Measure {
+  typedef ::Point Point;
+  Extent* extent;
+  Point Right(Point p, intptr_t columns) const { return Point{p.x + columns, p.y}; }
+  Point Down(Point p, intptr_t rows) const { return Point{p.x, p.y + rows}; }
+  ExtentRow RowAt(Point p) const { return ExtentRow{extent, p}; }
+};
+
+template <class Target>
+void Walk(tfx_style style, TextGlyphs source, const Target& target, Point pen, uint8_t colour) {
+  switch (style) {
+    case TFX_QUAD:
+      WalkGlyphs<GlyphStyle::kQuad>(source, target, pen, colour);
+      break;
+    case TFX_DOTTED_QUAD:
+      WalkGlyphs<GlyphStyle::kDottedQuad>(source, target, pen, colour);
+      break;
+    case TFX_SHADOWED:
+      WalkGlyphs<GlyphStyle::kShadowed>(source, target, pen, colour);
+      break;
+    case TFX_ITALIC:
+      WalkGlyphs<GlyphStyle::kItalic>(source, target, pen, colour);
+      break;
+    case TFX_BOLD:
+      WalkGlyphs<GlyphStyle::kBold>(source, target, pen, colour);
+      break;
+    case TFX_FLAT:
+      WalkGlyphs<GlyphStyle::kFlat>(source, target, pen, colour);
+      break;
+    case TFX_MIRRORED:
+      WalkGlyphs<GlyphStyle::kMirrored>(source, target, pen, colour);
+      break;
+  }
+}
+
+int ClampToInt(int64_t value) {
+  return value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+}  // namespace
+
+tfx_font* tfx_font_load(const void* bytes, size_t size, int* error) {
+  int code = TFX_ERROR_ARGUMENT;
+  tfx_font* font = bytes && size ? ParseFont(static_cast<const uint8_t*>(bytes), size, &code) : nullptr;
+  if (error) *error = font ? TFX_OK : code;
+  return font;
+}
+
+tfx_font* tfx_font_builtin(const char* name) {
+  if (!name) return nullptr;
+  for (const BuiltinFont& builtin : kBuiltinFonts) {
+    if (strcmp(builtin.name, name) != 0) continue;
+    // The demo draws rows past the end of a short table as unlit.
+    const size_t tableBytes = 256 * 16;
+    const size_t fileTable = builtin.size - builtin.headerBytes;
+    tfx_font* font = static_cast<tfx_font*>(malloc(sizeof(tfx_font) + tableBytes));
+    if (!font) return nullptr;
+    uint8_t* glyphs = reinterpret_cast<uint8_t*>(font + 1);
+    memset(glyphs, 0, tableBytes);
+    memcpy(glyphs, builtin.bytes + builtin.headerBytes, fileTable < tableBytes ? fileTable : tableBytes);
+    *font = tfx_font{};
+    font->width = 8;
+    font->height = 16;
+    font->rowBytes = 1;
+    font->glyphCount = 256;
+    font->glyphs = glyphs;
+    font->replacement = '?';
+    return font;
+  }
+  return nullptr;
+}
+
+void tfx_font_free(tfx_font* font) { free(font); }
+
+int tfx_font_width(const tfx_font* font) { return font ? font->width : 0; }
+
+int tfx_font_height(const tfx_font* font) { return font ? font->height : 0; }
+
+const char* tfx_error_text(int error) {
+  switch (error) {
+    case TFX_OK:
+      return "no error";
+    case TFX_ERROR_ARGUMENT:
+      return "no font bytes given";
+    case TFX_ERROR_FORMAT:
+      return "not a font format textfx reads (PSF1, PSF2, BDF, PCF, raw or VGA table)";
+    case TFX_ERROR_TRUNCATED:
+      return "the font file ends before its own structures do";
+    case TFX_ERROR_MALFORMED:
+      return "the font file contradicts itself";
+    case TFX_ERROR_CELL_SIZE:
+      return "the font's cells are empty or larger than 32x32 pixels";
+    case TFX_ERROR_ENCODING:
+      return "the font's registry is neither ISO10646 nor ISO8859-1";
+    case TFX_ERROR_MEMORY:
+      return "out of memory";
+  }
+  return "unknown error";
+}
+
+tfx_box tfx_measure(const tfx_font* font, tfx_style style, const char* utf8, size_t length) {
+  tfx_box box = {0, 0, 0, 0};
+  if (!font || !utf8) return box;
+  Extent extent = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+  const uint8_t* text = reinterpret_cast<const uint8_t*>(utf8);
+  Walk(style, TextGlyphs{font, text, text + length}, Measure{&extent}, Point{0, 0}, 0);
+  if (extent.left > extent.right) return box;
+  box.x = ClampToInt(extent.left);
+  box.y = ClampToInt(extent.top);
+  box.width = ClampToInt(extent.right - extent.left);
+  box.height = ClampToInt(extent.bottom - extent.top);
+  return box;
+}
+
+void tfx_draw(uint8_t* pixels, int width, int height, ptrdiff_t stride, int x, int y,
+              const tfx_font* font, tfx_style style, const char* utf8, size_t length,
+              uint8_t colour) {
+  if (!pixels || width <= 0 || height <= 0 || !font || !utf8) return;
+  if ((stride < 0 ? -stride : stride) < width) return;
+  const uint8_t* text = reinterpret_cast<const uint8_t*>(utf8);
+  Walk(style, TextGlyphs{font, text, text + length}, Picture{pixels, width, height, stride},
+       Point{x, y}, colour);
+}

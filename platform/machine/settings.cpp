@@ -1,0 +1,8 @@
+#include "settings.h"
+
+#include <stdlib.h>
+
+const char* Setting(const char* name) {
+  const char* value = getenv(name);
+  return value && *value ? value : nullptr;
+}

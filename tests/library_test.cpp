@@ -1,0 +1,425 @@
+// The C library against the demo's own renderers, against pictures made
+// without clipping, and against its own writes: the demo's ten renderers and
+// tfx_draw agree pixel for pixel with the demo's fonts; a clipped picture is
+// the unclipped one cut out, with nothing outside it touched; tfx_measure is
+// the box of the pixels tfx_draw writes. Then UTF-8 and the font's map.
+
+#include <stdio.h>
+#include <string.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pc/codepage437.h"
+#include "display.h"
+#include "fixtures.h"
+#include "font.h"
+#include "font_data.h"
+#include "render.h"
+#include "textfx/textfx.h"
+#include "utf8.h"
+
+namespace {
+
+const tfx_style kStyles[] = {TFX_QUAD, TFX_DOTTED_QUAD, TFX_SHADOWED, TFX_ITALIC,
+                             TFX_BOLD, TFX_FLAT,        TFX_MIRRORED};
+
+const char* StyleName(tfx_style style) {
+  static const char* const names[] = {"quad", "dotted-quad", "shadowed", "italic",
+                                      "bold", "flat",        "mirrored"};
+  return names[style];
+}
+
+struct FontDeleter {
+  void operator()(tfx_font* font) const { tfx_font_free(font); }
+};
+typedef std::unique_ptr<tfx_font, FontDeleter> FontPtr;
+
+std::string Utf8(const std::vector<uint32_t>& codePoints) {
+  std::string text;
+  for (uint32_t c : codePoints) {
+    uint8_t bytes[4];
+    text.append(reinterpret_cast<const char*>(bytes), PutUtf8(c, bytes));
+  }
+  return text;
+}
+
+// The demo's renderers, each as the library style it is and the pen that
+// puts the library's first cell where the demo puts its own.
+struct DemoRenderer {
+  const char* name;
+  tfx_style style;
+  bool centred;
+  void (*draw)(FramePtr, int16_t, int16_t, Text, uint8_t);
+  void (*drawCentred)(FramePtr, int16_t, Text, uint8_t);
+};
+
+const DemoRenderer kDemoRenderers[] = {
+    {"Quad", TFX_QUAD, false, DrawQuad, nullptr},
+    {"DottedQuad", TFX_DOTTED_QUAD, false, DrawDottedQuad, nullptr},
+    {"Shadowed", TFX_SHADOWED, false, DrawShadowed, nullptr},
+    {"Flat", TFX_FLAT, false, DrawFlat, nullptr},
+    {"Italic", TFX_ITALIC, false, DrawItalic, nullptr},
+    {"Bold", TFX_BOLD, false, DrawBold, nullptr},
+    {"BoldCentered", TFX_BOLD, true, nullptr, DrawBoldCentered},
+    {"Centered", TFX_SHADOWED, true, nullptr, DrawCentered},
+    {"CenteredItalic", TFX_ITALIC, true, nullptr, DrawCenteredItalic},
+    {"Mirrored", TFX_MIRRORED, false, DrawMirrored, nullptr},
+};
+
+// The demo's first cell is one advance right of x; its mirrored glyphs fill
+// the cell seven columns left of that.
+int PenColumn(tfx_style style, int x) {
+  if (style == TFX_MIRRORED) return x + 1;
+  return style == TFX_QUAD || style == TFX_DOTTED_QUAD ? x + 16 : x + 8;
+}
+
+// The demo's font files as the demo loads them: the table after the header.
+struct DemoFontFile {
+  const char* builtin;
+  const char* file;
+  size_t header;
+};
+
+const DemoFontFile kDemoFonts[] = {{"vga", "font.vga", 18}, {"broadway", "broadway.fnt", 0}};
+
+TEST(Library, DrawsAsTheDemoRenderersWithTheDemoFonts) {
+  std::mt19937 random(17);
+  for (const DemoFontFile& file : kDemoFonts) {
+    const Bytes bytes = ReadFileBytes(std::string(TEXTFX_ASSETS) + "/" + file.file);
+    ASSERT_GT(bytes.size(), file.header);
+    const Bytes table(bytes.begin() + static_cast<ptrdiff_t>(file.header), bytes.end());
+    const Font saved = CurrentFont;
+    CurrentFont = Font{table.data(), static_cast<uint16_t>(table.size())};
+    FontPtr font(tfx_font_builtin(file.builtin));
+    ASSERT_TRUE(font);
+    for (const DemoRenderer& renderer : kDemoRenderers) {
+      const bool quadruple = renderer.style == TFX_QUAD || renderer.style == TFX_DOTTED_QUAD;
+      const int advance = quadruple ? 16 : 8;
+      for (int round = 0; round < 40; ++round) {
+        // Codes 1 to 255 round-trip through codepage 437's code points; 0
+        // and 20h share U+0020.
+        const int n = 1 + static_cast<int>(random() % (quadruple ? 17 : 35));
+        Text text = {static_cast<uint8_t>(n), {}};
+        std::vector<uint32_t> codePoints;
+        for (int i = 0; i < n; ++i) {
+          text.bytes[i] = static_cast<uint8_t>(1 + random() % 255);
+          codePoints.push_back(kCodepage437[text.bytes[i]]);
+        }
+        // Every write inside the frame: the slant reaches 15 columns left,
+        // shadows one column right and one row below.
+        const int minX = 15 - advance;
+        const int maxX = 318 - advance * (n + 1);
+        const int x = renderer.centred ? 150 - 4 * n
+                                       : minX + static_cast<int>(random() % (maxX - minX + 1));
+        const int y = static_cast<int>(random() % (200 - (quadruple ? 32 : 17)));
+        const uint8_t base = static_cast<uint8_t>(random());
+
+        std::vector<uint8_t> demo(kFrameBytes, 0xC3);
+        if (renderer.centred)
+          renderer.drawCentred(demo.data(), static_cast<int16_t>(y), text, base);
+        else
+          renderer.draw(demo.data(), static_cast<int16_t>(x), static_cast<int16_t>(y), text, base);
+        std::vector<uint8_t> library(kFrameBytes, 0xC3);
+        const std::string utf8 = Utf8(codePoints);
+        tfx_draw(library.data(), kFrameWidth, kFrameHeight, kFrameWidth,
+                 PenColumn(renderer.style, x), y, font.get(), renderer.style, utf8.data(),
+                 utf8.size(), base);
+        ASSERT_EQ(demo, library) << file.builtin << " " << renderer.name << " at " << x << ","
+                                 << y << ", " << n << " characters";
+      }
+    }
+    CurrentFont = saved;
+  }
+}
+
+// A font of the layout the loaders make, with every glyph distinct and
+// lighting its cell's edges, so that a clip or a box off by one shows.
+struct TestFont {
+  tfx_font font;
+  std::vector<uint8_t> glyphs;
+  std::vector<FontMapping> map;
+  std::vector<uint32_t> pool;
+};
+
+std::unique_ptr<TestFont> MakeTestFont(int width, int height, uint32_t glyphCount) {
+  std::unique_ptr<TestFont> t(new TestFont);
+  const int rowBytes = (width + 7) / 8;
+  t->glyphs.assign(glyphCount * height * rowBytes, 0);
+  std::mt19937 random(static_cast<uint32_t>(width * 33 + height));
+  for (uint32_t g = 0; g < glyphCount; ++g) {
+    for (int r = 0; r < height; ++r) {
+      for (int k = 0; k < width; ++k) {
+        const bool edge = (g % 4 == 1 && (r == 0 || r == height - 1)) ||
+                          (g % 4 == 2 && (k == 0 || k == width - 1));
+        if (edge || random() % 3 == 0)
+          t->glyphs[(g * height + r) * rowBytes + k / 8] |= static_cast<uint8_t>(0x80 >> (k % 8));
+      }
+    }
+  }
+  t->font = tfx_font{};
+  t->font.width = static_cast<uint8_t>(width);
+  t->font.height = static_cast<uint8_t>(height);
+  t->font.rowBytes = static_cast<uint8_t>(rowBytes);
+  t->font.glyphCount = glyphCount;
+  t->font.glyphs = t->glyphs.data();
+  t->font.replacement = '?' < glyphCount ? '?' : 0;
+  return t;
+}
+
+struct Canvas {
+  int width;
+  int height;
+  ptrdiff_t stride;
+  std::vector<uint8_t> bytes;
+};
+
+// The written pixels: those that differ from the fill in either of two
+// pictures drawn over different fills.
+struct Written {
+  int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
+  bool any = false;
+};
+
+const int kMargin = 80;
+
+// Draws with the pen kMargin in from the top left of a picture large enough
+// to hold every write; returns the written box relative to the pen.
+Written DrawUnclipped(const tfx_font* font, tfx_style style, const std::string& text,
+                      std::vector<uint8_t>* picture, int* width, int* height, uint8_t fill,
+                      uint8_t colour) {
+  const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  *width = 2 * kMargin + 2 * font->width * static_cast<int>(text.size());
+  *height = 2 * kMargin + 2 * font->height * lines;
+  picture->assign(static_cast<size_t>(*width) * *height, fill);
+  tfx_draw(picture->data(), *width, *height, *width, kMargin, kMargin, font, style, text.data(),
+           text.size(), colour);
+  Written written;
+  std::vector<uint8_t> other(picture->size(), static_cast<uint8_t>(fill ^ 0xFF));
+  tfx_draw(other.data(), *width, *height, *width, kMargin, kMargin, font, style, text.data(),
+           text.size(), colour);
+  for (int y = 0; y < *height; ++y) {
+    for (int x = 0; x < *width; ++x) {
+      const size_t i = static_cast<size_t>(y) * *width + x;
+      if ((*picture)[i] == fill && other[i] == (fill ^ 0xFF)) continue;
+      EXPECT_GT(x, 0);
+      EXPECT_GT(y, 0);
+      EXPECT_LT(x, *width - 1);
+      EXPECT_LT(y, *height - 1);
+      const int px = x - kMargin, py = y - kMargin;
+      if (!written.any) written = Written{px, py, px + 1, py + 1, true};
+      written.left = std::min(written.left, px);
+      written.top = std::min(written.top, py);
+      written.right = std::max(written.right, px + 1);
+      written.bottom = std::max(written.bottom, py + 1);
+    }
+  }
+  return written;
+}
+
+// Glyphs 1, 2 and 3 of a font without a table: U+263A, U+263B, U+2665.
+#define G1 "\xE2\x98\xBA"
+#define G2 "\xE2\x98\xBB"
+#define G3 "\xE2\x99\xA5"
+
+struct MeasureCase {
+  int width, height;
+  std::string text;
+};
+
+TEST(Library, MeasuresTheBoxOfThePixelsDrawWrites) {
+  const std::vector<MeasureCase> cases = {
+      {8, 16, "Ag"},
+      {8, 16, "x\n\n  yz\nw"},
+      {5, 7, G1 G2 G3 "\n" G2},
+      {12, 9, G2 G1 G3 "\n" G1},
+      {32, 32, G1 G2},
+      {1, 1, G1 G2 G1 "\n" G2},
+      {9, 3, G3 "\n" G2},
+      {8, 16, ""},
+      {8, 16, "\n\n"},
+  };
+  for (const MeasureCase& c : cases) {
+    std::unique_ptr<TestFont> font = MakeTestFont(c.width, c.height, 4);
+    for (tfx_style style : kStyles) {
+      std::vector<uint8_t> picture;
+      int width, height;
+      const Written written =
+          DrawUnclipped(&font->font, style, c.text, &picture, &width, &height, 0x55, 200);
+      const tfx_box box = tfx_measure(&font->font, style, c.text.data(), c.text.size());
+      const std::string label = std::to_string(c.width) + "x" + std::to_string(c.height) + " " +
+                                StyleName(style) + " \"" + c.text + "\"";
+      if (!written.any) {
+        EXPECT_EQ(box.width, 0) << label;
+        EXPECT_EQ(box.height, 0) << label;
+        continue;
+      }
+      EXPECT_EQ(box.x, written.left) << label;
+      EXPECT_EQ(box.y, written.top) << label;
+      EXPECT_EQ(box.width, written.right - written.left) << label;
+      EXPECT_EQ(box.height, written.bottom - written.top) << label;
+    }
+  }
+  // The full block lights its whole cell.
+  FontPtr vga(tfx_font_builtin("vga"));
+  const tfx_box shadowed = tfx_measure(vga.get(), TFX_SHADOWED, "\xE2\x96\x88", 3);
+  EXPECT_EQ((std::vector<int>{shadowed.x, shadowed.y, shadowed.width, shadowed.height}),
+            (std::vector<int>{0, 0, 9, 17}));
+  const tfx_box italic = tfx_measure(vga.get(), TFX_ITALIC, "\xE2\x96\x88\n\xE2\x96\x88", 7);
+  EXPECT_EQ((std::vector<int>{italic.x, italic.y, italic.width, italic.height}),
+            (std::vector<int>{-15, 0, 24, 33}));
+}
+
+TEST(Library, ClipsToThePictureAndWritesNothingOutside) {
+  struct Size {
+    int width, height;
+    ptrdiff_t stride;
+  };
+  const Size sizes[] = {{1, 1, 1}, {7, 5, 9}, {33, 20, 33}, {40, 3, -41}, {3, 50, 7}};
+  const int fontSizes[][2] = {{8, 16}, {13, 6}, {32, 32}};
+  const std::string text = G1 G2 "\n" G3 G1 G2;
+  const size_t kGuard = 64;
+  for (const auto& fontSize : fontSizes) {
+    std::unique_ptr<TestFont> font = MakeTestFont(fontSize[0], fontSize[1], 4);
+    for (tfx_style style : kStyles) {
+      std::vector<uint8_t> whole;
+      int wholeWidth, wholeHeight;
+      DrawUnclipped(&font->font, style, text, &whole, &wholeWidth, &wholeHeight, 0x55, 77);
+      for (const Size& size : sizes) {
+        const size_t rowSpan = static_cast<size_t>(size.stride < 0 ? -size.stride : size.stride);
+        for (int penY = -70; penY <= size.height + 2; penY += 3) {
+          for (int penX = -75; penX <= size.width + 2; penX += 4) {
+            std::vector<uint8_t> memory(2 * kGuard + rowSpan * size.height, 0x55);
+            uint8_t* top = memory.data() + kGuard +
+                           (size.stride < 0 ? rowSpan * (size.height - 1) : 0);
+            tfx_draw(top, size.width, size.height, size.stride, penX, penY, &font->font, style,
+                     text.data(), text.size(), 77);
+            // Inside, the unclipped picture cut out; everywhere else, the fill.
+            std::vector<uint8_t> want(memory.size(), 0x55);
+            uint8_t* wantTop = want.data() + (top - memory.data());
+            for (int y = 0; y < size.height; ++y) {
+              for (int x = 0; x < size.width; ++x) {
+                const int wx = x - penX + kMargin, wy = y - penY + kMargin;
+                if (wx >= 0 && wy >= 0 && wx < wholeWidth && wy < wholeHeight)
+                  wantTop[y * size.stride + x] = whole[static_cast<size_t>(wy) * wholeWidth + wx];
+              }
+            }
+            ASSERT_EQ(memory, want) << fontSize[0] << "x" << fontSize[1] << " "
+                                    << StyleName(style) << " in " << size.width << "x"
+                                    << size.height << " stride " << size.stride << " at "
+                                    << penX << "," << penY;
+          }
+        }
+      }
+    }
+  }
+  FontPtr vga(tfx_font_builtin("vga"));
+  uint8_t pixel = 0x55;
+  for (int x : {INT32_MIN, -1, 0, INT32_MAX})
+    tfx_draw(&pixel, 1, 1, 1, x, x, vga.get(), TFX_QUAD, "\xE2\x96\x88", 3, 9);
+  EXPECT_EQ(pixel, 9) << "the full block at the pen";
+}
+
+// Each row a byte string and the code points it decodes to: Unicode's
+// examples of maximal subparts (chapter 3, U+FFFD substitution) and the
+// edges of every range of Table 3-7.
+TEST(Library, DecodesUtf8WithOneReplacementPerMaximalSubpart) {
+  const uint32_t R = 0xFFFD;
+  const struct {
+    const char* bytes;
+    std::vector<uint32_t> codePoints;
+  } cases[] = {
+      {"A\x7F", {0x41, 0x7F}},
+      {"\xC2\x80\xDF\xBF", {0x80, 0x7FF}},
+      {"\xE0\xA0\x80\xEF\xBF\xBF", {0x800, 0xFFFF}},
+      {"\xED\x9F\xBF\xEE\x80\x80", {0xD7FF, 0xE000}},
+      {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", {0x10000, 0x10FFFF}},
+      {"\xC0\xAF", {R, R}},
+      {"\xC1\xBF", {R, R}},
+      {"\xE0\x80\xAF", {R, R, R}},
+      {"\xED\xA0\x80", {R, R, R}},
+      {"\xF0\x8F\xBF\xBF", {R, R, R, R}},
+      {"\xF4\x90\x80\x80", {R, R, R, R}},
+      {"\xF5\x80", {R, R}},
+      {"\xFF\xFE", {R, R}},
+      {"\x80\xBF", {R, R}},
+      {"\xE1\x80", {R}},
+      {"\xF1\x80\x80", {R}},
+      {"\xE1\x80" "A", {R, 0x41}},
+      {"\xF1\x80\x80\xE1\x80\xC2" "A", {R, R, R, 0x41}},
+      // Unicode's own example: 61 F1 80 80 E1 80 C2 62 80 63 80 BF 64.
+      {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
+       {0x61, R, R, R, 0x62, R, 0x63, R, R, 0x64}},
+      {"\xC2", {R}},
+      {"\xC2\xC2\xA9", {R, 0xA9}},
+  };
+  for (const auto& c : cases) {
+    const uint8_t* at = reinterpret_cast<const uint8_t*>(c.bytes);
+    const uint8_t* end = at + strlen(c.bytes);
+    std::vector<uint32_t> got;
+    while (at != end) got.push_back(DecodeUtf8(&at, end));
+    EXPECT_EQ(got, c.codePoints) << "bytes of \"" << c.bytes << "\"";
+  }
+}
+
+TEST(Library, MapsThroughTheFontsTableLongestSequenceFirst) {
+  // Glyphs: 0 "?", 1 "e", 2 "e" with acute, 3 e with acute and grave, 4 U+FFFD.
+  std::unique_ptr<TestFont> font = MakeTestFont(4, 4, 5);
+  font->pool = {0x301, 0x301, 0x300};
+  font->map = {{'?', 0, 0, 0},       {'e', 3, 1, 2}, {'e', 2, 0, 1},
+               {'e', 1, 0, 0},       {0xE9, 2, 0, 0}, {0xFFFD, 4, 0, 0}};
+  font->font.map = font->map.data();
+  font->font.mapCount = static_cast<uint32_t>(font->map.size());
+  font->font.sequencePool = font->pool.data();
+  font->font.replacement = 4;
+  const struct {
+    std::string text;
+    std::vector<uint32_t> glyphs;
+  } cases[] = {
+      {"e", {1}},
+      {"\xC3\xA9", {2}},
+      {"e\xCC\x81", {2}},                // e, U+0301
+      {"e\xCC\x81\xCC\x80", {3}},        // e, U+0301, U+0300
+      {"e\xCC\x80", {1, 4}},             // no sequence e, U+0300: e, then a lack
+      {"e\xCC", {1, 4}},                 // a sequence cut short by bad UTF-8
+      {"?x\xF0\x9F\x98\x80", {0, 4, 4}}, // x and U+1F600 lacking
+  };
+  for (const auto& c : cases) {
+    const uint8_t* at = reinterpret_cast<const uint8_t*>(c.text.data());
+    const uint8_t* end = at + c.text.size();
+    std::vector<uint32_t> got;
+    while (at != end) got.push_back(FindGlyph(&font->font, &at, end));
+    EXPECT_EQ(got, c.glyphs) << c.text;
+  }
+
+  // Without a table: codepage 437, and "?" for what it lacks.
+  FontPtr vga(tfx_font_builtin("vga"));
+  const std::string text = "A\xC3\xB1\xE2\x98\xBA\xE2\x82\xAC\x01";  // A ñ ☺ € U+0001
+  const uint8_t* at = reinterpret_cast<const uint8_t*>(text.data());
+  std::vector<uint32_t> got;
+  while (at != reinterpret_cast<const uint8_t*>(text.data()) + text.size())
+    got.push_back(FindGlyph(vga.get(), &at, reinterpret_cast<const uint8_t*>(text.data()) + text.size()));
+  EXPECT_EQ(got, (std::vector<uint32_t>{0x41, 0xA4, 0x01, '?', '?'}));
+}
+
+TEST(Library, BuiltinFontsAndErrors) {
+  for (const char* name : {"vga", "broadway"}) {
+    FontPtr font(tfx_font_builtin(name));
+    ASSERT_TRUE(font) << name;
+    EXPECT_EQ(tfx_font_width(font.get()), 8);
+    EXPECT_EQ(tfx_font_height(font.get()), 16);
+  }
+  EXPECT_EQ(tfx_font_builtin("VGA"), nullptr);
+  EXPECT_EQ(tfx_font_builtin(nullptr), nullptr);
+  int error = -1;
+  EXPECT_EQ(tfx_font_load(nullptr, 10, &error), nullptr);
+  EXPECT_EQ(error, TFX_ERROR_ARGUMENT);
+  for (int code = 0; code <= TFX_ERROR_MEMORY + 1; ++code) EXPECT_NE(tfx_error_text(code), nullptr);
+  EXPECT_STRNE(tfx_error_text(TFX_ERROR_CELL_SIZE), tfx_error_text(TFX_ERROR_ENCODING));
+}
+
+}  // namespace

@@ -1,0 +1,559 @@
+// textfx-render: its options and exit statuses run as a user runs it, and
+// its pictures checked against what nobody here wrote: libpng's decoding
+// of the PNG files, zlib's of the deflate streams, and tfx_draw's own
+// canvas; the -E ansi text decoded back to pixels.
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <stdlib.h>
+#include <string.h>
+#include <zlib.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "compose.h"
+#include "dac.h"
+#include "default_palette.h"
+#include "deflate.h"
+#include "fixtures.h"
+
+namespace {
+
+const std::string kBinary = TEXTFX_RENDER_BINARY;
+const std::string kTerminus = "/usr/share/consolefonts/Lat15-Terminus16.psf.gz";
+
+// A run with standard input from a file holding input.
+ProcessResult Render(const std::vector<std::string>& arguments, const std::string& input = "",
+                     const std::string& folder = ".") {
+  ScratchFolder scratch;
+  scratch.Write("input", Bytes(input.begin(), input.end()));
+  std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" < \"$TEXTFX_INPUT\"", kBinary};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  Child::Options options;
+  options.folder = folder;
+  options.environment = {{"TEXTFX_INPUT", scratch.File("input")}};
+  return RunProgram(argv, options, 30000);
+}
+
+// A decoded PNG as 0xAARRGGBB per pixel, through libpng's own expansion of
+// the palette and its transparency; and what the file itself says.
+struct Decoded {
+  unsigned width = 0, height = 0;
+  std::vector<uint32_t> argb;
+  int bitDepth = 0, colourType = -1;
+  int paletteEntries = 0, transparentEntries = 0;
+  std::vector<std::string> chunks;
+};
+
+void ReadFromBytes(png_structp png, png_bytep data, png_size_t count) {
+  auto* source = static_cast<std::pair<const Bytes*, size_t>*>(png_get_io_ptr(png));
+  if (source->second + count > source->first->size()) png_error(png, "truncated");
+  memcpy(data, source->first->data() + source->second, count);
+  source->second += count;
+}
+
+Decoded DecodePng(const Bytes& file) {
+  Decoded d;
+  for (size_t at = 8; at + 8 <= file.size();) {
+    uint32_t length = uint32_t{file[at]} << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
+    d.chunks.emplace_back(reinterpret_cast<const char*>(&file[at + 4]), 4);
+    at += 12 + length;
+  }
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::pair<const Bytes*, size_t> source(&file, 0);
+  if (setjmp(png_jmpbuf(png))) {
+    ADD_FAILURE() << "libpng refuses the file";
+    png_destroy_read_struct(&png, &info, nullptr);
+    return Decoded{};
+  }
+  png_set_read_fn(png, &source, ReadFromBytes);
+  png_read_info(png, info);
+  d.bitDepth = png_get_bit_depth(png, info);
+  d.colourType = png_get_color_type(png, info);
+  png_colorp palette;
+  png_get_PLTE(png, info, &palette, &d.paletteEntries);
+  png_bytep alpha;
+  png_color_16p unused;
+  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_get_tRNS(png, info, &alpha, &d.transparentEntries, &unused);
+  png_set_expand(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_read_update_info(png, info);
+  d.width = png_get_image_width(png, info);
+  d.height = png_get_image_height(png, info);
+  std::vector<uint8_t> rgba(size_t{d.width} * d.height * 4);
+  std::vector<png_bytep> rows(d.height);
+  for (unsigned y = 0; y < d.height; ++y) rows[y] = &rgba[size_t{y} * d.width * 4];
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  // Transparent is transparent, whatever colour its entry has.
+  for (size_t i = 0; i < rgba.size(); i += 4) {
+    uint32_t alpha = rgba[i + 3];
+    d.argb.push_back(alpha == 0 ? 0 : alpha << 24 | rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]);
+  }
+  return d;
+}
+
+// The PC's default colours as 0xFFRRGGBB, each 6-bit component widened
+// as the VGA DAC shows it.
+uint32_t DefaultColour(uint8_t index) {
+  uint8_t table[768];
+  LoadDefaultColourTable(table);
+  const uint8_t* c = table + 3 * index;
+  return 0xFF000000u | uint32_t{WidenDacComponent(c[0])} << 16 | uint32_t{WidenDacComponent(c[1])} << 8 |
+         WidenDacComponent(c[2]);
+}
+
+// What the picture must be: the text drawn by tfx_draw alone on a canvas
+// of its measured box, margin around, each pixel enlarged scale times; 0
+// (transparent) where nothing is drawn.
+std::vector<uint32_t> Expected(const tfx_font* font, tfx_style style, const std::string& text, uint8_t colour,
+                               int margin, int scale, unsigned* width, unsigned* height) {
+  tfx_box box = tfx_measure(font, style, text.data(), text.size());
+  int w = box.width + 2 * margin, h = box.height + 2 * margin;
+  // One more than any index: nothing the draw writes.
+  std::vector<int> canvas(size_t(w) * h, 256);
+  std::vector<uint8_t> drawn(size_t(w) * h, 0), drawnToo(size_t(w) * h, 1);
+  tfx_draw(drawn.data(), w, h, w, margin - box.x, margin - box.y, font, style, text.data(), text.size(), colour);
+  tfx_draw(drawnToo.data(), w, h, w, margin - box.x, margin - box.y, font, style, text.data(), text.size(), colour);
+  *width = unsigned(w * scale);
+  *height = unsigned(h * scale);
+  std::vector<uint32_t> argb(size_t{*width} * *height);
+  for (unsigned y = 0; y < *height; ++y) {
+    for (unsigned x = 0; x < *width; ++x) {
+      size_t i = size_t(y / scale) * w + x / scale;
+      // A pixel is written when both draws put the same value there.
+      argb[size_t(y) * *width + x] = drawn[i] == drawnToo[i] ? DefaultColour(drawn[i]) : 0;
+    }
+  }
+  return argb;
+}
+
+struct StyleCase {
+  const char* name;
+  tfx_style style;
+  uint8_t colour;
+};
+const StyleCase kStyles[] = {
+    {"quad", TFX_QUAD, 22},         {"dotted", TFX_DOTTED_QUAD, 23},     {"shadowed", TFX_SHADOWED, 24},
+    {"italic", TFX_ITALIC, 25},     {"centred", TFX_SHADOWED, 26},       {"centred-italic", TFX_ITALIC, 27},
+    {"bold", TFX_BOLD, 28},         {"bold-centred", TFX_BOLD, 29},      {"flat", TFX_FLAT, 90},
+    {"mirrored", TFX_MIRRORED, 104},
+};
+
+TEST(RenderCommand, StatusAndMessages) {
+  ScratchFolder folder;
+  folder.Write("short.pal", Bytes(100, 1));
+  folder.Write("junk.font", Bytes(5000, 0xA5));
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    const char* inOutput;  // on standard output
+    const char* inError;   // on standard error
+  } cases[] = {
+      {{"--help"}, 0, "--backdrop", ""},
+      {{"--version"}, 0, "textfx-render " TEXTFX_PROJECT_VERSION "\n", ""},
+      {{"-s", "wavy", "x"}, 1, "", "wavy"},
+      {{"-c", "256", "x"}, 1, "", "256"},
+      {{"--color", "-1", "x"}, 1, "", "--colour"},
+      {{"--colour", "red", "x"}, 1, "", "red"},
+      {{"--align", "middle", "x"}, 1, "", "middle"},
+      {{"--scale", "0", "x"}, 1, "", "--scale"},
+      {{"-E", "gif", "x"}, 1, "", "gif"},
+      {{"--colors", "8", "x"}, 1, "", "8"},
+      {{"--frobnicate", "x"}, 1, "", "--frobnicate"},
+      {{"-w"}, 1, "", "-w"},
+      {{"--background", "3", "--backdrop", "b", "x"}, 1, "", "--backdrop"},
+      {{"-f", folder.File("missing.psf"), "x"}, 2, "", "missing.psf: No such file or directory"},
+      {{"-f", folder.File("junk.font"), "x"}, 2, "", "junk.font: "},
+      {{"-f", folder.path(), "x"}, 2, "", "Is a directory"},
+      {{"--palette", folder.File("short.pal"), "x"}, 2, "", "short.pal: 100 bytes"},
+      {{"--backdrop", folder.File("short.pal"), "x"}, 2, "", "short.pal: "},
+      {{"-o", folder.File("no/such/folder.png"), "x"}, 2, "", "folder.png: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    std::string shown = c.arguments.empty() ? "" : c.arguments[0];
+    ProcessResult r = Render(c.arguments);
+    EXPECT_EQ(r.status, c.status) << shown << ": " << r.err;
+    EXPECT_NE(r.out.find(c.inOutput), std::string::npos) << shown << ": " << r.out;
+    EXPECT_NE(r.err.find(c.inError), std::string::npos) << shown << ": " << r.err;
+    // Status 1 is a usage mistake: one line of message, then the usage line.
+    if (c.status == 1) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << shown << ": " << r.err;
+      EXPECT_NE(r.err.find("\nusage: textfx-render "), std::string::npos) << shown;
+    }
+    if (c.status == 0) {
+      EXPECT_EQ(r.err, "") << shown;
+    }
+    if (c.status == 2) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << ": " << r.err;
+    }
+  }
+}
+
+// Every long option --help names is in the manual (and so in the man
+// page made from it), and every one the manual names is taken.
+TEST(RenderCommand, HelpAndManualAgree) {
+  std::string help = Render({"--help"}).out;
+  std::string manual = ReadFileText(TEXTFX_SOURCE_DIR "/docs/render.md");
+  std::string options = manual.substr(manual.find("### Options"));
+  options = options.substr(0, options.find("\n### "));
+  for (size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+    std::string name = help.substr(at, help.find_first_of(" ,=\n", at) - at);
+    EXPECT_NE(options.find("`" + name), std::string::npos) << name << " is not in docs/render.md";
+  }
+  for (size_t at = options.find("`--"); at != std::string::npos; at = options.find("`--", at + 1)) {
+    std::string name = options.substr(at + 1, options.find_first_of(" `", at + 1) - at - 1);
+    EXPECT_EQ(Render({name}).err.find("no option"), std::string::npos) << name;
+  }
+}
+
+TEST(RenderCommand, TextFromArgumentsOrStandardInput) {
+  ScratchFolder folder;
+  // The arguments joined by spaces; standard input line by line, its final
+  // line feed adding no line; "-" for standard input.
+  std::string joined = Render({"Hola,", "mundo", "-o", "-"}).out;
+  EXPECT_EQ(Render({"-o", "-"}, "Hola, mundo\n").out, joined);
+  EXPECT_EQ(Render({"-o", "-", "-"}, "Hola, mundo").out, joined);
+  EXPECT_EQ(Render({"-o", "-", "Hola, mundo"}).out, joined);
+  std::string lines = Render({"-o", "-", "Hola,\nmundo"}).out;
+  EXPECT_EQ(Render({"-o", "-"}, "Hola,\nmundo\n").out, lines);
+  EXPECT_NE(lines, joined);
+  // "-" among other words is a word.
+  EXPECT_NE(Render({"-o", "-", "a", "-"}).out, Render({"-o", "-", "a"}).out);
+  // Without -o and not on a terminal, the PNG goes to standard output.
+  ProcessResult piped = Render({"Hola,", "mundo"});
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out, joined);
+}
+
+// Every style's PNG, as libpng decodes it, is tfx_draw's canvas in the
+// PC's default colours, with transparency around the letters; the palette
+// holds only the colours used, transparent first.
+TEST(RenderCommand, PngIsTheDrawnCanvas) {
+  ScratchFolder folder;
+  tfx_font* vga = tfx_font_builtin("vga");
+  const std::string text = "Hola, mundo";
+  for (const StyleCase& style : kStyles) {
+    for (int scale : {1, 3}) {
+      SCOPED_TRACE(std::string(style.name) + " x" + std::to_string(scale));
+      std::string file = folder.File(std::string(style.name) + ".png");
+      ProcessResult r = Render({"-s", style.name, "--margin", "2", "--scale", std::to_string(scale), "-o", file, text});
+      ASSERT_EQ(r.status, 0) << r.err;
+      Decoded d = DecodePng(ReadFileBytes(file));
+      unsigned width, height;
+      std::vector<uint32_t> expected = Expected(vga, style.style, text, style.colour, 2, scale, &width, &height);
+      ASSERT_EQ(d.width, width);
+      ASSERT_EQ(d.height, height);
+      EXPECT_TRUE(d.argb == expected);
+      std::map<uint32_t, int> colours;
+      for (uint32_t c : expected) colours[c] = 1;
+      EXPECT_EQ(d.colourType, PNG_COLOR_TYPE_PALETTE);
+      EXPECT_EQ(d.paletteEntries, int(colours.size()));
+      EXPECT_EQ(d.transparentEntries, 1);
+      int depth = colours.size() <= 2 ? 1 : colours.size() <= 4 ? 2 : colours.size() <= 16 ? 4 : 8;
+      EXPECT_EQ(d.bitDepth, depth);
+      EXPECT_EQ(d.chunks, (std::vector<std::string>{"IHDR", "PLTE", "tRNS", "IDAT", "IEND"}));
+    }
+  }
+  tfx_font_free(vga);
+}
+
+// Debian's Terminus, gzip'd, through the command and through the library
+// from the gunzipped bytes.
+TEST(RenderCommand, GzippedConsoleFont) {
+  gzFile file = gzopen(kTerminus.c_str(), "rb");
+  if (!file) GTEST_SKIP() << kTerminus << " is not installed (console-setup-linux)";
+  Bytes bytes(1 << 20);
+  bytes.resize(size_t(gzread(file, bytes.data(), unsigned(bytes.size()))));
+  gzclose(file);
+  int error = 0;
+  tfx_font* font = tfx_font_load(bytes.data(), bytes.size(), &error);
+  ASSERT_NE(font, nullptr) << tfx_error_text(error);
+  ScratchFolder folder;
+  std::string out = folder.File("hola.png");
+  ProcessResult r = Render({"-s", "shadowed", "-f", kTerminus, "¡Hola!", "-o", out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  unsigned width, height;
+  std::vector<uint32_t> expected = Expected(font, TFX_SHADOWED, "¡Hola!", 24, 0, 1, &width, &height);
+  Decoded d = DecodePng(ReadFileBytes(out));
+  EXPECT_EQ(d.width, width);
+  EXPECT_EQ(d.height, height);
+  EXPECT_TRUE(d.argb == expected);
+  tfx_font_free(font);
+}
+
+TEST(RenderCommand, OutputIsWholeOrNothing) {
+  ScratchFolder folder;
+  std::string out = folder.File("banner.png");
+  folder.Write("banner.png", Bytes{'o', 'l', 'd'});
+  ProcessResult failed = Render({"-f", folder.File("missing.psf"), "-o", out, "x"});
+  EXPECT_EQ(failed.status, 2);
+  EXPECT_EQ(ReadFileBytes(out), (Bytes{'o', 'l', 'd'}));
+  ProcessResult done = Render({"-o", out, "x"});
+  EXPECT_EQ(done.status, 0);
+  EXPECT_EQ(DecodePng(ReadFileBytes(out)).colourType, PNG_COLOR_TYPE_PALETTE);
+  // Nothing is left beside it.
+  ProcessResult listing = RunProgram({"/bin/ls", "-A", folder.path()}, Child::Options{}, 10000);
+  EXPECT_EQ(listing.out, "banner.png\n");
+}
+
+// Wrapping and alignment, compared with the same lines broken by hand.
+TEST(RenderCommand, WrapAndAlign) {
+  tfx_font* vga = tfx_font_builtin("vga");
+  auto width = [&](const char* text) { return tfx_measure(vga, TFX_FLAT, text, strlen(text)).width; };
+  auto picture = [&](const std::string& text, uint32_t wrap, uint8_t align) {
+    RenderSettings s = {vga, TFX_FLAT, 90, align, wrap, 0, 1, -1, nullptr, 0, 0, nullptr};
+    RenderPlan plan;
+    EXPECT_EQ(PlanRender(&s, text.data(), text.size(), &plan), kRenderOk);
+    std::vector<uint64_t> memory(plan.workspaceBytes / 8 + 1);
+    IndexedCanvas canvas;
+    ComposePicture(&s, text.data(), text.size(), memory.data(), &canvas);
+    std::string pixels;
+    for (uint32_t y = 0; y < canvas.height; ++y) {
+      for (uint32_t x = 0; x < canvas.width; ++x) pixels += canvas.pixels[y * canvas.stride + x] == 90 ? '#' : '.';
+      pixels += '\n';
+    }
+    return pixels;
+  };
+  struct Case {
+    const char* text;
+    int wrap;
+    const char* asLines;
+  } cases[] = {
+      {"aa bb cc", width("aa bb"), "aa bb\ncc"},
+      {"aa bb cc", width("aa bb") - 1, "aa\nbb\ncc"},
+      {"aa   bb", width("aa"), "aa\nbb"},
+      {"abcdef", width("abc"), "abc\ndef"},
+      {"abcdef gh", width("abc"), "abc\ndef\ngh"},
+      {"W", 1, "W"},
+      {"ñandú ñu", width("ñandú"), "ñandú\nñu"},
+      {"aa bb\ncc dd", width("aa bb"), "aa bb\ncc dd"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(picture(c.text, uint32_t(c.wrap), kAlignLeft), picture(c.asLines, 0, kAlignLeft)) << c.text;
+  }
+  // Each line's lit columns within the widest: the same pen on the left,
+  // centred rounding left, flush on the right.
+  auto columns = [&](const std::string& pixels, int line) {
+    int row = 0, first = 1 << 30, last = -1;
+    for (size_t i = 0, x = 0; i < pixels.size(); ++i, ++x) {
+      if (pixels[i] == '\n') {
+        ++row;
+        x = size_t(-1);
+        continue;
+      }
+      if (row / 16 == line && pixels[i] == '#') {
+        first = std::min(first, int(x));
+        last = std::max(last, int(x));
+      }
+    }
+    return std::make_pair(first, last);
+  };
+  // "|" and "m" light rows 0-15 of their 16-row lines in the vga font, so
+  // both lines' rows stay whole in the canvas.
+  tfx_box bar = tfx_measure(vga, TFX_FLAT, "|", 1), wide = tfx_measure(vga, TFX_FLAT, "mmmm", 4);
+  std::string left = picture("|\nmmmm", 0, kAlignLeft);
+  std::string centre = picture("|\nmmmm", 0, kAlignCentre);
+  std::string right = picture("|\nmmmm", 0, kAlignRight);
+  int shift = std::min(bar.x, wide.x);
+  EXPECT_EQ(columns(left, 0).first, bar.x - shift);
+  EXPECT_EQ(columns(left, 1).first, wide.x - shift);
+  EXPECT_EQ(columns(centre, 0).first, (wide.width - bar.width) / 2);
+  EXPECT_EQ(columns(centre, 1).first, 0);
+  EXPECT_EQ(columns(right, 0).second, wide.width - 1);
+  EXPECT_EQ(columns(right, 1).second, wide.width - 1);
+  // The centred styles are their style aligned to the centre.
+  EXPECT_EQ(Render({"-s", "centred", "-o", "-", "|\nmmmm"}).out,
+            Render({"-s", "shadowed", "-c", "26", "--align", "centre", "-o", "-", "|\nmmmm"}).out);
+  tfx_font_free(vga);
+}
+
+// A cell of -E ansi text decoded: the colours its SGRs leave and its glyph.
+struct TerminalState {
+  int64_t foreground = -1, background = -1;  // -1 the terminal's own; else 0xRRGGBB or a colour number
+};
+
+// Decodes -E ansi text back to pixels of width x height: each pixel the
+// colour of its half of the cell, -1 where the terminal's own background
+// shows. Colour numbers (38;5;n, 30-37 ...) are kept as numbers.
+std::vector<int64_t> DecodeCells(const std::string& text, unsigned width, unsigned height) {
+  std::vector<int64_t> pixels(size_t{width} * height, -2);
+  TerminalState state;
+  unsigned x = 0, row = 0;
+  auto put = [&](int64_t top, int64_t bottom) {
+    if (x < width && 2 * row < height) pixels[2 * row * width + x] = top;
+    if (x < width && 2 * row + 1 < height) pixels[(2 * row + 1) * width + x] = bottom;
+    ++x;
+  };
+  for (size_t i = 0; i < text.size();) {
+    if (text.compare(i, 2, "\x1b[") == 0) {
+      size_t end = text.find('m', i);
+      std::vector<int> p;
+      std::string body = text.substr(i + 2, end - i - 2);
+      for (size_t at = 0; at <= body.size();) {
+        size_t semi = body.find(';', at);
+        if (semi == std::string::npos) semi = body.size();
+        p.push_back(atoi(body.substr(at, semi - at).c_str()));
+        at = semi + 1;
+      }
+      for (size_t k = 0; k < p.size(); ++k) {
+        int v = p[k];
+        if (v == 0) state = TerminalState{};
+        if (v == 39) state.foreground = -1;
+        if (v == 49) state.background = -1;
+        if ((v == 38 || v == 48) && p[k + 1] == 2) {
+          (v == 38 ? state.foreground : state.background) = p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4];
+          k += 4;
+        } else if ((v == 38 || v == 48) && p[k + 1] == 5) {
+          (v == 38 ? state.foreground : state.background) = p[k + 2];
+          k += 2;
+        } else if (v >= 30 && v <= 37) {
+          state.foreground = v - 30;
+        } else if (v >= 90 && v <= 97) {
+          state.foreground = v - 90 + 8;
+        } else if (v >= 40 && v <= 47) {
+          state.background = v - 40;
+        } else if (v >= 100 && v <= 107) {
+          state.background = v - 100 + 8;
+        }
+      }
+      i = end + 1;
+    } else if (text.compare(i, 3, "\u2580") == 0) {
+      put(state.foreground, state.background);
+      i += 3;
+    } else if (text.compare(i, 3, "\u2584") == 0) {
+      put(state.background, state.foreground);
+      i += 3;
+    } else if (text[i] == ' ') {
+      put(state.background, state.background);
+      ++i;
+    } else if (text[i] == '\n') {
+      EXPECT_EQ(state.foreground, -1);
+      EXPECT_EQ(state.background, -1);
+      while (x < width) put(-1, -1);
+      x = 0;
+      ++row;
+      ++i;
+    } else {
+      ADD_FAILURE() << "unexpected byte " << int(text[i]) << " at " << i;
+      ++i;
+    }
+  }
+  EXPECT_EQ(row, (height + 1) / 2);
+  return pixels;
+}
+
+TEST(RenderCommand, AnsiTextShowsThePngsPixels) {
+  for (const StyleCase& style : kStyles) {
+    SCOPED_TRACE(style.name);
+    // An odd height too: the bottom half of the last row is the terminal's.
+    for (const char* margin : {"0", "1"}) {
+      std::string file = Render({"-s", style.name, "--margin", margin, "-o", "-", "Canción, ¿qué?"}).out;
+      Decoded png = DecodePng(Bytes(file.begin(), file.end()));
+      ProcessResult ansi = Render({"-s", style.name, "--margin", margin, "-E", "ansi", "Canción, ¿qué?"});
+      ASSERT_EQ(ansi.status, 0);
+      std::vector<int64_t> cells = DecodeCells(ansi.out, png.width, png.height);
+      ASSERT_EQ(cells.size(), png.argb.size());
+      size_t wrong = 0;
+      for (size_t i = 0; i < cells.size(); ++i) {
+        uint32_t c = png.argb[i];
+        int64_t want = c >> 24 == 0 ? -1 : int64_t(c & 0xFFFFFF);
+        if (cells[i] != want && wrong == 0) {
+          ADD_FAILURE() << "first at " << i % png.width << "," << i / png.width << ": " << std::hex << cells[i]
+                        << " for " << want;
+        }
+        wrong += cells[i] != want;
+      }
+      EXPECT_EQ(wrong, 0u);
+    }
+  }
+}
+
+TEST(RenderCommand, FewerColoursForOlderTerminals) {
+  // Colours the 256 and 16 tables hold map to themselves; greys to greys.
+  struct Case {
+    uint32_t rgb;
+    int nearest256, nearest16;
+  } cases[] = {
+      {0x000000, 16, 0},   {0xFFFFFF, 231, 15}, {0xFF0000, 196, 9},  {0x00FF00, 46, 10},
+      {0x0000FF, 21, 4},  {0x808080, 244, 8},  {0x5F87AF, 67, -1},  {0xCD0000, 160, 1},
+      {0x121212, 233, 0},  {0xE4E4E4, 254, 7},
+  };
+  for (const Case& c : cases) {
+    uint8_t r = uint8_t(c.rgb >> 16), g = uint8_t(c.rgb >> 8), b = uint8_t(c.rgb);
+    EXPECT_EQ(NearestXterm256(r, g, b), c.nearest256) << std::hex << c.rgb;
+    if (c.nearest16 >= 0) {
+      EXPECT_EQ(NearestXterm16(r, g, b), c.nearest16) << std::hex << c.rgb;
+    }
+  }
+  // The whole picture in 256 and 16 colours: every cell's colour is the
+  // nearest of its pixel's.
+  std::string out = Render({"-s", "italic", "-o", "-", "Hola"}).out;
+  Decoded png = DecodePng(Bytes(out.begin(), out.end()));
+  for (const char* colours : {"256", "16"}) {
+    ProcessResult ansi = Render({"-s", "italic", "-E", "ansi", "--colors", colours, "Hola"});
+    ASSERT_EQ(ansi.status, 0);
+    std::vector<int64_t> cells = DecodeCells(ansi.out, png.width, png.height);
+    size_t wrong = 0;
+    for (size_t i = 0; i < cells.size(); ++i) {
+      uint32_t c = png.argb[i];
+      uint8_t r = uint8_t(c >> 16), g = uint8_t(c >> 8), b = uint8_t(c);
+      int64_t want = c >> 24 == 0 ? -1 : strcmp(colours, "256") == 0 ? NearestXterm256(r, g, b) : NearestXterm16(r, g, b);
+      wrong += cells[i] != want;
+    }
+    EXPECT_EQ(wrong, 0u) << colours;
+  }
+  // utf8: the same cells without colour.
+  ProcessResult plain = Render({"-s", "quad", "-E", "utf8", "I"});
+  EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
+  EXPECT_NE(plain.out.find("\u2588"), std::string::npos);
+}
+
+// Our deflate streams, as zlib inflates them, against zlib's own level 9.
+TEST(RenderCommand, DeflateRoundTripsThroughZlib) {
+  std::vector<Bytes> inputs;
+  inputs.push_back({});
+  inputs.push_back({42});
+  inputs.push_back(Bytes(100000, 7));
+  // Short enough for the fixed code, with literals of every code length.
+  Bytes high;
+  for (int i = 0; i < 60; ++i) high.push_back(uint8_t(130 + 2 * i));
+  inputs.push_back(high);
+  Bytes noise, letters, picture;
+  uint32_t seed = 1;
+  for (int i = 0; i < 200000; ++i) {
+    seed = seed * 1103515245 + 12345;
+    noise.push_back(uint8_t(seed >> 16));
+    letters.push_back("abc"[(seed >> 16) % 3]);
+  }
+  for (int i = 0; i < 400000; ++i) picture.push_back(i % 321 < 100 ? uint8_t(i / 321 % 7) : 0);
+  inputs.push_back(noise);
+  inputs.push_back(letters);
+  inputs.push_back(picture);
+  inputs.push_back(DemoPicture());
+  static DeflateWorkspace workspace;
+  for (const Bytes& input : inputs) {
+    Bytes ours(ZlibMostBytes(input.size()));
+    size_t size = ZlibCompress(input.data(), input.size(), ours.data(), ours.size(), &workspace);
+    ASSERT_GT(size, 0u);
+    Bytes back(input.size() + 1);
+    uLongf length = back.size();
+    ASSERT_EQ(uncompress(back.data(), &length, ours.data(), size), Z_OK);
+    back.resize(length);
+    EXPECT_TRUE(back == input) << input.size();
+    EXPECT_EQ(UpdateAdler32(1, input.data(), input.size()), adler32(1, input.data(), uInt(input.size())));
+    EXPECT_EQ(UpdateCrc32(0, input.data(), input.size()), crc32(0, input.data(), uInt(input.size())));
+    uLongf theirs = compressBound(input.size());
+    Bytes zlibOut(theirs);
+    compress2(zlibOut.data(), &theirs, input.data(), input.size(), 9);
+    EXPECT_LE(size, theirs + theirs / 100 + 1) << input.size();
+    // Too little room is a clean failure.
+    EXPECT_EQ(ZlibCompress(input.data(), input.size(), ours.data(), size - 1, &workspace), 0u);
+  }
+}
+
+}  // namespace
