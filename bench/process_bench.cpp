@@ -9,7 +9,9 @@
 // run of each plain case, counted through ptrace as `strace -c -f` counts
 // them: execve and exit_group included.
 //
-//   process_bench [rounds [program]]   (200 rounds of the textfx built here)
+//   process_bench [rounds [program ...]]   (200 rounds of the textfx built here)
+//
+// Several programs run side by side, each case for each, in the same rounds.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -32,7 +34,7 @@ extern char** environ;
 namespace {
 
 struct Case {
-  const char* name;
+  std::string name;
   std::vector<std::string> program;
   std::vector<std::string> environment;  // beside this process's own
   bool terminal;                         // run in a pseudo-terminal, keys typed
@@ -207,24 +209,32 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   int rounds = argc > 1 ? atoi(argv[1]) : 200;
-  std::string textfx = argc > 2 ? argv[2] : TEXTFX_BINARY;
-  if (rounds < 1 || argc > 3 || chdir(TEXTFX_ASSETS) != 0) {
-    fprintf(stderr, "usage: process_bench [rounds [program]]; the data files are in %s\n",
+  // The programs run in the folder of the data files.
+  std::vector<std::string> programs;
+  for (int i = 2; i < argc; ++i) {
+    char* path = realpath(argv[i], nullptr);
+    programs.push_back(path ? path : argv[i]);
+    free(path);
+  }
+  if (programs.empty()) programs.push_back(TEXTFX_BINARY);
+  if (rounds < 1 || chdir(TEXTFX_ASSETS) != 0) {
+    fprintf(stderr, "usage: process_bench [rounds [program ...]]; the data files are in %s\n",
             TEXTFX_ASSETS);
     return 1;
   }
-  std::vector<Case> cases = {
-      {"/bin/true", {"/bin/true"}, {}, false},
-      {"headless, three keys",
-       {textfx},
-       {"TEXTFX_PLATFORM=headless", "TEXTFX_KEYS=a b c"},
-       false},
-      {"headless, to the first screen",
-       {textfx},
-       {"TEXTFX_PLATFORM=headless", "TEXTFX_KEYS=Break"},
-       false},
-      {"terminal, three keys", {textfx}, {"TEXTFX_PLATFORM=terminal"}, true},
-  };
+  std::vector<Case> cases = {{"/bin/true", {"/bin/true"}, {}, false}};
+  for (const std::string& textfx : programs) {
+    std::string prefix = programs.size() > 1 ? textfx + ": " : "";
+    cases.push_back({prefix + "headless, three keys",
+                     {textfx},
+                     {"TEXTFX_PLATFORM=headless", "TEXTFX_KEYS=a b c"},
+                     false});
+    cases.push_back({prefix + "headless, to the first screen",
+                     {textfx},
+                     {"TEXTFX_PLATFORM=headless", "TEXTFX_KEYS=Break"},
+                     false});
+    cases.push_back({prefix + "terminal, three keys", {textfx}, {"TEXTFX_PLATFORM=terminal"}, true});
+  }
   // The terminal's figure is its memory: its time is mostly the pauses
   // before each typed key.
   std::vector<std::vector<double>> samples(cases.size());
@@ -247,13 +257,13 @@ int main(int argc, char** argv) {
     char memory[32] = "no /usr/bin/time";
     if (peak >= 0) snprintf(memory, sizeof memory, "%.2f MB", peak);
     if (cases[i].terminal) {
-      printf("| %s | | | %s | |\n", cases[i].name, memory);
+      printf("| %s | | | %s | |\n", cases[i].name.c_str(), memory);
       continue;
     }
     long calls = CountSystemCalls(cases[i]);
     char counted[32] = "not traceable here";
     if (calls >= 0) snprintf(counted, sizeof counted, "%ld", calls);
-    printf("| %s | %.3f ms | %.2f | %s | %s |\n", cases[i].name, Median(samples[i]), Median(ratios),
+    printf("| %s | %.3f ms | %.2f | %s | %s |\n", cases[i].name.c_str(), Median(samples[i]), Median(ratios),
            memory, counted);
   }
   return 0;
