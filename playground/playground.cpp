@@ -6,7 +6,8 @@
 //
 // One picture at a time: each Render call replaces the last one's memory.
 // Pointers handed to the page stay good until the next call that makes or
-// loads something.
+// loads something. There is no main: the page starts with
+// PlaygroundSetPalette(null) and a font.
 
 #include <emscripten.h>
 #include <stdint.h>
@@ -165,8 +166,3 @@ EMSCRIPTEN_KEEPALIVE uint32_t PlaygroundWidth() { return playground.width; }
 EMSCRIPTEN_KEEPALIVE uint32_t PlaygroundHeight() { return playground.height; }
 
 }  // extern "C"
-
-int main() {
-  PlaygroundSetPalette(nullptr, 0);
-  return PlaygroundUseBuiltinFont("vga") ? 0 : 1;
-}

@@ -5,7 +5,7 @@
 // `renders` counts the pictures drawn.
 
 var play = {
-  fontName: 'vga',    // the font in use: vga, broadway or file
+  fontName: '',       // the font in use: vga, broadway or file
   fileFontName: '',   // the name of the file a font came from
   paletteName: 'pc',  // pc, tex or file
   fetched: {},        // tex.pal and tex.scr once asked for: promises of their bytes
@@ -19,6 +19,8 @@ var kOutputAnsi = 2;
 function playElement(id) { return document.getElementById(id); }
 
 Module.onRuntimeInitialized = function () {
+  _PlaygroundSetPalette(0, 0);
+  playUseFont('vga');
   var styles = playElement('style');
   for (var n = 0; n < 10; ++n) {
     var option = document.createElement('option');
