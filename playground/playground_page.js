@@ -206,7 +206,8 @@ function playDraw() {
   var width = _PlaygroundWidth(), height = _PlaygroundHeight();
   if (canvas.width != width) canvas.width = width;
   if (canvas.height != height) canvas.height = height;
-  canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+  var pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
+  canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
   // Whole device pixels for each of the picture's, however the screen is
   // scaled.
   var ratio = window.devicePixelRatio || 1;
