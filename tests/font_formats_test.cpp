@@ -7,8 +7,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -192,6 +194,7 @@ TEST(FontFormats, EveryBadFileHasItsCode) {
       {"bdf bitmap not hex", Replaced(bdf, "-3\nBITMAP\n", "-3\nBITMAP\nG0\n"), TFX_ERROR_MALFORMED},
       {"bdf bitmap row short", Replaced(bdf, "-3\nBITMAP\n", "-3\nBITMAP\n0\n"), TFX_ERROR_MALFORMED},
       {"bdf bitmap rows cut by ENDCHAR", Replaced(bdf, "-3\nBITMAP\n78\n", "-3\nBITMAP\n78\nENDCHAR\n"), TFX_ERROR_MALFORMED},
+      {"bdf encoding after the bitmap", Replaced(bdf, "18\n18\nENDCHAR", "18\n18\nENCODING 300\nENDCHAR"), TFX_ERROR_MALFORMED},
       {"bdf glyph in a glyph", Replaced(bdf, "ENDCHAR", "STARTCHAR x"), TFX_ERROR_MALFORMED},
       {"bdf number too large", Replaced(bdf, "BBX 5 7 0 -3", "BBX 5 99999999999999999999 0 -3"), TFX_ERROR_MALFORMED},
       {"bdf bitmap of 5000 rows", Replaced(bdf, "BBX 5 7 0 -3", "BBX 5 5000 0 -3"), TFX_ERROR_MALFORMED},
@@ -377,6 +380,112 @@ TEST(FontFormats, SamplesReadAsTheReferenceReadsThem) {
       }
 }
 
+std::u32string Utf32(const std::string& utf8) {
+  std::u32string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const uint8_t lead = uint8_t(utf8[i]);
+    const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    char32_t c = extra ? lead & (0x3F >> extra) : lead;
+    for (int k = 1; k <= extra; ++k) c = c << 6 | (uint8_t(utf8[i + k]) & 0x3F);
+    out += c;
+    i += size_t(extra) + 1;
+  }
+  return out;
+}
+
+// A font made straight from the reference's glyphs for the characters of
+// one text, in the library's layout, so that tfx_draw can draw with it.
+struct ReferenceDrawingFont {
+  tfx_font font{};
+  std::vector<uint8_t> glyphs;
+  std::vector<FontMapping> map;
+  uint32_t pool[1] = {};
+
+  ReferenceDrawingFont(const ReferenceFont& reference, const std::u32string& text) {
+    std::map<char32_t, size_t> used;
+    for (char32_t c : text) used.emplace(c, reference.unicode.at(std::u32string(1, c)));
+    const int rowBytes = (reference.width + 7) / 8;
+    for (const auto& [code, glyph] : used) {
+      map.push_back(FontMapping{uint32_t(code), uint32_t(map.size()), 0, 0});
+      for (int y = 0; y < reference.height; ++y) {
+        for (int b = 0; b < rowBytes; ++b) {
+          uint8_t byte = 0;
+          for (int x = b * 8; x < std::min(reference.width, b * 8 + 8); ++x)
+            byte |= uint8_t(reference.glyphs[glyph][size_t(y) * reference.width + x] << (7 - x % 8));
+          glyphs.push_back(byte);
+        }
+      }
+    }
+    font.width = uint8_t(reference.width);
+    font.height = uint8_t(reference.height);
+    font.rowBytes = uint8_t(rowBytes);
+    font.glyphCount = uint32_t(map.size());
+    font.glyphs = glyphs.data();
+    font.mapCount = uint32_t(map.size());
+    font.map = map.data();
+    font.sequencePool = pool;
+  }
+};
+
+const uint8_t kBackground = 7, kColour = 200;
+
+std::vector<uint8_t> Drawn(const tfx_font& font, tfx_style style, const std::string& text, tfx_box box,
+                           int margin) {
+  const int width = box.width + 2 * margin, height = box.height + 2 * margin;
+  std::vector<uint8_t> pixels(size_t(width) * height, kBackground);
+  tfx_draw(pixels.data(), width, height, width, margin - box.x, margin - box.y, &font, style, text.data(),
+           text.size(), kColour);
+  return pixels;
+}
+
+// The text in every style with the font as loaded and with the reference's
+// glyphs; in the flat style also against the glyphs placed by hand, each
+// character one cell right of the one before.
+void ExpectSameDrawing(const std::string& name, const tfx_font& font, const ReferenceFont& reference,
+                       const std::string& text) {
+  const std::u32string characters = Utf32(text);
+  for (char32_t c : characters)
+    ASSERT_TRUE(reference.unicode.count(std::u32string(1, c))) << name << " lacks U+" << std::hex << uint32_t(c);
+  const ReferenceDrawingFont drawing(reference, characters);
+  const int margin = 3;
+  const tfx_style styles[] = {TFX_QUAD, TFX_DOTTED_QUAD, TFX_SHADOWED, TFX_ITALIC,
+                              TFX_BOLD, TFX_FLAT, TFX_MIRRORED};
+  for (tfx_style style : styles) {
+    const tfx_box box = tfx_measure(&font, style, text.data(), text.size());
+    const tfx_box expectedBox = tfx_measure(&drawing.font, style, text.data(), text.size());
+    EXPECT_EQ(std::tie(box.x, box.y, box.width, box.height),
+              std::tie(expectedBox.x, expectedBox.y, expectedBox.width, expectedBox.height))
+        << name << ", style " << style;
+    ASSERT_GT(box.width, 0) << name << ", style " << style;
+    EXPECT_EQ(Drawn(font, style, text, box, margin), Drawn(drawing.font, style, text, box, margin))
+        << name << ", style " << style << ": " << text;
+  }
+  const tfx_box box = tfx_measure(&font, TFX_FLAT, text.data(), text.size());
+  const int width = box.width + 2 * margin, height = box.height + 2 * margin;
+  std::vector<uint8_t> expected(size_t(width) * height, kBackground);
+  for (size_t i = 0; i < characters.size(); ++i) {
+    const std::vector<uint8_t>& glyph = reference.glyphs[reference.unicode.at(std::u32string(1, characters[i]))];
+    for (int y = 0; y < reference.height; ++y)
+      for (int x = 0; x < reference.width; ++x)
+        if (glyph[size_t(y) * reference.width + x])
+          expected.at(size_t(margin - box.y + y) * width + size_t(margin - box.x + int(i) * reference.width + x)) = kColour;
+  }
+  EXPECT_EQ(Drawn(font, TFX_FLAT, text, box, margin), expected) << name << ", flat by hand: " << text;
+}
+
+TEST(FontFormats, SequencesDrawTheirGlyphs) {
+  for (const char* name : {"psf1-512-sequences.psf", "psf2-5x9-sequences.psfu"}) {
+    int error = -1;
+    FontPtr font = Parse(Sample(name), &error);
+    ASSERT_NE(font, nullptr) << name << ": " << error;
+    const std::string precomposed = "\u00e9\u00fa", combined = "e\u0301u\u0301";
+    const tfx_box box = tfx_measure(font.get(), TFX_SHADOWED, precomposed.data(), precomposed.size());
+    EXPECT_EQ(Drawn(*font, TFX_SHADOWED, combined, box, 2), Drawn(*font, TFX_SHADOWED, precomposed, box, 2))
+        << name;
+    EXPECT_NE(Drawn(*font, TFX_SHADOWED, "eu", box, 2), Drawn(*font, TFX_SHADOWED, precomposed, box, 2)) << name;
+  }
+}
+
 void PrintTo(const DebianFont& font, std::ostream* out) {
   *out << font.path << (font.convert ? std::string(" through ") + font.convert : "");
 }
@@ -426,6 +535,8 @@ TEST_P(DebianFonts, ReadAsAnIndependentDecoderReadsThem) {
   const ReferenceFont reference = DecodeReference(original);
   ASSERT_EQ(reference.failure, "");
   ExpectSameFont(d.path, *font, reference, !d.convert);
+  ExpectSameDrawing(d.path, *font, reference, "The quick brown fox, 0123!");
+  ExpectSameDrawing(d.path, *font, reference, "Canci\u00f3n, \u00f1and\u00fa, \u00bfqu\u00e9?");
 }
 
 TEST(DebianFontsRefused, LargerCellsAndOtherCharacterSets) {
