@@ -25,7 +25,7 @@ for name in tex.scr tex.pal font.vga broadway.fnt; do
   cmp -s "$source/assets/$name" "$data/$name" || fail "installed $name differs from assets/$name"
 done
 # Every installed file is one of the manifest's, so an uninstall finds them all.
-(cd "$prefix" && find . -type f | sed "s|^\.|$prefix|" | sort) >"$scratch/tree"
+(cd "$prefix" && find . \( -type f -o -type l \) | sed "s|^\.|$prefix|" | sort) >"$scratch/tree"
 sort "$build/install_manifest.txt" >"$scratch/manifest"
 cmp -s "$scratch/tree" "$scratch/manifest" || fail "files outside the manifest: $(comm -3 "$scratch/tree" "$scratch/manifest")"
 
