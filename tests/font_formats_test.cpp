@@ -269,6 +269,16 @@ TEST(FontFormats, TablesAndPsfFontsAreLaidOut) {
   EXPECT_EQ(std::memcmp(font->glyphs, vga.data() + 18, 4096), 0) << "the header is skipped";
 }
 
+TEST(FontFormats, XFontsWithoutARegistryTakeTheirNames) {
+  const Bytes bdf = Replaced(Replaced(Sample("bdf-16x16-latin1.bdf"), "CHARSET_REGISTRY", "X"), "CHARSET_ENCODING", "X");
+  int error = -1;
+  FontPtr font = Parse(bdf, &error);
+  ASSERT_NE(font, nullptr) << error;
+  EXPECT_EQ(MapOf(*font).size(), 19u) << "the name's iso8859-1 keeps codes to 255, U+FFFD not among them";
+  EXPECT_EQ(Parse(Replaced(bdf, "iso8859-1", "koi8-r"), &error), nullptr);
+  EXPECT_EQ(error, TFX_ERROR_ENCODING);
+}
+
 TEST(FontFormats, Psf2TablesKeepSequencesAndMaskPadding) {
   // 5 x 3 glyphs of all-ones bytes; glyph 1 is "é" both precomposed and as
   // e + U+0301, glyph 2 the replacement.
