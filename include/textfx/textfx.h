@@ -93,8 +93,8 @@ const char* tfx_error_text(int error);
 
 /* The tight box of every pixel tfx_draw would write for the same font, style
  * and text, relative to the pen, shadows and slant included, whatever the
- * picture: x and y are negative where the slant leans left of the pen or the
- * text starts with new lines' worth of nothing. A text that lights nothing,
+ * picture (x is negative where the slant reaches left of the pen). A text
+ * that lights nothing,
  * a null font or text, or a value that is no tfx_style gives all four 0.
  * Sizes beyond an int's range are cut to it. Reads no pixels. */
 tfx_box tfx_measure(const tfx_font* font, tfx_style style, const char* utf8, size_t length);
