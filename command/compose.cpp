@@ -107,31 +107,34 @@ int PenX(const RenderSettings& s, const Layout& layout, const tfx_box& box) {
   return 0;
 }
 
+// One walk over the lines: left-aligned lines share the pen's column, so
+// their boxes are known where they stand; centred and right-aligned ones
+// all lie within the widest line's box, which spans the content.
 Layout MakeLayout(const RenderSettings& s, const char* text, size_t length) {
   Layout layout = {};
   LineWalk walk = {0, false};
   size_t start, end;
-  while (NextLine(s, text, length, walk, &start, &end)) {
-    tfx_box box = tfx_measure(s.font, s.style, text + start, end - start);
-    if (box.width > layout.widest) layout.widest = box.width;
-  }
   int64_t right = 0, bottom = 0;
   bool any = false;
   int64_t penY = 0;
-  walk = {0, false};
   while (NextLine(s, text, length, walk, &start, &end)) {
     tfx_box box = tfx_measure(s.font, s.style, text + start, end - start);
     if (box.width > 0 && box.height > 0) {
-      int64_t x = PenX(s, layout, box) + box.x, y = penY + box.y;
+      int64_t x = box.x, y = penY + box.y;
       if (!any || x < layout.left) layout.left = x;
       if (!any || y < layout.top) layout.top = y;
       if (!any || x + box.width > right) right = x + box.width;
       if (!any || y + box.height > bottom) bottom = y + box.height;
+      if (box.width > layout.widest) layout.widest = box.width;
       any = true;
     }
     penY += LineHeight(s);
   }
   if (any) {
+    if (s.align != kAlignLeft) {
+      layout.left = 0;
+      right = layout.widest;
+    }
     layout.width = right - layout.left;
     layout.height = bottom - layout.top;
   }
@@ -217,12 +220,11 @@ void Draw(const RenderSettings& s, const char* text, size_t length, const Layout
   size_t start, end;
   int64_t penY = 0;
   while (NextLine(s, text, length, walk, &start, &end)) {
-    tfx_box box = tfx_measure(s.font, s.style, text + start, end - start);
-    if (box.width > 0 && box.height > 0) {
-      tfx_draw(canvas, static_cast<int>(w), static_cast<int>(h), static_cast<ptrdiff_t>(stride),
-               static_cast<int>(originX + PenX(s, layout, box)), static_cast<int>(originY + penY), s.font, s.style,
-               text + start, end - start, s.colour);
-    }
+    int penX = 0;
+    if (s.align != kAlignLeft) penX = PenX(s, layout, tfx_measure(s.font, s.style, text + start, end - start));
+    tfx_draw(canvas, static_cast<int>(w), static_cast<int>(h), static_cast<ptrdiff_t>(stride),
+             static_cast<int>(originX + penX), static_cast<int>(originY + penY), s.font, s.style, text + start,
+             end - start, s.colour);
     penY += LineHeight(s);
   }
 }

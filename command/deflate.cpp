@@ -1,5 +1,7 @@
 #include "deflate.h"
 
+#include <string.h>
+
 namespace {
 
 const uint32_t kMinMatch = 3;
@@ -7,10 +9,18 @@ const uint32_t kMaxMatch = 258;
 // Distances stop one short of the window: the chain slot of a position a
 // whole window back is the slot of the current one.
 const uint32_t kMaxDistance = kDeflateWindow - 1;
-// The search effort of zlib's level 9: chains of up to 4096 candidates, a
-// quarter of that once the match in hand is good, and none once it is 258.
-const uint32_t kMaxChain = 4096;
-const uint32_t kGoodMatch = 32;
+// How hard the matcher looks: chains of up to chain candidates, a quarter
+// of that once the match in hand is good long, stopping at a match of nice;
+// no second look one byte on (the lazy one) after a match of lazy.
+struct Effort {
+  uint32_t good, lazy, nice, chain;
+};
+// zlib's level 9 for inputs up to kThoroughBytes; past that its level 6,
+// which on a page of text deflates four times faster to 3% more. Chosen by
+// the input's size alone, so the same input gives the same bytes anywhere.
+const Effort kThorough = {32, 258, 258, 4096};
+const Effort kQuick = {8, 16, 128, 128};
+const size_t kThoroughBytes = 1 << 20;
 // A three-byte match further than this costs more than its literals.
 const uint32_t kTooFar = 4096;
 
@@ -261,6 +271,7 @@ void RunLengths(const uint8_t* lengths, int total, LengthRuns& runs) {
 unsigned RunExtraBits(uint8_t symbol) { return symbol == 16 ? 2 : symbol == 17 ? 3 : symbol == 18 ? 7 : 0; }
 
 struct Encoder {
+  Effort effort;
   const uint8_t* input;
   uint32_t size;
   DeflateWorkspace* work;
@@ -412,6 +423,24 @@ void Insert(Encoder& e, uint32_t position) {
   e.work->head[hash] = position + 1;
 }
 
+// How many bytes from a and b agree, up to most; eight at a time.
+uint32_t Agreeing(const uint8_t* a, const uint8_t* b, uint32_t most) {
+  uint32_t n = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  while (n + 8 <= most) {
+    uint64_t x, y;
+    memcpy(&x, a + n, 8);
+    memcpy(&y, b + n, 8);
+    // Little-endian loads: the lowest set bit of the difference is in the
+    // first byte that differs.
+    if (x != y) return n + static_cast<uint32_t>(__builtin_ctzll(x ^ y)) / 8;
+    n += 8;
+  }
+#endif
+  while (n < most && a[n] == b[n]) ++n;
+  return n;
+}
+
 // The longest match for the bytes at position (already inserted) that is
 // longer than better, as length and distance; length 0 when there is none.
 void FindMatch(const Encoder& e, uint32_t position, uint32_t better, uint32_t* length, uint32_t* distance) {
@@ -419,7 +448,8 @@ void FindMatch(const Encoder& e, uint32_t position, uint32_t better, uint32_t* l
   uint32_t most = e.size - position;
   if (most > kMaxMatch) most = kMaxMatch;
   if (most < kMinMatch || better >= most) return;
-  uint32_t chain = better >= kGoodMatch ? kMaxChain / 4 : kMaxChain;
+  uint32_t nice = e.effort.nice < most ? e.effort.nice : most;
+  uint32_t chain = better >= e.effort.good ? e.effort.chain / 4 : e.effort.chain;
   uint32_t best = better < kMinMatch - 1 ? kMinMatch - 1 : better;
   uint32_t bestDistance = 0;
   const uint8_t* here = e.input + position;
@@ -430,12 +460,11 @@ void FindMatch(const Encoder& e, uint32_t position, uint32_t better, uint32_t* l
     if (d > kMaxDistance) break;
     const uint8_t* there = e.input + candidate;
     if (there[best] == here[best] && there[0] == here[0] && there[1] == here[1]) {
-      uint32_t n = 2;
-      while (n < most && there[n] == here[n]) ++n;
+      uint32_t n = Agreeing(there, here, most);
       if (n > best) {
         best = n;
         bestDistance = d;
-        if (n >= most) break;
+        if (n >= nice) break;
       }
     }
     uint32_t next = e.work->prev[candidate & (kDeflateWindow - 1)];
@@ -456,6 +485,7 @@ size_t ZlibMostBytes(size_t size) { return size + 5 * (size / 65535 + size / kDe
 
 size_t ZlibCompress(const uint8_t* input, size_t size, uint8_t* out, size_t capacity, DeflateWorkspace* workspace) {
   Encoder e = {};
+  e.effort = size <= kThoroughBytes ? kThorough : kQuick;
   e.input = input;
   e.size = static_cast<uint32_t>(size);
   e.work = workspace;
@@ -470,7 +500,7 @@ size_t ZlibCompress(const uint8_t* input, size_t size, uint8_t* out, size_t capa
   while (position < e.size) {
     Insert(e, position);
     uint32_t length = 0, distance = 0;
-    if (!pending || pendingLength < kMaxMatch) FindMatch(e, position, pending ? pendingLength : 0, &length, &distance);
+    if (!pending || pendingLength < e.effort.lazy) FindMatch(e, position, pending ? pendingLength : 0, &length, &distance);
     if (pending && pendingLength >= kMinMatch && length <= pendingLength) {
       Emit(e, pendingLength, pendingDistance);
       uint32_t end = position - 1 + pendingLength;

@@ -5,7 +5,8 @@
 // gives the same bytes on every machine and in WebAssembly.
 //
 // The encoder finds matches through hash chains over a 32 KB window with
-// lazy evaluation, and ends a block every kDeflateBlockSymbols symbols,
+// lazy evaluation, searching as hard as zlib's level 9 in inputs up to
+// 1 MB and as its level 6 beyond, and ends a block every kDeflateBlockSymbols symbols,
 // writing each in whichever of the three block types (stored, fixed or
 // dynamic Huffman codes) comes out shortest. It allocates nothing: the
 // caller owns the workspace and the output.

@@ -1,9 +1,10 @@
 #pragma once
 
 // Drawing a picture in the terminal on standard output, at the cursor,
-// with the cursor left on the line below it so the prompt follows. The
-// terminal is asked what it can draw through /dev/tty, which also works
-// when standard input is a pipe.
+// with the cursor left at the start of the line below it so that the
+// prompt follows. The terminal is asked what it can draw (the demo's own
+// questions and reply scanner, capabilities.h) through /dev/tty, which
+// works when standard input is a pipe too; keys typed meanwhile are lost.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -13,22 +14,22 @@
 enum TerminalDrawing : uint8_t {
   kDrawBest,   // whatever the terminal offers best: kitty, else sixel, else cells
   kDrawCells,  // truecolour half blocks, one cell per 1x2 pixels
-  kDrawKitty,  // the kitty graphics protocol
-  kDrawSixel,  // sixel graphics
+  kDrawKitty,  // the kitty graphics protocol, the PNG file itself
+  kDrawSixel,  // sixel graphics, the picture's colours as registers
 };
 
 // The drawing to use: asked is kept unless it is kDrawBest, which becomes
-// what the terminal answers it has (cells when it says nothing, or inside
-// tmux or screen).
+// what the terminal answers it has; cells when it says nothing, inside
+// tmux or screen (which drop both protocols) and on the Linux console.
 TerminalDrawing ChooseTerminalDrawing(TerminalDrawing asked);
 
 // The terminal's width in the drawing's pixels: its columns for cells, its
-// width in pixels for kitty and sixel (the columns times 8 where it does
-// not say); 0 when it is not known.
+// width in pixels for kitty and sixel (8 a column where it does not say);
+// 0 when standard output is no terminal.
 uint32_t TerminalWidth(TerminalDrawing how);
 
-// Draws the picture as cells or sixel graphics. False when writing fails
-// (errno says why).
+// Draws the picture as cells or sixel graphics; transparent pixels show
+// the terminal's background. False when writing fails (errno says why).
 bool DrawPicture(const IndexedCanvas& picture, TerminalDrawing how);
 
 // Shows a PNG file's bytes with the kitty graphics protocol. False when

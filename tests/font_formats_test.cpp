@@ -7,8 +7,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,42 @@ Bytes Patched32(Bytes b, size_t at, uint32_t v) {
   return b;
 }
 
+void PutBig(Bytes& b, size_t at, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) b[at + i] = uint8_t(v >> (8 * (bytes - 1 - i)));
+}
+
+// The offset of a PCF table of the given type, from the table of contents.
+size_t PcfTable(const Bytes& f, uint32_t type) {
+  uint32_t count = f[4] | f[5] << 8;
+  for (uint32_t i = 0; i < count; ++i) {
+    size_t entry = 8 + 16 * i;
+    uint32_t t = f[entry] | f[entry + 1] << 8 | f[entry + 2] << 16;
+    if (t == type) return f[entry + 12] | f[entry + 13] << 8 | f[entry + 14] << 16;
+  }
+  return 0;
+}
+
+// A PCF with big-endian tables, one field changed (bytes: 1, 2 or 4).
+Bytes PatchedPcf(Bytes f, uint32_t type, size_t at, uint32_t v, int bytes = 4) {
+  PutBig(f, PcfTable(f, type) + at, v, bytes);
+  return f;
+}
+
+Bytes Replaced(const Bytes& file, const std::string& from, const std::string& to) {
+  std::string text(file.begin(), file.end());
+  size_t at = text.find(from);
+  if (at == std::string::npos) return {};  // which no row expects to parse
+  text.replace(at, from.size(), to);
+  return Bytes(text.begin(), text.end());
+}
+
+std::string SamplePath(const std::string& name) {
+  return std::string(TEXTFX_SOURCE_DIR) + "/tests/fuzz/corpus/font_fuzz/" + name;
+}
+
+// A font tools/font_samples.py made (through tools/fuzz_seeds.py).
+Bytes Sample(const std::string& name) { return ReadFontFile(SamplePath(name)); }
+
 struct FontDeleter {
   void operator()(tfx_font* font) const { free(font); }
 };
@@ -106,6 +144,8 @@ struct Failure {
 
 TEST(FontFormats, EveryBadFileHasItsCode) {
   const Bytes psf2 = Psf2(5, 8, 4, Text("A\xFF" "B\xFF" "C\xFF" "D\xFF"));
+  const Bytes bdf = Sample("bdf-5x9.bdf"), pcf = Sample("pcf-msb-byte-msb-bit-pad4-unit1.pcf");
+  ASSERT_FALSE(bdf.empty() || pcf.empty()) << "no samples in " << SamplePath("");
   Bytes psf1Overflow = Psf1(2, 8, Psf1Table(256, {}));
   const std::vector<uint16_t> longSequence(1, 0xFFFE);
   std::vector<uint16_t> seventeen = longSequence;
@@ -144,11 +184,46 @@ TEST(FontFormats, EveryBadFileHasItsCode) {
       {"psf2 table past U+10FFFF", Psf2(5, 8, 1, Text("\xF4\x90\x80\x80\xFF")), TFX_ERROR_MALFORMED},
       {"psf2 table cut in a character", Psf2(5, 8, 1, Text("\xE2\x82")), TFX_ERROR_TRUNCATED},
       {"psf2 of 64 x 64, as spleen's largest", Psf2(64, 64, 1), TFX_ERROR_CELL_SIZE},
+      {"psf2 cut in its glyphs", Sample("cut-psf2-12x20.psfu"), TFX_ERROR_TRUNCATED},
+      {"bdf cut", Sample("cut-bdf-5x9.bdf"), TFX_ERROR_TRUNCATED},
+      {"bdf without ENDFONT", Replaced(bdf, "ENDFONT", ""), TFX_ERROR_TRUNCATED},
+      {"bdf in KOI8-R", Sample("bdf-koi8.bdf"), TFX_ERROR_ENCODING},
+      {"bdf in ISO8859-2", Replaced(Replaced(bdf, "\"ISO10646\"", "\"ISO8859\""), "\"1\"", "\"2\""), TFX_ERROR_ENCODING},
+      {"bdf without a registry or a name", Replaced(Replaced(bdf, "CHARSET_REGISTRY", "X"), "FONT -", "X"), TFX_ERROR_ENCODING},
+      {"bdf glyph without BBX", Replaced(bdf, "BBX 5 7 0 -3", ""), TFX_ERROR_MALFORMED},
+      {"bdf bitmap not hex", Replaced(bdf, "-3\nBITMAP\n", "-3\nBITMAP\nG0\n"), TFX_ERROR_MALFORMED},
+      {"bdf bitmap row short", Replaced(bdf, "-3\nBITMAP\n", "-3\nBITMAP\n0\n"), TFX_ERROR_MALFORMED},
+      {"bdf bitmap rows cut by ENDCHAR", Replaced(bdf, "-3\nBITMAP\n78\n", "-3\nBITMAP\n78\nENDCHAR\n"), TFX_ERROR_MALFORMED},
+      {"bdf glyph in a glyph", Replaced(bdf, "ENDCHAR", "STARTCHAR x"), TFX_ERROR_MALFORMED},
+      {"bdf number too large", Replaced(bdf, "BBX 5 7 0 -3", "BBX 5 99999999999999999999 0 -3"), TFX_ERROR_MALFORMED},
+      {"bdf bitmap of 5000 rows", Replaced(bdf, "BBX 5 7 0 -3", "BBX 5 5000 0 -3"), TFX_ERROR_MALFORMED},
+      {"bdf ascent 40", Replaced(bdf, "FONT_ASCENT 6", "FONT_ASCENT 40"), TFX_ERROR_CELL_SIZE},
+      {"bdf cell 0 rows", Replaced(bdf, "FONT_ASCENT 6", "FONT_ASCENT -3"), TFX_ERROR_CELL_SIZE},
+      {"bdf advance 33", Replaced(bdf, "DWIDTH 5 0", "DWIDTH 33 0"), TFX_ERROR_CELL_SIZE},
+      {"bdf without glyphs", Text("STARTFONT 2.1\nCHARSET_REGISTRY \"ISO10646\"\nFONT_ASCENT 6\nFONT_DESCENT 2\nENDFONT\n"), TFX_ERROR_MALFORMED},
+      {"bdf without ascent or box", Text("STARTFONT 2.1\nCHARSET_REGISTRY \"ISO10646\"\nENDFONT\n"), TFX_ERROR_MALFORMED},
+      {"pcf signature alone", Text("\1fcp"), TFX_ERROR_TRUNCATED},
+      {"pcf cut", Sample("cut-pcf-lsb-byte-msb-bit-pad2-unit2.pcf"), TFX_ERROR_TRUNCATED},
+      {"pcf in KOI8-R", Sample("pcf-koi8.pcf"), TFX_ERROR_ENCODING},
+      {"pcf of 1000 tables", Patched32(pcf, 4, 1000), TFX_ERROR_MALFORMED},
+      {"pcf table past the end", Patched32(pcf, 8 + 12, 0x7FFFFFFF), TFX_ERROR_TRUNCATED},
+      {"pcf without bitmaps", Patched32(pcf, 8 + 16 * 2, 0x80), TFX_ERROR_MALFORMED},
+      {"pcf property name outside its strings", PatchedPcf(pcf, 1, 8, 0x10000), TFX_ERROR_MALFORMED},
+      {"pcf 2^32 properties", PatchedPcf(pcf, 1, 4, 0xFFFFFFFF), TFX_ERROR_TRUNCATED},
+      {"pcf more bitmaps than metrics", PatchedPcf(pcf, 8, 4, 5), TFX_ERROR_MALFORMED},
+      {"pcf bitmap past its data", PatchedPcf(pcf, 8, 12, 0x10000000), TFX_ERROR_MALFORMED},
+      {"pcf scan unit of 8", PatchedPcf(pcf, 8, 0, 0x3E, 1), TFX_ERROR_MALFORMED},
+      {"pcf encoding to no glyph", PatchedPcf(pcf, 0x20, 14, 0x7000, 2), TFX_ERROR_MALFORMED},
+      {"pcf encoding rows reversed", PatchedPcf(pcf, 0x20, 8, 0xFFFF, 2), TFX_ERROR_MALFORMED},
+      {"pcf metrics 2^31", PatchedPcf(PatchedPcf(pcf, 4, 1, 0, 1), 4, 4, 0x80000000), TFX_ERROR_MALFORMED},
+      {"pcf ascent 100", PatchedPcf(pcf, 0x100, 12, 100), TFX_ERROR_CELL_SIZE},
+      {"pcf ascent 2^31", PatchedPcf(pcf, 0x100, 12, 0x7FFFFFF0), TFX_ERROR_MALFORMED},
+      {"pcf advance 33", PatchedPcf(pcf, 4, 6 + 2, 0x80 + 33, 1), TFX_ERROR_CELL_SIZE},
   };
   for (const Failure& f : failures) {
     int error = -1;
     FontPtr font = Parse(f.file, &error);
-    EXPECT_EQ(font, nullptr) << f.name;
+    EXPECT_TRUE(font == nullptr) << f.name;
     EXPECT_EQ(error, f.error) << f.name;
   }
   int* noError = nullptr;
@@ -212,22 +287,39 @@ TEST(FontFormats, Psf2TablesKeepSequencesAndMaskPadding) {
   for (int row = 0; row < 3; ++row) EXPECT_EQ(font->glyphs[row], 0xF8) << "bits past the width are clear";
 }
 
-// Debian's fonts, from the packages .ci/run installs.
+// Debian's fonts, from the packages .ci/run installs; converted, where
+// `convert` says, by X's own tools: "bdf" through pcf2bdf, else through
+// pcf2bdf and bdftopcf with those options (byte and bit order, padding,
+// scan unit).
 struct DebianFont {
   const char* path;
   const char* package;
   int width, height;
-  size_t glyphs;  // 0: not checked (PCF and BDF keep the glyphs they map)
+  size_t glyphs;  // 0: not checked
+  const char* convert;
 };
 
 const DebianFont kDebianFonts[] = {
-    {"/usr/share/consolefonts/Lat15-Terminus16.psf.gz", "console-setup-linux", 8, 16, 256},
-    {"/usr/share/consolefonts/Unifont-APL8x16.psf.gz", "psf-unifont", 8, 16, 512},
-    {"/usr/share/consolefonts/spleen-8x16.psfu.gz", "fonts-spleen", 8, 16, 512},
-    {"/usr/share/consolefonts/spleen-5x8.psfu.gz", "fonts-spleen", 5, 8, 0},
-    {"/usr/share/consolefonts/spleen-12x24.psfu.gz", "fonts-spleen", 12, 24, 0},
-    {"/usr/share/consolefonts/Uni3-Terminus32x16.psf.gz", "console-setup-linux", 16, 32, 512},
-    {"/usr/share/consolefonts/Lat2-Terminus14.psf.gz", "console-setup-linux", 8, 14, 0},
+    {"/usr/share/consolefonts/Lat15-Terminus16.psf.gz", "console-setup-linux", 8, 16, 256, nullptr},
+    {"/usr/share/consolefonts/Unifont-APL8x16.psf.gz", "psf-unifont", 8, 16, 512, nullptr},
+    {"/usr/share/consolefonts/spleen-8x16.psfu.gz", "fonts-spleen", 8, 16, 512, nullptr},
+    {"/usr/share/consolefonts/spleen-5x8.psfu.gz", "fonts-spleen", 5, 8, 0, nullptr},
+    {"/usr/share/consolefonts/spleen-12x24.psfu.gz", "fonts-spleen", 12, 24, 0, nullptr},
+    {"/usr/share/consolefonts/Uni3-Terminus32x16.psf.gz", "console-setup-linux", 16, 32, 512, nullptr},
+    {"/usr/share/consolefonts/Lat2-Terminus14.psf.gz", "console-setup-linux", 8, 14, 0, nullptr},
+    {"/usr/share/fonts/X11/misc/6x13.pcf.gz", "xfonts-base", 6, 13, 0, nullptr},
+    {"/usr/share/fonts/X11/misc/10x20-ISO8859-1.pcf.gz", "xfonts-base", 10, 20, 0, nullptr},
+    {"/usr/share/fonts/X11/misc/9x18.pcf.gz", "xfonts-base", 9, 18, 0, nullptr},
+    {"/usr/share/fonts/X11/misc/spleen-6x12.pcf.gz", "fonts-spleen", 6, 12, 0, nullptr},
+    {"/usr/share/fonts/X11/misc/spleen-16x32.pcf.gz", "fonts-spleen", 16, 32, 0, nullptr},
+    {"/usr/share/fonts/X11/misc/7x14.pcf.gz", "xfonts-base", 7, 14, 0, "bdf"},
+    {"/usr/share/fonts/X11/misc/spleen-12x24.pcf.gz", "fonts-spleen", 12, 24, 0, "bdf"},
+    {"/usr/share/fonts/X11/misc/8x13-ISO8859-1.pcf.gz", "xfonts-base", 8, 13, 0, "bdf"},
+    {"/usr/share/fonts/X11/misc/6x13.pcf.gz", "xfonts-base", 6, 13, 0, "-p1 -u1 -l -L"},
+    {"/usr/share/fonts/X11/misc/6x13.pcf.gz", "xfonts-base", 6, 13, 0, "-p2 -u2 -m -L"},
+    {"/usr/share/fonts/X11/misc/6x13.pcf.gz", "xfonts-base", 6, 13, 0, "-p4 -u4 -l -M"},
+    {"/usr/share/fonts/X11/misc/6x13.pcf.gz", "xfonts-base", 6, 13, 0, "-p2 -u2 -l -M"},
+    {"/usr/share/fonts/X11/misc/6x13.pcf.gz", "xfonts-base", 6, 13, 0, "-p4 -u2 -l -L"},
 };
 
 bool Exists(const std::string& path) {
@@ -259,13 +351,177 @@ void ExpectSameFont(const std::string& name, const tfx_font& font, const Referen
   }
 }
 
+TEST(FontFormats, SamplesReadAsTheReferenceReadsThem) {
+  const char* const names[] = {
+      "psf1-8x16.psf", "psf1-512-sequences.psf", "psf1-no-table.psf", "psf2-12x20.psfu",
+      "psf2-5x9-sequences.psfu", "psf2-32x32.psfu", "bdf-12x20.bdf", "bdf-16x16-latin1.bdf",
+      "bdf-5x9.bdf", "pcf-32x32-uncompressed.pcf", "pcf-16x16-latin1-no-accelerators.pcf"};
+  for (const char* name : names) {
+    const Bytes file = Sample(name);
+    int error = -1;
+    FontPtr font = Parse(file, &error);
+    ASSERT_NE(font, nullptr) << name << ": " << error;
+    ExpectSameFont(name, *font, DecodeReference(file), true);
+  }
+  // Every byte order, bit order, padding and scan unit of one font draws
+  // the same pixels.
+  const Bytes plain = Sample("pcf-msb-byte-msb-bit-pad1-unit1.pcf");
+  const ReferenceFont reference = DecodeReference(plain);
+  for (const char* byteOrder : {"msb", "lsb"})
+    for (const char* bitOrder : {"msb", "lsb"})
+      for (const char* layout : {"pad1-unit1", "pad2-unit2", "pad4-unit1", "pad4-unit4", "pad8-unit2"}) {
+        const std::string name = std::string("pcf-") + byteOrder + "-byte-" + bitOrder + "-bit-" + layout + ".pcf";
+        int error = -1;
+        FontPtr font = Parse(Sample(name), &error);
+        ASSERT_NE(font, nullptr) << name << ": " << error;
+        ExpectSameFont(name, *font, reference, true);
+        ExpectSameFont(name + " (its own reading)", *font, DecodeReference(Sample(name)), true);
+      }
+}
+
+std::u32string Utf32(const std::string& utf8) {
+  std::u32string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const uint8_t lead = uint8_t(utf8[i]);
+    const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    char32_t c = extra ? lead & (0x3F >> extra) : lead;
+    for (int k = 1; k <= extra; ++k) c = c << 6 | (uint8_t(utf8[i + k]) & 0x3F);
+    out += c;
+    i += size_t(extra) + 1;
+  }
+  return out;
+}
+
+// A font made straight from the reference's glyphs for the characters of
+// one text, in the library's layout, so that tfx_draw can draw with it.
+struct ReferenceDrawingFont {
+  tfx_font font{};
+  std::vector<uint8_t> glyphs;
+  std::vector<FontMapping> map;
+  uint32_t pool[1] = {};
+
+  ReferenceDrawingFont(const ReferenceFont& reference, const std::u32string& text) {
+    std::map<char32_t, size_t> used;
+    for (char32_t c : text) used.emplace(c, reference.unicode.at(std::u32string(1, c)));
+    const int rowBytes = (reference.width + 7) / 8;
+    for (const auto& [code, glyph] : used) {
+      map.push_back(FontMapping{uint32_t(code), uint32_t(map.size()), 0, 0});
+      for (int y = 0; y < reference.height; ++y) {
+        for (int b = 0; b < rowBytes; ++b) {
+          uint8_t byte = 0;
+          for (int x = b * 8; x < std::min(reference.width, b * 8 + 8); ++x)
+            byte |= uint8_t(reference.glyphs[glyph][size_t(y) * reference.width + x] << (7 - x % 8));
+          glyphs.push_back(byte);
+        }
+      }
+    }
+    font.width = uint8_t(reference.width);
+    font.height = uint8_t(reference.height);
+    font.rowBytes = uint8_t(rowBytes);
+    font.glyphCount = uint32_t(map.size());
+    font.glyphs = glyphs.data();
+    font.mapCount = uint32_t(map.size());
+    font.map = map.data();
+    font.sequencePool = pool;
+  }
+};
+
+const uint8_t kBackground = 7, kColour = 200;
+
+std::vector<uint8_t> Drawn(const tfx_font& font, tfx_style style, const std::string& text, tfx_box box,
+                           int margin) {
+  const int width = box.width + 2 * margin, height = box.height + 2 * margin;
+  std::vector<uint8_t> pixels(size_t(width) * height, kBackground);
+  tfx_draw(pixels.data(), width, height, width, margin - box.x, margin - box.y, &font, style, text.data(),
+           text.size(), kColour);
+  return pixels;
+}
+
+// The text in every style with the font as loaded and with the reference's
+// glyphs; in the flat style also against the glyphs placed by hand, each
+// character one cell right of the one before.
+void ExpectSameDrawing(const std::string& name, const tfx_font& font, const ReferenceFont& reference,
+                       const std::string& text) {
+  const std::u32string characters = Utf32(text);
+  for (char32_t c : characters)
+    ASSERT_TRUE(reference.unicode.count(std::u32string(1, c))) << name << " lacks U+" << std::hex << uint32_t(c);
+  const ReferenceDrawingFont drawing(reference, characters);
+  const int margin = 3;
+  const tfx_style styles[] = {TFX_QUAD, TFX_DOTTED_QUAD, TFX_SHADOWED, TFX_ITALIC,
+                              TFX_BOLD, TFX_FLAT, TFX_MIRRORED};
+  for (tfx_style style : styles) {
+    const tfx_box box = tfx_measure(&font, style, text.data(), text.size());
+    const tfx_box expectedBox = tfx_measure(&drawing.font, style, text.data(), text.size());
+    EXPECT_EQ(std::tie(box.x, box.y, box.width, box.height),
+              std::tie(expectedBox.x, expectedBox.y, expectedBox.width, expectedBox.height))
+        << name << ", style " << style;
+    ASSERT_GT(box.width, 0) << name << ", style " << style;
+    EXPECT_EQ(Drawn(font, style, text, box, margin), Drawn(drawing.font, style, text, box, margin))
+        << name << ", style " << style << ": " << text;
+  }
+  const tfx_box box = tfx_measure(&font, TFX_FLAT, text.data(), text.size());
+  const int width = box.width + 2 * margin, height = box.height + 2 * margin;
+  std::vector<uint8_t> expected(size_t(width) * height, kBackground);
+  for (size_t i = 0; i < characters.size(); ++i) {
+    const std::vector<uint8_t>& glyph = reference.glyphs[reference.unicode.at(std::u32string(1, characters[i]))];
+    for (int y = 0; y < reference.height; ++y)
+      for (int x = 0; x < reference.width; ++x)
+        if (glyph[size_t(y) * reference.width + x])
+          expected.at(size_t(margin - box.y + y) * width + size_t(margin - box.x + int(i) * reference.width + x)) = kColour;
+  }
+  EXPECT_EQ(Drawn(font, TFX_FLAT, text, box, margin), expected) << name << ", flat by hand: " << text;
+}
+
+TEST(FontFormats, SequencesDrawTheirGlyphs) {
+  for (const char* name : {"psf1-512-sequences.psf", "psf2-5x9-sequences.psfu"}) {
+    int error = -1;
+    FontPtr font = Parse(Sample(name), &error);
+    ASSERT_NE(font, nullptr) << name << ": " << error;
+    const std::string precomposed = "\u00e9\u00fa", combined = "e\u0301u\u0301";
+    const tfx_box box = tfx_measure(font.get(), TFX_SHADOWED, precomposed.data(), precomposed.size());
+    EXPECT_EQ(Drawn(*font, TFX_SHADOWED, combined, box, 2), Drawn(*font, TFX_SHADOWED, precomposed, box, 2))
+        << name;
+    EXPECT_NE(Drawn(*font, TFX_SHADOWED, "eu", box, 2), Drawn(*font, TFX_SHADOWED, precomposed, box, 2)) << name;
+  }
+}
+
+void PrintTo(const DebianFont& font, std::ostream* out) {
+  *out << font.path << (font.convert ? std::string(" through ") + font.convert : "");
+}
+
 class DebianFonts : public testing::TestWithParam<DebianFont> {};
+
+bool HaveTool(const char* name) {
+  return system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The font's file through X's tools as `convert` says; empty on failure.
+Bytes Converted(const Bytes& pcf, const std::string& convert, const std::string& stem) {
+  const std::string folder = testing::TempDir();
+  const std::string in = folder + stem + ".pcf", bdf = folder + stem + ".bdf", out = folder + stem + "-x.pcf";
+  FILE* file = fopen(in.c_str(), "wb");
+  if (!file) return {};
+  fwrite(pcf.data(), 1, pcf.size(), file);
+  fclose(file);
+  std::string command = "pcf2bdf -o '" + bdf + "' '" + in + "'";
+  if (convert != "bdf") command += " && bdftopcf " + convert + " -o '" + out + "' '" + bdf + "'";
+  if (system(command.c_str()) != 0) return {};
+  return ReadFontFile(convert == "bdf" ? bdf : out);
+}
 
 TEST_P(DebianFonts, ReadAsAnIndependentDecoderReadsThem) {
   const DebianFont& d = GetParam();
   if (!Exists(d.path)) GTEST_SKIP() << d.path << " is missing: install " << d.package;
-  const Bytes file = ReadFontFile(d.path);
-  ASSERT_FALSE(file.empty()) << d.path;
+  const Bytes original = ReadFontFile(d.path);
+  ASSERT_FALSE(original.empty()) << d.path;
+  Bytes file = original;
+  if (d.convert) {
+    for (const char* tool : {"pcf2bdf", "bdftopcf"})
+      if (!HaveTool(tool)) GTEST_SKIP() << tool << " is missing: install pcf2bdf and xfonts-utils";
+    std::string stem = testing::UnitTest::GetInstance()->current_test_info()->name();
+    file = Converted(original, d.convert, stem.substr(stem.rfind('/') + 1));
+    ASSERT_FALSE(file.empty()) << d.path << " through " << d.convert;
+  }
   int error = -1;
   FontPtr font = Parse(file, &error);
   ASSERT_NE(font, nullptr) << d.path << ": " << error;
@@ -275,15 +531,41 @@ TEST_P(DebianFonts, ReadAsAnIndependentDecoderReadsThem) {
     EXPECT_EQ(font->glyphCount, d.glyphs);
   }
   EXPECT_GT(font->mapCount, 0u);
-  const ReferenceFont reference = DecodeReference(file);
+  const ReferenceFont reference = DecodeReference(original);
   ASSERT_EQ(reference.failure, "");
-  ExpectSameFont(d.path, *font, reference, true);
+  ExpectSameFont(d.path, *font, reference, !d.convert);
+  ExpectSameDrawing(d.path, *font, reference, "The quick brown fox, 0123!");
+  ExpectSameDrawing(d.path, *font, reference, "Canci\u00f3n, \u00f1and\u00fa, \u00bfqu\u00e9?");
+}
+
+TEST(DebianFontsRefused, LargerCellsAndOtherCharacterSets) {
+  const struct {
+    const char* path;
+    int error;
+  } refusals[] = {
+      {"/usr/share/consolefonts/spleen-32x64.psfu.gz", TFX_ERROR_CELL_SIZE},
+      {"/usr/share/fonts/X11/misc/spleen-32x64.pcf.gz", TFX_ERROR_CELL_SIZE},
+      {"/usr/share/fonts/X11/misc/10x20-KOI8-R.pcf.gz", TFX_ERROR_ENCODING},
+      {"/usr/share/fonts/X11/misc/7x14-JISX0201.1976-0.pcf.gz", TFX_ERROR_ENCODING},
+      {"/usr/share/fonts/X11/misc/9x15-ISO8859-5.pcf.gz", TFX_ERROR_ENCODING},
+  };
+  int checked = 0;
+  for (const auto& r : refusals) {
+    if (!Exists(r.path)) continue;
+    int error = -1;
+    FontPtr font = Parse(ReadFontFile(r.path), &error);
+    EXPECT_TRUE(font == nullptr) << r.path;
+    EXPECT_EQ(error, r.error) << r.path;
+    ++checked;
+  }
+  if (checked == 0) GTEST_SKIP() << "none of the fonts: install fonts-spleen and xfonts-base";
 }
 
 std::string FontName(const testing::TestParamInfo<DebianFont>& info) {
   std::string name = info.param.path;
   name = name.substr(name.rfind('/') + 1);
   name = name.substr(0, name.find('.'));
+  if (info.param.convert) name += std::string("_") + info.param.convert;
   for (char& c : name) {
     if (!isalnum(static_cast<unsigned char>(c))) c = '_';
   }

@@ -15,6 +15,7 @@
 #include "fixtures.h"
 #include "machine/test_hooks.h"
 #include "pc/codepage437.h"
+#include "pc/dac.h"
 #include "pc/key_names.h"
 #include "posix/posix_host.h"
 #include "tty/text.h"
@@ -317,5 +318,36 @@ TEST_F(TtyText, BusiestScreenFitsTheBuffer) {
   machine.cursorColumn = 79;
   EXPECT_LE(Rows(0, kTextRows - 1).size(), kTextRowsBytes);
 }
+
+TEST(HostPicture, ShowsEachIndexThroughTheLow6BitsOfItsEntryInEitherLayout) {
+  uint8_t video[kVideoBytes] = {};
+  video[0] = 1;
+  video[319] = 2;
+  video[320] = 3;
+  video[63999] = 255;
+  uint8_t table[kColourTableBytes] = {};
+  const uint8_t entries[][3] = {{63, 0, 32}, {0xFF, 0x40, 0x41}, {1, 2, 3}};
+  for (int i = 0; i < 3; ++i)
+    for (int c = 0; c < 3; ++c) table[3 * (i + 1) + c] = entries[i][c];
+  table[765] = 0x3F;
+  table[766] = 0x80;
+  table[767] = 0xC1;
+  static uint32_t pixels[kVideoBytes];
+  ConvertPicture(video, table, kArgbWords, pixels);
+  EXPECT_EQ(pixels[0], 0xFFFF0082u);
+  EXPECT_EQ(pixels[1], 0xFF000000u);
+  EXPECT_EQ(pixels[319], 0xFFFF0004u);
+  EXPECT_EQ(pixels[320], 0xFF04080Cu);
+  EXPECT_EQ(pixels[63998], 0xFF000000u);
+  EXPECT_EQ(pixels[63999], 0xFFFF0004u);
+
+  ConvertPicture(video, table, kRgbaBytes, pixels);
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pixels);
+  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 8), (std::vector<uint8_t>{0xFF, 0x00, 0x82, 0xFF, 0, 0, 0, 0xFF}));
+  EXPECT_EQ(std::vector<uint8_t>(bytes + 4 * 320, bytes + 4 * 321), (std::vector<uint8_t>{0x04, 0x08, 0x0C, 0xFF}));
+  EXPECT_EQ(std::vector<uint8_t>(bytes + 4 * 63999, bytes + 4 * 64000), (std::vector<uint8_t>{0xFF, 0x00, 0x04, 0xFF}));
+}
+
+
 
 }  // namespace

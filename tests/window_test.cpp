@@ -9,7 +9,6 @@
 #include "machine/test_hooks.h"
 #include "window/geometry.h"
 #include "window/key_map.h"
-#include "window/rgb_frame.h"
 
 namespace {
 
@@ -92,29 +91,6 @@ INSTANTIATE_TEST_SUITE_P(Areas, Prescale,
                                            PrescaleCase{{0, 0, 100, 75}, 0, 0, 1, 1},
                                            PrescaleCase{{0, 0, 1280, 960}, 1024, 1024, 3, 5},
                                            PrescaleCase{{0, 0, 1280, 960}, 200, 100, 1, 1}));
-
-TEST(RgbFrame, ShowsEachIndexThroughTheLow6BitsOfItsEntry) {
-  uint8_t video[kVideoBytes] = {};
-  video[0] = 1;
-  video[319] = 2;
-  video[320] = 3;
-  video[63999] = 255;
-  uint8_t table[kColourTableBytes] = {};
-  const uint8_t entries[][3] = {{63, 0, 32}, {0xFF, 0x40, 0x41}, {1, 2, 3}};
-  for (int i = 0; i < 3; ++i)
-    for (int c = 0; c < 3; ++c) table[3 * (i + 1) + c] = entries[i][c];
-  table[765] = 0x3F;
-  table[766] = 0x80;
-  table[767] = 0xC1;
-  static uint32_t pixels[kVideoBytes];
-  ConvertToRgb(video, table, pixels);
-  EXPECT_EQ(pixels[0], 0xFFFF0082u);
-  EXPECT_EQ(pixels[1], 0xFF000000u);
-  EXPECT_EQ(pixels[319], 0xFFFF0004u);
-  EXPECT_EQ(pixels[320], 0xFF04080Cu);
-  EXPECT_EQ(pixels[63998], 0xFF000000u);
-  EXPECT_EQ(pixels[63999], 0xFFFF0004u);
-}
 
 struct KeyDownCase {
   const char* name;

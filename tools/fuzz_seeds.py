@@ -5,11 +5,15 @@
 
 Each seed is laid out as its target's comment says: a load of each kind
 with the length told truthfully and with lengths that lie, and a call of
-each renderer inside the frame, across its edges and with no font.
+each renderer inside the frame, across its edges and with no font; the font
+parser's seeds are tools/font_samples.py's fonts, in every format, whole and
+cut short (the font format tests read them too).
 """
 
 import os
 import struct
+
+import font_samples
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "..", "tests", "fuzz", "corpus")
@@ -67,8 +71,17 @@ def render_seeds():
     return seeds
 
 
+def font_seeds():
+    seeds = font_samples.samples()
+    for name in ("psf2-12x20.psfu", "bdf-5x9.bdf", "pcf-lsb-byte-msb-bit-pad2-unit2.pcf"):
+        whole = seeds[name]
+        seeds["cut-" + name] = whole[:len(whole) * 2 // 3]
+    return seeds
+
+
 def main():
-    for target, seeds in (("loader_fuzz", loader_seeds()), ("render_fuzz", render_seeds())):
+    for target, seeds in (("loader_fuzz", loader_seeds()), ("render_fuzz", render_seeds()),
+                          ("font_fuzz", font_seeds())):
         folder = os.path.join(CORPUS, target)
         os.makedirs(folder, exist_ok=True)
         for name, data in seeds.items():

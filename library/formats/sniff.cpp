@@ -30,10 +30,13 @@ bool SameText(const char* a, size_t length, const char* b) {
 
 }  // namespace
 
-bool IsUnicodeRegistry(const char* registry, size_t registryLength, const char* encoding,
-                       size_t encodingLength) {
-  if (SameText(registry, registryLength, "iso10646")) return true;
-  return SameText(registry, registryLength, "iso8859") && SameText(encoding, encodingLength, "1");
+CharacterSet CharacterSetOf(const char* registry, size_t registryLength, const char* encoding,
+                            size_t encodingLength) {
+  if (SameText(registry, registryLength, "iso10646")) return CharacterSet::kUnicode;
+  if (SameText(registry, registryLength, "iso8859") && SameText(encoding, encodingLength, "1")) {
+    return CharacterSet::kLatin1;
+  }
+  return CharacterSet::kOther;
 }
 
 tfx_font* ParseFont(const uint8_t* bytes, size_t size, int* error) {
@@ -49,6 +52,10 @@ tfx_font* ParseFont(const uint8_t* bytes, size_t size, int* error) {
     font = ParsePsf1(bytes, size, error);
   } else if (StartsWith(bytes, size, "\x72\xb5\x4a\x86", 4)) {
     font = ParsePsf2(bytes, size, error);
+  } else if (StartsWith(bytes, size, "\x01" "fcp", 4)) {
+    font = ParsePcf(bytes, size, error);
+  } else if (StartsWith(bytes, size, "STARTFONT", 9)) {
+    font = ParseBdf(bytes, size, error);
   } else if (IsByteTable(size)) {
     font = ParseByteTable(bytes, size, 0, error);
   } else if (size > kVgaHeaderBytes && IsByteTable(size - kVgaHeaderBytes)) {

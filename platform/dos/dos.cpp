@@ -12,6 +12,7 @@
 // VideoMemory, and near memory otherwise.
 
 #include "pc/report.h"
+#include "pc/video_modes.h"
 #include "platform.h"
 
 extern "C" {
@@ -238,7 +239,7 @@ void StartConsole() {
   // Function 0Fh: AL the mode, AH the columns, BH the page shown.
   Registers mode = Video({.ax = 0x0F00});
   const uint8_t number = static_cast<uint8_t>(mode.ax & 0x7F);
-  if (number > 3 && number != 7) {
+  if (!IsTextMode(number)) {
     SetVideoMode(kTextMode);
     mode = Video({.ax = 0x0F00});
   }

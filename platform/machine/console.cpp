@@ -1,5 +1,6 @@
 #include <string.h>
 
+#include "pc/video_modes.h"
 #include "dispatch.h"
 
 namespace {
@@ -56,7 +57,7 @@ void ActOnBreak() {
 
 void StartConsole() {
   uint8_t mode = Machine().videoMode;
-  if (mode > 3 && mode != 7) SetVideoMode(kTextMode);
+  if (!IsTextMode(mode)) SetVideoMode(kTextMode);
   const MachineState& m = Machine();
   console.attribute = m.text[m.cursorRow][m.cursorColumn].attribute & 0x7F;
   console.heldScanCode = 0;

@@ -21,6 +21,16 @@ const char* ReasonFor(uint8_t code) {
   }
 }
 
+// "first: second" into size bytes at out, cut where it does not fit. (The
+// web build carries no printf.)
+void JoinWords(char* out, size_t size, const char* first, const char* second) {
+  const char* parts[] = {first, ": ", second};
+  char* end = out + size - 1;
+  for (const char* part : parts)
+    while (*part && out < end) *out++ = *part++;
+  *out = '\0';
+}
+
 }  // namespace
 
 const PlatformTable& ActiveBackend() {
@@ -77,7 +87,7 @@ void RunError(uint8_t code, uint16_t segment, uint16_t offset, const char* subje
   char line[kReportLineBytes + 1];
   FormatReport(line, code, segment, offset);
   char reason[300];
-  snprintf(reason, sizeof reason, "%s: %s", subject, ReasonFor(code));
+  JoinWords(reason, sizeof reason, subject, ReasonFor(code));
   backend.Close();
   backend.host->WriteReport(line, reason);
   backend.host->Exit(code);

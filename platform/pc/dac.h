@@ -19,3 +19,14 @@ inline void LoadDacColours(const uint8_t* colourTable, uint32_t* colours) {
                  uint32_t{WidenDacComponent(entry[1])} << 8 | WidenDacComponent(entry[2]);
   }
 }
+
+// How a host's picture lays out a pixel's 32 bits.
+enum PixelLayout : uint8_t {
+  kArgbWords,  // one word, 0xAARRGGBB (SDL's ARGB8888)
+  kRgbaBytes,  // the bytes red, green, blue, alpha in memory (a canvas's ImageData)
+};
+
+// 64000 bytes of mode 13h video memory as 64000 pixels, row-major like the
+// video memory, each index shown through the 768-byte colour table as the
+// DAC shows it; alpha 0xFF.
+void ConvertPicture(const uint8_t* video, const uint8_t* colourTable, PixelLayout layout, uint32_t* pixels);

@@ -1,29 +1,14 @@
 #include "report.h"
 
-namespace {
-
-char* Put(char* p, const char* text) {
-  while (*text) *p++ = *text++;
-  return p;
-}
-
-char* PutHex(char* p, uint16_t value) {
-  static const char kHex[] = "0123456789ABCDEF";
-  for (int shift = 12; shift >= 0; shift -= 4) *p++ = kHex[(value >> shift) & 0xF];
-  return p;
-}
-
-}  // namespace
+#include "put.h"
 
 void FormatReport(char* line, uint8_t code, uint16_t segment, uint16_t offset) {
-  char* p = Put(line, "Runtime error ");
-  *p++ = static_cast<char>('0' + code / 100);
-  *p++ = static_cast<char>('0' + code / 10 % 10);
-  *p++ = static_cast<char>('0' + code % 10);
-  p = Put(p, " at ");
-  p = PutHex(p, segment);
+  char* p = PutLiteral(line, "Runtime error ");
+  p = PutFixedDecimal(p, code, 3);
+  p = PutLiteral(p, " at ");
+  p = PutHex(p, segment, 4);
   *p++ = ':';
-  p = PutHex(p, offset);
-  p = Put(p, ".\r\n");
+  p = PutHex(p, offset, 4);
+  p = PutLiteral(p, ".\r\n");
   *p = '\0';
 }

@@ -103,13 +103,13 @@ void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput&
         *p++ = 0x1B;
         *p++ = '[';
         if (changeForeground) {
-          p = Put(p, "38;2");
+          p = PutLiteral(p, "38;2");
           p = PutRgb(p, inside);
           if (changeBackground) *p++ = ';';
           foreground = inside;
         }
         if (changeBackground) {
-          p = Put(p, "48;2");
+          p = PutLiteral(p, "48;2");
           p = PutRgb(p, outside);
           background = outside;
         }
@@ -191,12 +191,12 @@ void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput
         *p++ = 0x1B;
         *p++ = '[';
         if (changeForeground) {
-          p = Put(p, "38;2");
+          p = PutLiteral(p, "38;2");
           p = PutRgb(p, wantForeground);
           if (changeBackground) *p++ = ';';
         }
         if (changeBackground) {
-          p = Put(p, "48;2");
+          p = PutLiteral(p, "48;2");
           p = PutRgb(p, wantBackground);
         }
         *p++ = 'm';

@@ -11,6 +11,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "pc/put.h"
 #include "platform.h"
 
 // Where an encoding goes: a buffer the caller owns, handed to flush each
@@ -62,14 +63,13 @@ class FrameWriter {
   size_t used_;
 };
 
-// Writers into a piece Ensure made room for; each returns the end of what
-// it wrote. Put copies a literal without its terminating zero.
-template <size_t N>
-uint8_t* Put(uint8_t* p, const char (&text)[N]) {
-  memcpy(p, text, N - 1);
-  return p + N - 1;
+// ";R;G;B" of 0xRRGGBB, into a piece Ensure made room for: at most 12
+// bytes. The other writers are pc/put.h's.
+inline uint8_t* PutRgb(uint8_t* p, uint32_t rgb) {
+  *p++ = ';';
+  p = PutDecimal(p, rgb >> 16);
+  *p++ = ';';
+  p = PutDecimal(p, rgb >> 8 & 0xFF);
+  *p++ = ';';
+  return PutDecimal(p, rgb & 0xFF);
 }
-// n in decimal, the shortest spelling: at most 10 bytes.
-uint8_t* PutNumber(uint8_t* p, unsigned n);
-// ";R;G;B" of 0xRRGGBB: at most 12 bytes.
-uint8_t* PutRgb(uint8_t* p, uint32_t rgb);

@@ -127,5 +127,3 @@ void ScaleToGrid(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
   }
   while (finished < height) finish(finished++);
 }
-
-uint32_t NearestDacLevel(uint32_t component) { return WidenDacComponent(static_cast<uint8_t>((component * 63 + 127) / 255)); }

@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include "pc/dac.h"
+
 // The picture's place on the terminal, in character cells from the top-left
 // corner.
 struct CellGrid {
@@ -30,4 +32,6 @@ void ScaleToGrid(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
 // 255), as 8 bits: an averaged pixel gets no colour the PC could not have
 // shown, and neighbours that differ by less than a level send one colour
 // code instead of two.
-uint32_t NearestDacLevel(uint32_t component);
+inline uint32_t NearestDacLevel(uint32_t component) {
+  return WidenDacComponent(static_cast<uint8_t>((component * 63 + 127) / 255));
+}

@@ -37,13 +37,13 @@ void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
     uint8_t* p = output.Ensure(4096 + 128);
     bool last = start + kBytesPerChunk >= count;
     if (start == 0) {
-      p = Put(p, "\x1b_Ga=T,f=24,o=z,s=320,v=200,i=1,p=1,q=2,C=1,c=");
-      p = PutNumber(p, grid.columns);
-      p = Put(p, ",r=");
-      p = PutNumber(p, grid.rows);
-      p = last ? Put(p, ",m=0;") : Put(p, ",m=1;");
+      p = PutLiteral(p, "\x1b_Ga=T,f=24,o=z,s=320,v=200,i=1,p=1,q=2,C=1,c=");
+      p = PutDecimal(p, grid.columns);
+      p = PutLiteral(p, ",r=");
+      p = PutDecimal(p, grid.rows);
+      p = last ? PutLiteral(p, ",m=0;") : PutLiteral(p, ",m=1;");
     } else {
-      p = last ? Put(p, "\x1b_Gq=2,m=0;") : Put(p, "\x1b_Gq=2,m=1;");
+      p = last ? PutLiteral(p, "\x1b_Gq=2,m=0;") : PutLiteral(p, "\x1b_Gq=2,m=1;");
     }
     uLongf end = last ? count : start + kBytesPerChunk;
     uLongf i = start;
@@ -62,7 +62,7 @@ void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
       *p++ = i + 1 < end ? static_cast<uint8_t>(kBase64[group >> 6 & 0x3F]) : '=';
       *p++ = '=';
     }
-    p = Put(p, "\x1b\\");
+    p = PutLiteral(p, "\x1b\\");
     output.Commit(p);
   }
   output.Put(kEndUpdate);

@@ -41,18 +41,18 @@ void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t wid
   output.Put(kBeginUpdate);
   // P2 = 1: pixels of no register keep what is under them; square pixels.
   uint8_t* p = output.Ensure(64 + 256 * 20);
-  p = Put(p, "\x1bP0;1;0q\"1;1;");
-  p = PutNumber(p, width);
+  p = PutLiteral(p, "\x1bP0;1;0q\"1;1;");
+  p = PutDecimal(p, width);
   *p++ = ';';
-  p = PutNumber(p, height);
+  p = PutDecimal(p, height);
   // Registers take red, green and blue in percent.
   for (int i = 0; i < 256; ++i) {
     *p++ = '#';
-    p = PutNumber(p, static_cast<unsigned>(i));
-    p = Put(p, ";2");
+    p = PutDecimal(p, static_cast<unsigned>(i));
+    p = PutLiteral(p, ";2");
     for (int k = 0; k < 3; ++k) {
       *p++ = ';';
-      p = PutNumber(p, ((colourTable[3 * i + k] & 0x3F) * 100 + 31) / 63);
+      p = PutDecimal(p, ((colourTable[3 * i + k] & 0x3F) * 100 + 31) / 63);
     }
   }
   output.Commit(p);
@@ -86,7 +86,7 @@ void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t wid
       if (u == 0 && top > 0) *p++ = '-';
       if (u > 0) *p++ = '$';
       *p++ = '#';
-      p = PutNumber(p, used[u]);
+      p = PutDecimal(p, used[u]);
       // Trailing empty columns need not be sent.
       int end = width;
       while (end > 0 && line[end - 1] == 0) --end;
@@ -96,7 +96,7 @@ void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t wid
         uint8_t sixel = static_cast<uint8_t>(63 + line[x]);
         if (run > 3) {
           *p++ = '!';
-          p = PutNumber(p, static_cast<unsigned>(run));
+          p = PutDecimal(p, static_cast<unsigned>(run));
           *p++ = sixel;
         } else {
           for (int k = 0; k < run; ++k) *p++ = sixel;

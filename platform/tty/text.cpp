@@ -1,6 +1,7 @@
 #include "text.h"
 
 #include "pc/codepage437.h"
+#include "pc/put.h"
 
 namespace {
 
@@ -8,34 +9,23 @@ namespace {
 const uint8_t kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 const uint8_t kDefaultAttribute = 0x07;
 
-char* Put(char* out, const char* text) {
-  while (*text) *out++ = *text++;
-  return out;
-}
-
-char* PutNumber(char* out, unsigned number) {
-  if (number >= 10) out = PutNumber(out, number / 10);
-  *out++ = static_cast<char>('0' + number % 10);
-  return out;
-}
-
 char* PutAttribute(char* out, uint8_t attribute) {
-  if (attribute == kDefaultAttribute) return Put(out, "\x1b[0m");
+  if (attribute == kDefaultAttribute) return PutLiteral(out, "\x1b[0m");
   uint8_t foreground = attribute & 0x0F, background = attribute >> 4 & 0x07;
-  out = Put(out, "\x1b[0;");
-  out = PutNumber(out, (foreground & 8 ? 90u : 30u) + kAnsiColour[foreground & 7]);
+  out = PutLiteral(out, "\x1b[0;");
+  out = PutDecimal(out, (foreground & 8 ? 90u : 30u) + kAnsiColour[foreground & 7]);
   *out++ = ';';
-  out = PutNumber(out, 40u + kAnsiColour[background]);
-  if (attribute & 0x80) out = Put(out, ";5");
-  return Put(out, "m");
+  out = PutDecimal(out, 40u + kAnsiColour[background]);
+  if (attribute & 0x80) out = PutLiteral(out, ";5");
+  return PutLiteral(out, "m");
 }
 
 char* PutCursor(char* out, const MachineState& machine) {
-  out = Put(out, "\x1b[");
-  out = PutNumber(out, machine.cursorRow + 1u);
+  out = PutLiteral(out, "\x1b[");
+  out = PutDecimal(out, machine.cursorRow + 1u);
   *out++ = ';';
-  out = PutNumber(out, machine.cursorColumn + 1u);
-  return Put(out, "H");
+  out = PutDecimal(out, machine.cursorColumn + 1u);
+  return PutLiteral(out, "H");
 }
 
 bool IsBlank(const TextCell& cell) {
@@ -48,7 +38,7 @@ size_t EncodeTextRows(const MachineState& machine, uint8_t firstRow, uint8_t las
                       uint16_t columns, uint16_t rows, char* bytes) {
   char* out = bytes;
   bool whole = firstRow == 0 && lastRow == kTextRows - 1;
-  if (whole) out = Put(out, "\x1b[0m\x1b[H\x1b[2J");
+  if (whole) out = PutLiteral(out, "\x1b[0m\x1b[H\x1b[2J");
   int shownRows = rows < kTextRows ? rows : kTextRows;
   int shownColumns = columns < kTextColumns ? columns : kTextColumns;
   for (int row = firstRow; row <= lastRow && row < shownRows; ++row) {
@@ -56,9 +46,9 @@ size_t EncodeTextRows(const MachineState& machine, uint8_t firstRow, uint8_t las
     int end = shownColumns;
     while (end > 0 && IsBlank(cells[end - 1])) --end;
     if (whole && end == 0) continue;
-    out = Put(out, "\x1b[");
-    out = PutNumber(out, row + 1u);
-    out = Put(out, "H");
+    out = PutLiteral(out, "\x1b[");
+    out = PutDecimal(out, row + 1u);
+    out = PutLiteral(out, "H");
     int attribute = -1;
     for (int column = 0; column < end; ++column) {
       if (cells[column].attribute != attribute) {
@@ -67,7 +57,7 @@ size_t EncodeTextRows(const MachineState& machine, uint8_t firstRow, uint8_t las
       }
       out += PutUtf8(kCodepage437[cells[column].character], reinterpret_cast<uint8_t*>(out));
     }
-    out = Put(out, "\x1b[0m\x1b[K");
+    out = PutLiteral(out, "\x1b[0m\x1b[K");
   }
   out = PutCursor(out, machine);
   return static_cast<size_t>(out - bytes);

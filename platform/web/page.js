@@ -1,51 +1,83 @@
 // The page around the program (emitted in front of the program's own
 // script): fetches the data files before main runs and hands them to the
 // program's file calls, shows what the program draws, feeds it the
-// keyboard, and turns its waits into promises, so the browser sits idle
-// while the program waits. Scripts that watch a run read the body's data:
-// `screens` counts the pictures shown, `exitStatus` appears at the end.
+// keyboard, the taps and the page's buttons, and turns its waits into
+// promises, so the browser sits idle while the program waits. Scripts that
+// watch a run read the body's data: `screens` counts the pictures shown,
+// `exitStatus` appears at the end.
 
 var page = {
-  presents: 0,     // pictures put on the canvas so far
-  pixels: 0,       // where the program keeps the picture as RGBA
-  frame: 0,        // the animation frame requested, 0 for none
+  presents: 0,     // pictures the program has presented
+  shown: 0,        // of which the canvas has shown so many
+  pixels: 0,       // where the program keeps the picture still to draw, as RGBA
+  started: false,  // the program's platform is open, so its calls can be made
   wake: null,      // resolves the wait for input under way
-  files: {},       // name: bytes, or the DOS code of the failure
+  files: {},       // name: bytes, or { code, words } of the failure
+  failureWords: '',
   handles: [],     // open files: bytes and the position in them
   altRight: false, // held, so the keys it modifies are not left-Alt keys
   ended: false,
+  fetches: new AbortController(),
 };
 
-// The data files, fetched from the folder that the "data" query parameter
-// names (a URL relative to the page), else from the page's own folder; the
-// fetches start at once, beside the program's own download, and main waits
-// for them. Each is kept as its bytes, or as the DOS code of the server's
-// answer: a file the server does not have is a file that is not there.
-page.fetched = (function () {
+// The data files' folder: the "data" query parameter (a URL relative to the
+// page), else the page's own folder. Only a folder on the page's own origin
+// is used: anything else gives null.
+function pageDataFolder() {
   var folder = new URLSearchParams(location.search).get('data') || '.';
   if (!folder.endsWith('/')) folder += '/';
-  var base = new URL(folder, location.href);
-  return Promise.all(['tex.scr', 'tex.pal', 'font.vga', 'broadway.fnt'].map(function (name) {
-    return fetch(new URL(name, base)).then(function (response) {
+  try {
+    var base = new URL(folder, location.href);
+    return base.origin == location.origin ? base : null;
+  } catch (error) {
+    return null;
+  }
+}
+
+// The fetches start at once, beside the program's own download, and main
+// waits for them. Each file is kept as its bytes, or as the DOS code of the
+// failure and its words: a file the server does not have is a file that is
+// not there, one it refuses a denied one. A Break before they are all in
+// stops them and the run; a fetch still going after kFetchLimit ms fails.
+var kFetchLimit = 20000;
+page.fetched = (function () {
+  var names = ['tex.scr', 'tex.pal', 'font.vga', 'broadway.fnt'];
+  var base = pageDataFolder();
+  if (!base) {
+    names.forEach(function (name) {
+      page.files[name] = { code: 3, words: 'the data folder must be on this page\'s own site' };
+    });
+    return Promise.resolve();
+  }
+  var late = false;
+  var timer = setTimeout(function () { late = true; page.fetches.abort(); }, kFetchLimit);
+  return Promise.all(names.map(function (name) {
+    return fetch(new URL(name, base), { signal: page.fetches.signal }).then(function (response) {
       if (!response.ok) throw response.status;
       return response.arrayBuffer();
     }).then(function (bytes) {
       page.files[name] = new Uint8Array(bytes);
     }, function (status) {
-      page.files[name] = status == 401 || status == 403 ? 5 : status == 404 || status == 410 ? 2 : 162;
+      page.files[name] = status == 401 || status == 403 ? { code: 5, words: 'Permission denied' }
+          : status == 404 || status == 410 ? { code: 2, words: 'No such file or directory' }
+          : late ? { code: 162, words: 'no answer from the server in ' + kFetchLimit / 1000 + ' s' }
+          : { code: 162, words: 'Input/output error' };
     });
-  }));
+  })).then(function () { clearTimeout(timer); });
 })();
 
 Module.preRun = [function () {
   addRunDependency('data');
-  page.fetched.then(function () { removeRunDependency('data'); });
+  page.fetched.then(function () { if (!page.ended) removeRunDependency('data'); });
 }];
 
 // A handle, or minus the DOS code of the failure.
 function pageOpenFile(name) {
-  var file = page.files.hasOwnProperty(name) ? page.files[name] : 2;
-  if (typeof file == 'number') return -file;
+  var file = page.files.hasOwnProperty(name) ? page.files[name] : { code: 2, words: 'No such file or directory' };
+  if (!(file instanceof Uint8Array)) {
+    page.failureWords = file.words;
+    return -file.code;
+  }
   page.handles.push({ bytes: file, position: 0 });
   return page.handles.length - 1;
 }
@@ -60,42 +92,86 @@ function pageReadFile(handle, destination, count) {
 
 function pageElement(id) { return document.getElementById(id); }
 
+// What each screen shows, for those who cannot see the canvas.
+var kScreenNames = [
+  'The screen, black',
+  'The backdrop picture, without text',
+  'The sample page in the font font.vga: ten lines of Spanish text, each in another style, over the backdrop',
+  'The sample page in the font broadway.fnt: the same ten lines in the second font',
+];
+
+// The page's own controls work from the start, so that Break can stop the
+// fetches; the program's listeners come with pageOpen.
+document.addEventListener('DOMContentLoaded', function () {
+  document.addEventListener('keydown', pageKeyDown);
+  document.addEventListener('keyup', function (event) {
+    if (event.code == 'AltRight') page.altRight = false;
+  });
+  window.addEventListener('blur', function () { page.altRight = false; });
+  pageElement('break').addEventListener('click', pageBreak);
+  // A click from the keyboard has been a key press already.
+  pageElement('next').addEventListener('click', function (event) { if (event.detail) pageNext(); });
+  pageElement('screenbox').addEventListener('click', pageNext);
+  pageElement('again').addEventListener('click', function () { location.reload(); });
+  new ResizeObserver(pageView).observe(pageElement('view'));
+  // The program's exit unwinds it with an exception, which is no error.
+  window.addEventListener('unhandledrejection', function (event) {
+    if (event.reason instanceof ExitStatus) event.preventDefault();
+  });
+});
+
 function pageOpen() {
+  if (page.ended) return false;
+  page.started = true;
   var text = pageElement('console');
   text.textContent = '';
   for (var row = 0; row < 25; ++row) {
     text.appendChild(document.createElement('span'));
     if (row < 24) text.appendChild(document.createTextNode('\n'));
   }
-  document.addEventListener('keydown', pageKeyDown);
-  document.addEventListener('keyup', function (event) {
-    if (event.code == 'AltRight') page.altRight = false;
-  });
-  window.addEventListener('blur', function () { page.altRight = false; });
-  pageElement('break').addEventListener('click', function () {
-    if (page.ended) return;
-    _WebBreak();
-    pageWake();
-  });
-  new ResizeObserver(pageView).observe(pageElement('view'));
-  // The program's exit unwinds it with an exception, which is no error.
-  window.addEventListener('unhandledrejection', function (event) {
-    if (event.reason instanceof ExitStatus) event.preventDefault();
-  });
+  return true;
+}
+
+function pageBreak() {
+  if (page.ended) return;
+  if (!page.started) {
+    page.fetches.abort();
+    pageExit(255);
+    return;
+  }
+  _WebBreak();
+  pageWake();
+}
+
+// A tap or Next: a plain Space, a typed character as any key would be.
+function pageNext() {
+  if (!page.started || page.ended) return;
+  pageSendKey('Space', ' ', 0);
+}
+
+// F5 and Ctrl+R (Shift or not) reload the page, unless asked to go to the PC.
+function pageIsReload(event) {
+  return event.key == 'F5' || (event.ctrlKey || event.metaKey) && !event.altKey && /^r$/i.test(event.key);
 }
 
 function pageKeyDown(event) {
   if (event.code == 'AltRight') page.altRight = true;
-  if (page.ended) return;
-  var text = _WebKeyText();
-  stringToUTF8(event.code, text, 32);
-  stringToUTF8(event.key, text + 32, 32);
+  if (page.ended || !page.started) return;
+  if (pageIsReload(event) && !pageElement('reload-keys').checked) return;
   var altGraph = page.altRight || event.getModifierState('AltGraph');
   var modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) |
       (event.altKey && !altGraph ? 4 : 0) | (altGraph ? 8 : 0) |
       (event.getModifierState('NumLock') ? 16 : 0);
-  if (_WebKeyDown(modifiers)) event.preventDefault();
+  if (pageSendKey(event.code, event.key, modifiers)) event.preventDefault();
+}
+
+function pageSendKey(code, key, modifiers) {
+  var text = _WebKeyText();
+  stringToUTF8(code, text, 32);
+  stringToUTF8(key, text + 32, 32);
+  var meant = _WebKeyDown(modifiers);
   pageWake();
+  return meant;
 }
 
 function pageWake() {
@@ -105,9 +181,12 @@ function pageWake() {
 }
 
 function pageWaitForInput() {
+  pageFlush();
   return new Promise(function (resolve) { page.wake = resolve; });
 }
 
+// What the program draws before this wait shows in the frame it ends in, so
+// it is not drawn now.
 function pageWaitForFrame() {
   return new Promise(function (resolve) { requestAnimationFrame(resolve); });
 }
@@ -116,20 +195,25 @@ function pageShowMode(graphics) {
   document.body.classList.toggle('graphics', graphics);
 }
 
-// The picture shows at the next animation frame, which is the retrace.
+// The program's pictures go on the canvas when it stops to wait, or ends:
+// the last one counts, and the canvas shows it at the next animation frame.
+// A picture after a retrace wait is drawn in the frame the wait ended in.
 function pagePaint(pixels, presented) {
-  page.pixels = pixels;
   if (presented) ++page.presents;
-  if (!page.frame) page.frame = requestAnimationFrame(pageDraw);
+  page.pixels = pixels;
 }
 
-function pageDraw() {
-  page.frame = 0;
+function pageFlush() {
+  if (!page.pixels) return;
   var rgba = new Uint8ClampedArray(HEAPU8.buffer, page.pixels, 320 * 200 * 4);
+  page.pixels = 0;
   pageElement('screen').getContext('2d').putImageData(new ImageData(rgba, 320, 200), 0, 0);
   pageView();
-  if (page.presents && !document.body.dataset.screens) performance.mark('first-screen');
-  if (page.presents) document.body.dataset.screens = page.presents;
+  if (!page.presents || page.presents == page.shown) return;
+  if (!page.shown) performance.mark('first-screen');
+  page.shown = page.presents;
+  document.body.dataset.screens = page.presents;
+  pageElement('view').setAttribute('aria-label', kScreenNames[Math.min(page.presents, 3)]);
 }
 
 // The canvas shown: the picture at 4:3, first enlarged by whole factors
@@ -142,24 +226,38 @@ function pageView() {
   var width = Math.max(1, Math.round(view.clientWidth * ratio));
   var height = Math.max(1, Math.round(view.clientHeight * ratio));
   var enlarged = page.enlarged || (page.enlarged = document.createElement('canvas'));
-  enlarged.width = 320 * Math.ceil(width / 320);
-  enlarged.height = 200 * Math.ceil(height / 200);
+  // A canvas given its size anew starts again from nothing, so only a new
+  // size is given.
+  pageResize(enlarged, 320 * Math.ceil(width / 320), 200 * Math.ceil(height / 200));
   var context = enlarged.getContext('2d');
   context.imageSmoothingEnabled = false;
   context.drawImage(pageElement('screen'), 0, 0, enlarged.width, enlarged.height);
-  view.width = width;
-  view.height = height;
+  pageResize(view, width, height);
   context = view.getContext('2d');
   context.imageSmoothingQuality = 'high';
   context.drawImage(enlarged, 0, 0, width, height);
 }
 
-function pageSetRow(row, html) {
-  pageElement('console').children[row].innerHTML = html;
+function pageResize(canvas, width, height) {
+  if (canvas.width != width) canvas.width = width;
+  if (canvas.height != height) canvas.height = height;
+}
+
+function pageSetRow(row, html, report) {
+  var element = pageElement('console').children[row];
+  element.innerHTML = html;
+  element.classList.toggle('report', report);
 }
 
 function pageExit(status) {
+  pageFlush();
   page.ended = true;
   document.body.classList.add('ended');
   document.body.dataset.exitStatus = status;
+  pageElement('caption').textContent = status == 0 ? 'The demo has ended.'
+      : status == 255 ? 'Stopped by Break.'
+      : 'The run failed with code ' + status + ': the screen says why.';
+  pageElement('next').hidden = true;
+  pageElement('break').hidden = true;
+  pageElement('again').hidden = false;
 }

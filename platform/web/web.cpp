@@ -5,7 +5,6 @@
 // so a page left at a wait runs nothing until an event comes.
 
 #include <emscripten.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -13,30 +12,32 @@
 #include "machine/heap.h"
 #include "pc/codepage437.h"
 #include "pc/dac.h"
-#include "pc/default_palette.h"
 #include "dom_keys.h"
 #include "web_files.h"
 
 namespace {
 
-// The most one text row takes as HTML: per cell a change of colours (54
+// The most one text row takes as HTML: per cell a change of colours (28
 // bytes) and a character (at most 5, escaped), once the cursor's mark (7).
-const size_t kRowBytes = kTextColumns * (54 + 5) + 7 + 1;
+const size_t kRowBytes = kTextColumns * (28 + 5) + 7 + 1;
 
 struct WebState {
   uint8_t rgba[kVideoBytes * 4];  // the picture as the canvas takes it
-  uint32_t textColours[16];       // the PC's 16 text colours, 0xRRGGBB
   uint8_t cursorRow;              // where the cursor was last drawn
   char row[kRowBytes];
   char keyText[2][32];  // a keydown's code and key, written by the page
 };
 WebState web;
 
-EM_JS(void, PageOpen, (), { pageOpen(); });
+// False when the page's Break came before the run could start.
+EM_JS(bool, PageOpen, (), { return pageOpen(); });
 EM_JS(void, PageShowMode, (bool graphics), { pageShowMode(graphics); });
 EM_JS(void, PagePaint, (const uint8_t* rgba, bool presented), { pagePaint(rgba, presented); });
-EM_JS(void, PageSetRow, (int row, const char* html), { pageSetRow(row, UTF8ToString(html)); });
+EM_JS(void, PageSetRow, (int row, const char* html, bool report),
+      { pageSetRow(row, UTF8ToString(html), report); });
 EM_JS(void, PageExit, (int status), { pageExit(status); });
+// The plain-words line also goes to the browser's console, as stderr would.
+EM_JS(void, PageWarn, (const char* reason), { console.warn('textfx: ' + UTF8ToString(reason)); });
 EM_ASYNC_JS(void, PageWaitForInput, (), { await pageWaitForInput(); });
 EM_ASYNC_JS(void, PageWaitForFrame, (), { await pageWaitForFrame(); });
 
@@ -60,10 +61,15 @@ char* Put(char* out, const char* text) {
   return out;
 }
 
-char* PutColour(char* out, uint32_t colour) {
-  static const char kHex[] = "0123456789abcdef";
-  *out++ = '#';
-  for (int shift = 20; shift >= 0; shift -= 4) *out++ = kHex[colour >> shift & 0xF];
+// As Put, stopping at end.
+char* Put(char* out, const char* text, const char* end) {
+  while (*text && out < end) *out++ = *text++;
+  return out;
+}
+
+char* PutNumber(char* out, uint8_t n) {
+  if (n >= 10) *out++ = static_cast<char>('0' + n / 10);
+  *out++ = static_cast<char>('0' + n % 10);
   return out;
 }
 
@@ -77,12 +83,13 @@ char* PutCharacter(char* out, uint8_t character) {
 }
 
 // Foreground in bits 0-3, background in bits 4-6; bit 7 (blink) is shown
-// steady.
+// steady. The colours are the page's style sheet's classes, as a strict
+// content security policy allows no style attributes.
 char* OpenColours(char* out, uint8_t attribute) {
-  out = Put(out, "<span style=\"color:");
-  out = PutColour(out, web.textColours[attribute & 0x0F]);
-  out = Put(out, ";background:");
-  out = PutColour(out, web.textColours[attribute >> 4 & 0x07]);
+  out = Put(out, "<span class=\"f");
+  out = PutNumber(out, attribute & 0x0F);
+  out = Put(out, " b");
+  out = PutNumber(out, attribute >> 4 & 0x07);
   return Put(out, "\">");
 }
 
@@ -102,11 +109,12 @@ void DrawRow(uint8_t row) {
   }
   out = Put(out, "</span>");
   *out = '\0';
-  PageSetRow(row, web.row);
+  PageSetRow(row, web.row, false);
 }
 
-// A line of plain text across a whole row, in light grey on black.
-void DrawPlainRow(uint8_t row, const char* text) {
+// A line of the report across a whole row, in light grey on black, which
+// stays black over the picture.
+void DrawReportRow(uint8_t row, const char* text) {
   char* out = OpenColours(web.row, 0x07);
   for (uint8_t column = 0; column < kTextColumns; ++column) {
     uint8_t c = static_cast<uint8_t>(*text);
@@ -116,17 +124,18 @@ void DrawPlainRow(uint8_t row, const char* text) {
   }
   out = Put(out, "</span>");
   *out = '\0';
-  PageSetRow(row, web.row);
+  PageSetRow(row, web.row, true);
 }
 
+void Exit(uint8_t status) {
+  PageExit(status);
+  exit(status);
+}
+
+// A Break before the run began ends it as a Break at a key wait would.
 OpenResult Open() {
-  uint8_t table[kColourTableBytes];
-  LoadDefaultColourTable(table);
-  uint32_t colours[256];
-  LoadDacColours(table, colours);
-  memcpy(web.textColours, colours, sizeof web.textColours);
   web.cursorRow = 0;
-  PageOpen();
+  if (!PageOpen()) Exit(255);
   return kOpened;
 }
 
@@ -181,17 +190,13 @@ void CursorMoved() {
 // The report goes on the text screen from the cursor on, over the picture
 // when the run ends in graphics mode; the browser's console gets it too.
 void WriteReport(const char* line, const char* reason) {
-  char words[160];
-  snprintf(words, sizeof words, "textfx: %s", reason);
+  char words[kTextColumns + 1];
+  char* end = Put(Put(words, "textfx: "), reason, words + kTextColumns);
+  *end = '\0';
   uint8_t row = Machine().cursorRow;
-  DrawPlainRow(row, line);
-  DrawPlainRow(static_cast<uint8_t>((row + 1) % kTextRows), words);
-  fprintf(stderr, "%s\n", words);
-}
-
-void Exit(uint8_t status) {
-  PageExit(status);
-  exit(status);
+  DrawReportRow(row, line);
+  DrawReportRow(static_cast<uint8_t>((row + 1) % kTextRows), words);
+  PageWarn(reason);
 }
 
 }  // namespace

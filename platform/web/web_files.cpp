@@ -6,7 +6,7 @@
 namespace {
 
 struct FilesState {
-  uint8_t lastError;  // the DOS code of the last failed open, 0 for none
+  char words[96];  // the page's words for the last failed open
 };
 FilesState files;
 
@@ -16,15 +16,14 @@ EM_JS(uint32_t, PageFileLength, (int handle), { return page.handles[handle].byte
 EM_JS(uint16_t, PageReadFile, (int handle, uint8_t* destination, uint16_t count),
       { return pageReadFile(handle, destination, count); });
 EM_JS(void, PageCloseFile, (int handle), { page.handles[handle] = null; });
+// The words for the last failed open into size bytes at out, 0 included.
+EM_JS(void, PageFailureWords, (char* out, int size), { stringToUTF8(page.failureWords, out, size); });
 
 }  // namespace
 
 uint8_t WebOpenFile(const char* name, FileHandle* handle) {
   int result = PageOpenFile(name);
-  if (result < 0) {
-    files.lastError = static_cast<uint8_t>(-result);
-    return files.lastError;
-  }
+  if (result < 0) return static_cast<uint8_t>(-result);
   *handle = result;
   return 0;
 }
@@ -44,14 +43,11 @@ uint8_t WebCloseFile(FileHandle handle) {
   return 0;
 }
 
-// In the words strerror() has for ENOENT, EACCES and EIO, as the other
-// platforms report them.
+// The page knows why a fetch failed; for a server's answer it words it as
+// strerror() words the same code on the other platforms.
 const char* LastSystemError() {
-  switch (files.lastError) {
-    case kFileNotFound: return "No such file or directory";
-    case kAccessDenied: return "Permission denied";
-    default: return "Input/output error";
-  }
+  PageFailureWords(files.words, sizeof files.words);
+  return files.words;
 }
 
 bool WriteAll(int fd, const void* bytes, size_t count) {

@@ -15,12 +15,12 @@
 
 #include "machine/backend.h"
 #include "machine/settings.h"
+#include "pc/dac.h"
 #include "posix/posix_host.h"
 #include "tty/console.h"
 #include "geometry.h"
 #include "gpu.h"
 #include "key_map.h"
-#include "rgb_frame.h"
 #include "sdl_library.h"
 
 namespace {
@@ -144,7 +144,7 @@ bool CreatePictureTexture() {
 }
 
 void UploadPicture() {
-  ConvertToRgb(Machine().video, Machine().colourTable, state.pixels);
+  ConvertPicture(Machine().video, Machine().colourTable, kArgbWords, state.pixels);
   if (state.picture)
     sdl.UpdateTexture(state.picture, nullptr, state.pixels, kPictureWidth * sizeof state.pixels[0]);
 }

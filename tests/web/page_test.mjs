@@ -1,73 +1,36 @@
-// The web build in a real browser: Debian's Chromium, headless, driven by
-// Playwright, against a static server on 127.0.0.1 that the test starts and
-// stops. What the page shows is compared with what the native build's
-// headless platform captures from the same data files.
+// The demo page in a real browser: Debian's Chromium, headless, driven by
+// Playwright, against a static server of the test's own that serves the
+// page under its strict content security policy. What the page shows is
+// compared with what the native build's headless platform captures from the
+// same data files.
 //
-//   node page_test.mjs GROUP   (screens, keys, failures or idle)
+//   node page_test.mjs GROUP   (screens, keys, touch, failures or idle)
 //
 // Environment: TEXTFX_BINARY the native program, TEXTFX_WEB_DIR the web
-// build's folder, TEXTFX_ASSETS our data files, CHROMIUM the browser (else
-// found on PATH). Exits with 77, after saying why, where something it needs
-// is missing.
+// build's folder, TEXTFX_ASSETS our data files, CHROMIUM the browser.
 
-import { spawn, spawnSync } from 'node:child_process';
-import { createRequire } from 'node:module';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { decodeIndexedPng } from './png.mjs';
+import { kPageFiles, launchBrowser, makeServedRoot, newPage, requireBrowser, skip, startServer,
+         webDir } from './harness.mjs';
 
-const kSkip = 77;
 const kDataFiles = ['tex.scr', 'tex.pal', 'font.vga', 'broadway.fnt'];
 const kWidth = 320;
 const kHeight = 200;
 
-function skip(reason) {
-  console.log(`skipped: ${reason}`);
-  process.exit(kSkip);
-}
-
-function findOnPath(names) {
-  for (const folder of (process.env.PATH || '/usr/bin:/bin').split(':')) {
-    for (const name of names) {
-      const candidate = path.join(folder, name);
-      try {
-        fs.accessSync(candidate, fs.constants.X_OK);
-        return candidate;
-      } catch {}
-    }
-  }
-  return null;
-}
-
 const group = process.argv[2];
 const native = process.env.TEXTFX_BINARY;
-const webDir = process.env.TEXTFX_WEB_DIR;
 const assets = process.env.TEXTFX_ASSETS;
-if (!native || !webDir || !assets) skip('TEXTFX_BINARY, TEXTFX_WEB_DIR and TEXTFX_ASSETS must be set');
-const chromiumPath = process.env.CHROMIUM || findOnPath(['chromium', 'chromium-browser', 'google-chrome']);
-if (!chromiumPath) skip('no Chromium (install chromium, or set CHROMIUM)');
-if (!findOnPath(['python3'])) skip('no python3 for the static server');
-for (const name of ['index.html', 'textfx.js', 'textfx.wasm']) {
-  if (!fs.existsSync(path.join(webDir, name)))
-    skip(`no web build (${path.join(webDir, name)} is missing; emscripten not installed?)`);
-}
-let chromium;
-try {
-  ({ chromium } = createRequire(import.meta.url)('playwright-core'));
-} catch {
-  skip('playwright-core is not installed (npm ci in tests/web)');
-}
+if (!native || !assets) skip('TEXTFX_BINARY and TEXTFX_ASSETS must be set');
+const { chromium, chromiumPath } = requireBrowser(kPageFiles);
 
-// The served folder: the page's own files and a folder of data files per
-// case, under a fresh temporary root.
-const root = fs.mkdtempSync(path.join(os.tmpdir(), 'textfx-web-'));
-for (const name of fs.readdirSync(webDir)) {
-  if (/^(index\.html|textfx\.js|textfx\.wasm)$/.test(name) || kDataFiles.includes(name))
-    fs.symlinkSync(path.resolve(webDir, name), path.join(root, name));
-}
+// The served folder: the page's own files, our data files beside them, and
+// a folder of data files per case.
+const root = makeServedRoot([...kPageFiles, ...kDataFiles]);
 
 let caseCount = 0;
 // A data folder under the served root, as `cases/N`, holding files given as
@@ -109,35 +72,34 @@ let origin;
 let browser;
 
 before(async () => {
-  server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '-d', root],
-                 { stdio: ['ignore', 'pipe', 'ignore'] });
-  origin = await new Promise((resolve, reject) => {
-    let text = '';
-    server.stdout.on('data', (chunk) => {
-      text += chunk;
-      const match = /port (\d+)/.exec(text);
-      if (match) resolve(`http://127.0.0.1:${match[1]}`);
-    });
-    server.on('exit', (code) => reject(new Error(`the server ended with ${code}`)));
-  });
-  const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
-  browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args });
+  server = await startServer(root);
+  origin = server.origin;
+  browser = await launchBrowser(chromium, chromiumPath);
 });
 
 after(async () => {
   if (browser) await browser.close();
-  if (server) server.kill();
+  if (server) await server.close();
   fs.rmSync(root, { recursive: true, force: true });
 });
 
+// The viewports the page is tried in: a desktop window and a phone's.
+const kDesktop = { viewport: { width: 1280, height: 720 } };
+const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
 // A fresh page at index.html, with the data query given (or none).
-async function openPage(query = '') {
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(String(error)));
-  page.errors = errors;
+async function openPage(query = '', options = kDesktop) {
+  const page = await newPage(browser, options);
   await page.goto(`${origin}/index.html${query}`);
   return page;
+}
+
+// Script errors and console messages, but for the browser's own line for
+// each data file a case leaves out or a route refuses, and the failure
+// report's plain words, which the console gets as stderr.
+function problems(page) {
+  return page.problems.filter((p) => !/^console error: Failed to load resource: the server responded with a status of/.test(p) &&
+                                     !/^console warning: textfx: /.test(p));
 }
 
 // Waits until n screens have been shown, which puts the program at the
@@ -161,8 +123,14 @@ async function isRunning(page) {
 // The canvas's 320x200 pixels as RGB.
 async function canvasPixels(page) {
   const encoded = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    // Read through a copy, so the page's own canvas is never read back.
+    const screen = document.getElementById('screen');
+    const canvas = document.createElement('canvas');
+    canvas.width = screen.width;
+    canvas.height = screen.height;
+    const context = canvas.getContext('2d', { willReadFrequently: true });
+    context.drawImage(screen, 0, 0);
+    const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
     let text = '';
     for (let i = 0; i < data.length; i += 4) text += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
     return { width: canvas.width, height: canvas.height, rgb: btoa(text) };
@@ -221,6 +189,20 @@ function randomBytes(seed, count) {
   return bytes;
 }
 
+// After a failure in graphics mode: the report's rows black behind the
+// text over the picture, the rest of the text screen see-through, and the
+// caption saying so.
+async function assertReadableReport(page, status) {
+  const rows = await page.evaluate(() => Array.from(document.getElementById('console').children, (row) => {
+    const inner = row.firstElementChild;
+    return [getComputedStyle(row).backgroundColor, inner ? getComputedStyle(inner).backgroundColor : null];
+  }));
+  const opaque = ['rgb(0, 0, 0)', 'rgb(0, 0, 0)'];
+  const clear = ['rgba(0, 0, 0, 0)', 'rgba(0, 0, 0, 0)'];
+  assert.deepEqual(rows.slice(0, 3), [opaque, opaque, clear]);
+  assert.equal(await page.textContent('[role=status]'), `The run failed with code ${status}: the screen says why.`);
+}
+
 function serverRefusalTests() {
   // The server's other answers: refused is denied, gone is not there, and
   // any other failure a general one. A route stands in for such a server.
@@ -232,7 +214,7 @@ function serverRefusalTests() {
   ];
   for (const c of cases) {
     test(`tex.pal answered with ${c.status}: code ${c.code}`, async () => {
-      const page = await browser.newPage();
+      const page = await newPage(browser);
       await page.route('**/tex.pal', (route) => route.fulfill({ status: c.status, body: '' }));
       await page.goto(`${origin}/index.html`);
       assert.equal(await untilExit(page), c.code);
@@ -272,7 +254,7 @@ const groups = {
           await page.keyboard.press('a');
         }
         assert.equal(await untilExit(page), 0);
-        assert.deepEqual(page.errors, []);
+        assert.deepEqual(problems(page), []);
         await page.close();
       });
     }
@@ -288,22 +270,29 @@ const groups = {
       }
     });
 
-    test('the picture is shown at 4:3 at any window size', async () => {
+    test('the picture is shown at 4:3 at any window size, the controls beside it', async () => {
       const page = await openPage();
       await untilScreen(page, 1);
-      for (const viewport of [{ width: 1280, height: 720 }, { width: 600, height: 900 }, { width: 333, height: 250 }]) {
+      const viewports = [{ width: 1280, height: 720 }, { width: 390, height: 844 }, { width: 844, height: 390 },
+                         { width: 600, height: 900 }, { width: 333, height: 250 }];
+      for (const viewport of viewports) {
         await page.setViewportSize(viewport);
         await page.waitForTimeout(100);
         const view = await page.evaluate(() => {
+          const box = (id) => document.getElementById(id).getBoundingClientRect();
           const v = document.getElementById('view');
           return { width: v.clientWidth, height: v.clientHeight, pixels: [v.width, v.height],
-                   ratio: devicePixelRatio };
+                   ratio: devicePixelRatio, stage: box('stage'), bar: box('bar'),
+                   page: [document.documentElement.scrollWidth, document.documentElement.scrollHeight] };
         });
         const where = `${viewport.width}x${viewport.height}`;
         assert.ok(Math.abs(view.width * 3 - view.height * 4) <= 4, `${where}: ${view.width}x${view.height}`);
-        assert.ok(view.width <= viewport.width && view.height <= viewport.height, where);
-        // The line under the picture takes 3.5em.
-        assert.ok(view.width >= viewport.width - 1 || view.height >= viewport.height - 50, `${where}: fills`);
+        // It fills the room the controls leave, whose line wraps where the
+        // window is narrow, and nothing needs scrolling.
+        assert.ok(view.width >= viewport.width - 1 || view.height >= view.stage.height - 1, `${where}: fills`);
+        assert.ok(view.stage.bottom <= view.bar.top + 0.5, `${where}: the controls under the picture`);
+        if (viewport.width >= 1000) assert.ok(view.bar.height <= 0.15 * viewport.height, `${where}: ${view.bar.height}`);
+        assert.deepEqual(view.page, [viewport.width, viewport.height], `${where}: no scrolling`);
         assert.deepEqual(view.pixels, [Math.round(view.width * view.ratio), Math.round(view.height * view.ratio)]);
       }
       await page.close();
@@ -318,10 +307,10 @@ const groups = {
         return { shown, load: navigation.loadEventEnd };
       });
       await page.close();
-      const sizes = ['index.html', 'textfx.js', 'textfx.wasm'].map((name) => fs.statSync(path.join(webDir, name)).size);
+      const sizes = kPageFiles.map((name) => fs.statSync(path.join(webDir, name)).size);
       console.log(`first screen ${times.shown.toFixed(1)} ms after navigation, ` +
                   `${(times.shown - times.load).toFixed(1)} ms after the load event`);
-      console.log(`size: index.html ${sizes[0]} + textfx.js ${sizes[1]} + textfx.wasm ${sizes[2]} = ` +
+      console.log(`size: ${kPageFiles.map((name, i) => `${name} ${sizes[i]}`).join(' + ')} = ` +
                   `${sizes.reduce((a, b) => a + b)} bytes`);
     });
   },
@@ -331,6 +320,7 @@ const groups = {
     // left it without a key), and how the run ends.
     const press = (key) => (page) => page.keyboard.press(key);
     const clickBreak = (page) => page.click('#break');
+    const clickNext = (page) => page.click('#next');
     const cancel = (page) => page.evaluate(() => document.dispatchEvent(
         new KeyboardEvent('keydown', { key: 'Cancel', code: 'Pause', ctrlKey: true, bubbles: true })));
     const cases = [
@@ -355,7 +345,30 @@ const groups = {
           assert.equal(Number(await page.evaluate(() => document.body.dataset.screens)), 1);
           await page.keyboard.press('q');
         }, press('w'), press('e')], status: 0, rows: [':)'] },
+      { name: 'the Next control, three times', steps: [clickNext, clickNext, clickNext], status: 0, rows: [':)'] },
+      // The browser's reload keys stay the browser's, unless sent to the PC,
+      // where F5 is an extended key, which ends two waits.
+      { name: 'F5 and Ctrl+R are the browser\'s', steps: [async (page) => {
+        const kept = await page.evaluate(() => {
+          const seen = [];
+          document.addEventListener('keydown', (event) => seen.push(event.defaultPrevented));
+          for (const [key, code, ctrlKey, shiftKey] of [['F5', 'F5', false, false], ['r', 'KeyR', true, false],
+                                                        ['R', 'KeyR', true, true], ['F5', 'F5', true, false]])
+            document.dispatchEvent(new KeyboardEvent('keydown', { key, code, ctrlKey, shiftKey, bubbles: true }));
+          return seen;
+        });
+        assert.deepEqual(kept, [false, false, false, false], 'default actions left to the browser');
+        await page.waitForTimeout(100);
+        assert.equal(Number(await page.evaluate(() => document.body.dataset.screens)), 1);
+        await page.keyboard.press('a');
+      }, press('b'), press('c')], status: 0, rows: [':)'] },
+      { name: 'F5 sent to the PC', steps: [async (page) => {
+        await page.check('#reload-keys');
+        await page.keyboard.press('F5');
+      }, null, press('Control+r')], status: 0, rows: [':)'] },
     ];
+    const kCaptions = { 0: 'The demo has ended.', 255: 'Stopped by Break.' };
+    const kNames = [/black/, /backdrop picture/, /font\.vga/, /broadway\.fnt/];
     for (const c of cases) {
       test(c.name, async () => {
         const page = await openPage();
@@ -364,9 +377,15 @@ const groups = {
           if (!step) continue;
           assert.equal(await untilScreen(page, n), n, `screen ${n}`);
           assert.ok(await isRunning(page), `the run goes on at screen ${n}`);
+          assert.match(await page.getAttribute('#view', 'aria-label'), kNames[n], `screen ${n}'s name`);
           await step(page);
         }
         assert.equal(await untilExit(page), c.status);
+        // The caption says how it ended, in a live region, and offers to
+        // run again instead of going on.
+        assert.equal(await page.textContent('[role=status]'), kCaptions[c.status]);
+        assert.deepEqual(await page.evaluate(() => ['next', 'break', 'again'].map((id) => document.getElementById(id).hidden)),
+                         [true, true, false]);
         const graphics = await page.evaluate(() => document.body.classList.contains('graphics'));
         assert.equal(graphics, Boolean(c.graphics), 'graphics mode at the end');
         if (c.rows) {
@@ -380,10 +399,54 @@ const groups = {
           });
           assert.deepEqual(colours, ['rgb(170, 170, 170)', 'rgb(0, 0, 0)']);
         }
-        assert.deepEqual(page.errors, []);
+        assert.deepEqual(problems(page), []);
         await page.close();
       });
     }
+  },
+
+  touch() {
+    test('on a phone, taps on the picture go through the demo to :)', async () => {
+      const page = await openPage('', kPhone);
+      for (let n = 1; n <= 3; ++n) {
+        assert.equal(await untilScreen(page, n), n);
+        await page.tap('#view');
+      }
+      assert.equal(await untilExit(page), 0);
+      assert.deepEqual((await textRows(page)).slice(0, 2), [':)', '']);
+      assert.deepEqual(problems(page), []);
+      await page.close();
+    });
+
+    for (const [name, options] of [['desktop', kDesktop], ['phone', kPhone]]) {
+      test(`${name}: Next and Break are in view and at least 44 CSS pixels square`, async () => {
+        const page = await openPage('', options);
+        await untilScreen(page, 1);
+        const viewport = options.viewport;
+        for (const id of ['next', 'break']) {
+          const box = await page.locator(`#${id}`).boundingBox();
+          assert.ok(box.width >= 44 && box.height >= 44, `${id}: ${box.width}x${box.height}`);
+          assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= viewport.width &&
+                    box.y + box.height <= viewport.height, `${id} in view`);
+        }
+        await page.tap('#next').catch(() => page.click('#next'));
+        assert.equal(await untilScreen(page, 2), 2);
+        await page.close();
+      });
+    }
+
+    test('Run again starts the demo over', async () => {
+      const page = await openPage('', kPhone);
+      await untilScreen(page, 1);
+      await page.tap('#break');
+      assert.equal(await untilExit(page), 255);
+      await Promise.all([page.waitForEvent('load'), page.tap('#again')]);
+      assert.equal(await untilScreen(page, 1), 1);
+      assert.ok(await isRunning(page));
+      assert.equal(await page.textContent('[role=status]'),
+                   'Any key, a tap on the picture or Next goes on to the next screen.');
+      await page.close();
+    });
   },
 
   failures() {
@@ -432,12 +495,78 @@ const groups = {
           assertSamePicture(await canvasPixels(page), last, 'the canvas after the failure');
           assert.ok(await page.evaluate(() => document.body.classList.contains('graphics')),
                     'still in graphics mode');
+          await assertReadableReport(page, expected.status);
         }
-        assert.deepEqual(page.errors, []);
+        assert.deepEqual(problems(page), []);
         await page.close();
       });
     }
     serverRefusalTests();
+
+    // Whatever ?data= holds, only a folder of the page's own site is asked
+    // for anything; the rest ends at the first open, with code 3.
+    const foreign = ['javascript:alert(1)', 'data:text/plain,x', 'http://[', 'http://example.com/textfx/',
+                     '//example.com/', 'blob:http://127.0.0.1/x', 'https://127.0.0.1:1/'];
+    test('a ?data= off this site, or no URL at all: code 3 and the words', async () => {
+      const native = runNative(makeDataFolder({}).folder, '');
+      const site = / at [0-9A-F]{4}:[0-9A-F]{4}\.$/.exec(native.report)[0];
+      for (const value of foreign) {
+        const page = await openPage(`?data=${encodeURIComponent(value)}`);
+        assert.equal(await untilExit(page), 3, value);
+        assert.deepEqual((await textRows(page)).slice(0, 2),
+                         [`Runtime error 003${site}`, 'textfx: tex.scr: the data folder must be on this page\'s own site'],
+                         value);
+        await assertReadableReport(page, 3);
+        const asked = page.requests.filter((url) => !kPageFiles.some((name) => url == `${origin}/${name}` ||
+                                                                              url.startsWith(`${origin}/index.html?`)));
+        assert.deepEqual(asked, [], value);
+        assert.deepEqual(problems(page), [], value);
+        await page.close();
+      }
+    });
+
+    test('Break while the data files are on their way stops them: 255', async () => {
+      const page = await newPage(browser);
+      let started;
+      const asked = new Promise((resolve) => { started = resolve; });
+      await page.route('**/tex.pal', () => started());
+      const aborted = [];
+      page.on('requestfailed', (request) => aborted.push([path.basename(request.url()), request.failure().errorText]));
+      await page.goto(`${origin}/index.html`);
+      await asked;
+      await page.click('#break');
+      assert.equal(await untilExit(page), 255);
+      assert.equal(await page.textContent('[role=status]'), 'Stopped by Break.');
+      await page.waitForTimeout(100);
+      assert.deepEqual(aborted, [['tex.pal', 'net::ERR_ABORTED']]);
+      assert.equal(await page.evaluate(() => 'screens' in document.body.dataset), false);
+      assert.deepEqual(problems(page), []);
+      await page.close();
+    });
+
+    test('a data file that never comes: 162 after 20 s, in plain words', async () => {
+      const page = await newPage(browser);
+      await page.clock.install();
+      // The other three have come before the clock runs on.
+      const others = ['tex.pal', 'font.vga', 'broadway.fnt'];
+      const arrived = Promise.all(others.map((name) => page.waitForEvent('requestfinished',
+          (request) => path.basename(request.url()) == name)));
+      await page.route('**/tex.scr', () => {});
+      await page.goto(`${origin}/index.html`);
+      await arrived;
+      await page.clock.runFor(19000);
+      assert.equal(await page.evaluate(() => 'exitStatus' in document.body.dataset), false, 'still waiting at 19 s');
+      await page.clock.runFor(2000);
+      // The installed clock stops the main world's animation frames, by
+      // which waitForFunction polls; a locator polls from a world of its own.
+      await page.locator('body[data-exit-status]').waitFor({ state: 'attached' });
+      assert.equal(await page.getAttribute('body', 'data-exit-status'), '162');
+      const native = runNative(makeDataFolder(Object.fromEntries(others.map((n) => [n, assetBytes(n)]))).folder, 'a');
+      assert.deepEqual((await textRows(page)).slice(0, 2),
+                       [native.report.replace('002', '162'), 'textfx: tex.scr: no answer from the server in 20 s']);
+      await assertReadableReport(page, 162);
+      await page.close();
+    });
   },
 
   idle() {

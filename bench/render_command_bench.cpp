@@ -1,0 +1,297 @@
+// textfx-render as a whole process beside the programs people use for the
+// same job, on the same text and font: a banner ("Hola, mundo" in Spleen's
+// 16-pixel PCF font) as a PNG file, made by textfx-render, by netpbm's
+// `pbmtext -font F.bdf | pnmtopng` (the BDF made from the PCF by
+// pcf2bdf) and by ImageMagick's `convert -font F.pcf.gz label:...`; and a
+// page of 10,000 lines (the demo's ten sample lines, a thousand times) as
+// one PNG, against the demo's own page drawn in-process, per glyph and per
+// lit font pixel.
+//
+// Each round runs every case once, in an order that turns from round to
+// round; the figures are medians, the ratios medians of each round's own
+// ratio. Peak memory is the largest "Maximum resident set size" that
+// /usr/bin/time -v reports in five more runs of each case.
+//
+//   render_command_bench [rounds]   (100 rounds)
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "compose.h"
+#include "display.h"
+#include "font.h"
+#include "sample_page.h"
+
+extern char** environ;
+
+namespace {
+
+const char kFont[] = "/usr/share/fonts/X11/misc/spleen-8x16.pcf.gz";
+const char kBanner[] = "Hola, mundo";
+// The sample page's ten lines, as driver/sample_page.cpp draws them.
+const char* const kSampleLines[10] = {
+    "Texto CUADRUPLE",           "Punteado Cuadruple",
+    "Texto Normal Sin Centrar",  "Texto Normal Sin Centrar en CURSIVA",
+    "Texto Centrado En Pantalla", "Texto Centrado En Pantalla en CURSIVA",
+    "Texto en NEGRITA",          "Texto en NEGRITA CENTRADO",
+    "Texto de SOLO 1 COLOR. No gradiente", "Texto INVERTIDO",
+};
+
+double Now() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// One process of a pipeline: its arguments, and where its standard input
+// and output come from (a file name, or "" for the pipe or /dev/null).
+struct Stage {
+  std::vector<std::string> argv;
+  std::string input, output;
+};
+
+struct Case {
+  const char* name;
+  std::vector<Stage> stages;
+};
+
+// Runs the stages joined by pipes, to the end of the last; milliseconds.
+double Run(const std::vector<Stage>& stages) {
+  double start = Now();
+  std::vector<pid_t> pids;
+  int previous = -1;
+  for (size_t i = 0; i < stages.size(); ++i) {
+    int pipeFds[2] = {-1, -1};
+    if (i + 1 < stages.size() && pipe(pipeFds) != 0) exit(1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const Stage& s = stages[i];
+    if (previous >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, previous, 0);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 0, s.input.empty() ? "/dev/null" : s.input.c_str(), O_RDONLY, 0);
+    }
+    if (pipeFds[1] >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+      posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 1, s.output.empty() ? "/dev/null" : s.output.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> arguments = s.argv;
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+      perror(argv[0]);
+      exit(1);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    pids.push_back(pid);
+    if (previous >= 0) close(previous);
+    if (pipeFds[1] >= 0) close(pipeFds[1]);
+    previous = pipeFds[0];
+  }
+  for (pid_t pid : pids) waitpid(pid, nullptr, 0);
+  return Now() - start;
+}
+
+// The largest resident set of any one process of the case, in MB; -1
+// without /usr/bin/time.
+double PeakMegabytes(const Case& c) {
+  if (access("/usr/bin/time", X_OK) != 0) return -1;
+  long peak = -1;
+  for (int run = 0; run < 5; ++run) {
+    std::vector<Stage> timed = c.stages;
+    std::vector<std::string> reports;
+    for (size_t i = 0; i < timed.size(); ++i) {
+      reports.push_back("/tmp/render_command_bench." + std::to_string(getpid()) + "." + std::to_string(i));
+      timed[i].argv.insert(timed[i].argv.begin(), {"/usr/bin/time", "-v", "-o", reports.back()});
+    }
+    Run(timed);
+    for (const std::string& report : reports) {
+      FILE* file = fopen(report.c_str(), "r");
+      if (!file) continue;
+      char line[256];
+      long kilobytes = 0;
+      while (fgets(line, sizeof line, file)) {
+        if (sscanf(line, " Maximum resident set size (kbytes): %ld", &kilobytes) == 1) peak = std::max(peak, kilobytes);
+      }
+      fclose(file);
+      unlink(report.c_str());
+    }
+  }
+  return peak < 0 ? -1 : peak / 1024.0;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+long FileSize(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? long(info.st_size) : -1;
+}
+
+std::vector<uint8_t> ReadAll(const char* path) {
+  std::vector<uint8_t> bytes;
+  FILE* file = fopen(path, "rb");
+  if (!file) return bytes;
+  uint8_t chunk[65536];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+  fclose(file);
+  return bytes;
+}
+
+// Lit pixels of an ASCII text in an 8x16 table of 16 bytes a glyph.
+long LitPixels(const uint8_t* table, const char* text) {
+  long lit = 0;
+  for (const char* c = text; *c; ++c) {
+    for (int r = 0; r < 16; ++r) lit += __builtin_popcount(table[16 * uint8_t(*c) + r]);
+  }
+  return lit;
+}
+
+// The demo page drawn in-process with font.vga, as the demo draws it:
+// microseconds a page.
+double DemoPageMicroseconds(const std::vector<uint8_t>& vga) {
+  CurrentFont = Font{vga.data() + 18, 4096};
+  std::vector<uint8_t> frame(kFrameBytes, 7);
+  FrameBuffer = frame.data();
+  int pages = 20000;
+  double start = Now();
+  for (int i = 0; i < pages; ++i) {
+    DrawSamplePage();
+    asm volatile("" : : "r"(frame.data()) : "memory");
+  }
+  double microseconds = (Now() - start) * 1e3 / pages;
+  FrameBuffer = nullptr;
+  return microseconds;
+}
+
+// The page's canvas made in-process (layout and tfx_draw, no PNG):
+// milliseconds.
+double ComposeMilliseconds(const std::string& text) {
+  RenderSettings s = {tfx_font_builtin("vga"), TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr};
+  RenderPlan plan;
+  PlanRender(&s, text.data(), text.size(), &plan);
+  std::vector<uint64_t> workspace(plan.workspaceBytes / 8 + 1);
+  IndexedCanvas canvas;
+  std::vector<double> times;
+  for (int i = 0; i < 5; ++i) {
+    double start = Now();
+    ComposePicture(&s, text.data(), text.size(), workspace.data(), &canvas);
+    times.push_back(Now() - start);
+  }
+  tfx_font_free(const_cast<tfx_font*>(s.font));
+  return Median(times);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = argc > 1 ? atoi(argv[1]) : 100;
+  if (rounds < 1) {
+    fprintf(stderr, "usage: render_command_bench [rounds]\n");
+    return 1;
+  }
+  char folder[] = "/tmp/render_command_bench.XXXXXX";
+  if (!mkdtemp(folder)) return 1;
+  std::string dir = folder;
+  std::string bdf = dir + "/spleen-8x16.bdf", pcf = dir + "/spleen-8x16.pcf";
+  if (system(("gzip -dc " + std::string(kFont) + " > " + pcf + " && pcf2bdf -o " + bdf + " " + pcf).c_str()) != 0) {
+    fprintf(stderr, "needs %s (fonts-spleen), gzip and pcf2bdf\n", kFont);
+    return 1;
+  }
+  std::string page;
+  for (int i = 0; i < 10000; ++i) page += std::string(kSampleLines[i % 10]) + "\n";
+  std::string pageFile = dir + "/page.txt";
+  FILE* file = fopen(pageFile.c_str(), "w");
+  fputs(page.c_str(), file);
+  fclose(file);
+
+  const std::string render = TEXTFX_RENDER_BINARY;
+  // The same font as a PSF where this build's library reads no PCF yet.
+  std::string ours = kFont;
+  if (system((render + " -f " + ours + " -o /dev/null x 2>/dev/null").c_str()) != 0) {
+    ours = "/usr/share/consolefonts/spleen-8x16.psfu.gz";
+    printf("textfx-render reads no PCF here: it draws from %s, the same glyphs\n\n", ours.c_str());
+  }
+  std::vector<Case> cases = {
+      {"/bin/true", {{{"/bin/true"}, "", ""}}},
+      {"textfx-render, shadowed", {{{render, "-f", ours, "-o", dir + "/shadowed.png", kBanner}, "", ""}}},
+      {"textfx-render -s flat", {{{render, "-s", "flat", "-f", ours, "-o", dir + "/flat.png", kBanner}, "", ""}}},
+      {"pbmtext | pnmtopng", {{{"pbmtext", "-font", bdf, kBanner}, "", ""}, {{"pnmtopng"}, "", dir + "/netpbm.png"}}},
+      // FreeType draws a bitmap font only at its own size: 16 pixels, at 72
+      // dots an inch 16 points.
+      {"convert label:",
+       {{{"/usr/bin/convert", "-density", "72", "-pointsize", "16", "-font", kFont, std::string("label:") + kBanner,
+          dir + "/magick.png"},
+         "",
+         ""}}},
+      {"textfx-render, 10,000 lines", {{{render, "-o", dir + "/page.png"}, pageFile, ""}}},
+  };
+  std::vector<std::vector<double>> samples(cases.size());
+  std::vector<size_t> order(cases.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  for (int round = 0; round < rounds + 2; ++round) {
+    std::rotate(order.begin(), order.begin() + 1, order.end());
+    if (round % 2) std::reverse(order.begin(), order.end());
+    for (size_t i : order) {
+      // The page takes long: a tenth of the rounds is enough.
+      if (i + 1 == cases.size() && (round < 2 || (round - 2) % 10 != 0)) continue;
+      double milliseconds = Run(cases[i].stages);
+      if (round >= 2) samples[i].push_back(milliseconds);
+    }
+  }
+  printf("%d rounds\n\n| run | median | x textfx-render | peak memory |\n|---|---|---|---|\n", rounds);
+  for (size_t i = 0; i + 1 < cases.size(); ++i) {
+    std::vector<double> ratios;
+    for (size_t r = 0; r < samples[i].size(); ++r) ratios.push_back(samples[i][r] / samples[1][r]);
+    double peak = PeakMegabytes(cases[i]);
+    printf("| %s | %.2f ms | %.2f | %.2f MB |\n", cases[i].name, Median(samples[i]), Median(ratios), peak);
+  }
+  printf("\n| PNG (\"%s\", Spleen 8x16) | bytes |\n|---|---|\n", kBanner);
+  printf("| textfx-render, shadowed | %ld |\n", FileSize(dir + "/shadowed.png"));
+  printf("| textfx-render -s flat | %ld |\n", FileSize(dir + "/flat.png"));
+  printf("| pbmtext \\| pnmtopng | %ld |\n", FileSize(dir + "/netpbm.png"));
+  printf("| convert label: | %ld |\n", FileSize(dir + "/magick.png"));
+
+  std::vector<uint8_t> vga = ReadAll(TEXTFX_ASSETS "/font.vga");
+  long pageGlyphs = 0, pageLit = 0;
+  for (const char* line : kSampleLines) {
+    pageGlyphs += long(strlen(line));
+    pageLit += LitPixels(vga.data() + 18, line);
+  }
+  double demo = DemoPageMicroseconds(vga);
+  double whole = Median(samples.back());
+  double compose = ComposeMilliseconds(page);
+  long glyphs = pageGlyphs * 1000, lit = pageLit * 1000;
+  printf("\n| 10,000 lines, font.vga, shadowed | time | ns a glyph | ns a lit pixel | peak memory |\n"
+         "|---|---|---|---|---|\n");
+  printf("| demo page, in-process (%ld glyphs) | %.2f us | %.1f | %.2f | |\n", pageGlyphs, demo,
+         demo * 1e3 / double(pageGlyphs), demo * 1e3 / double(pageLit));
+  printf("| textfx-render's canvas, in-process | %.1f ms | %.1f | %.2f | |\n", compose, compose * 1e6 / double(glyphs),
+         compose * 1e6 / double(lit));
+  printf("| textfx-render to PNG, whole process | %.1f ms | %.1f | %.2f | %.1f MB |\n", whole,
+         whole * 1e6 / double(glyphs), whole * 1e6 / double(lit), PeakMegabytes(cases.back()));
+  printf("| PNG size | %ld bytes | | | |\n", FileSize(dir + "/page.png"));
+  system(("rm -rf " + dir).c_str());
+  return 0;
+}

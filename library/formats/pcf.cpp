@@ -1,0 +1,360 @@
+#include <string.h>
+
+#include "font_builder.h"
+#include "formats.h"
+#include "text_lines.h"
+#include "textfx/textfx.h"
+
+namespace {
+
+// Table types of the table of contents.
+const uint32_t kProperties = 1u << 0;
+const uint32_t kAccelerators = 1u << 1;
+const uint32_t kMetrics = 1u << 2;
+const uint32_t kBitmaps = 1u << 3;
+const uint32_t kEncodings = 1u << 5;
+const uint32_t kBdfAccelerators = 1u << 8;
+
+// Each table's own format word: its byte order, bit order, glyph padding and
+// scan unit, and whether its metrics are packed in bytes.
+const uint32_t kMostSignificantByteFirst = 1u << 2;
+const uint32_t kMostSignificantBitFirst = 1u << 3;
+const uint32_t kCompressedMetrics = 0x100;
+uint32_t GlyphPadBytes(uint32_t format) { return 1u << (format & 3); }
+uint32_t ScanUnitBytes(uint32_t format) { return 1u << (format >> 4 & 3); }
+
+const uint32_t kMaxTables = 64;
+const long kMetricLimit = 1 << 16;
+const uint16_t kNoGlyph = 0xFFFF;
+
+struct Table {
+  bool present = false;
+  size_t offset = 0, size = 0;
+};
+
+// Reads integers of one table, in the byte order its first word, its
+// format, says (least significant first where it has none, as the table of
+// contents), and remembers a read past its end instead of making it (the
+// value is then 0).
+class TableReader {
+ public:
+  TableReader(const uint8_t* bytes, const Table& table, bool hasFormat = true)
+      : bytes_(bytes + table.offset), size_(table.size) {
+    if (!hasFormat) return;
+    format = Read(4, false);
+    bigEndian_ = format & kMostSignificantByteFirst;
+  }
+  uint32_t U32() { return Read(4, bigEndian_); }
+  int32_t S32() { return static_cast<int32_t>(U32()); }
+  int16_t S16() { return static_cast<int16_t>(Read(2, bigEndian_)); }
+  uint8_t U8() { return static_cast<uint8_t>(Read(1, false)); }
+  void Skip(size_t count) {
+    if (size_ - at_ < count) overrun_ = true, at_ = size_;
+    else at_ += count;
+  }
+  size_t Position() const { return at_; }
+  size_t Left() const { return size_ - at_; }
+  const uint8_t* Here() const { return bytes_ + at_; }
+  bool Overrun() const { return overrun_; }
+
+  uint32_t format = 0;
+
+ private:
+  uint32_t Read(size_t count, bool bigEndian) {
+    if (size_ - at_ < count) {
+      overrun_ = true;
+      at_ = size_;
+      return 0;
+    }
+    uint32_t value = 0;
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t byte = bytes_[at_ + i];
+      value |= bigEndian ? byte << (8 * (count - 1 - i)) : byte << (8 * i);
+    }
+    at_ += count;
+    return value;
+  }
+
+  const uint8_t* bytes_;
+  size_t size_;
+  size_t at_ = 0;
+  bool bigEndian_ = false;
+  bool overrun_ = false;
+};
+
+struct Properties {
+  TextSpan registry{}, encoding{}, name{};
+  bool haveAscent = false, haveDescent = false;
+  long ascent = 0, descent = 0;
+};
+
+// A NUL-terminated string at offset in the string pool, or false.
+bool PoolString(const uint8_t* pool, size_t poolSize, uint32_t offset, TextSpan* text) {
+  if (offset >= poolSize) return false;
+  const void* end = memchr(pool + offset, '\0', poolSize - offset);
+  if (!end) return false;
+  text->text = reinterpret_cast<const char*>(pool + offset);
+  text->length = static_cast<size_t>(static_cast<const uint8_t*>(end) - (pool + offset));
+  return true;
+}
+
+int ReadProperties(const uint8_t* bytes, const Table& table, Properties* properties) {
+  TableReader reader(bytes, table);
+  const uint32_t count = reader.U32();
+  const size_t entryBytes = 9;
+  if (reader.Overrun() || count > reader.Left() / entryBytes) return TFX_ERROR_TRUNCATED;
+  const size_t entries = reader.Position();
+  reader.Skip(count * entryBytes);
+  if (count % 4) reader.Skip(4 - count % 4);
+  const uint32_t poolSize = reader.U32();
+  if (reader.Overrun() || poolSize > reader.Left()) return TFX_ERROR_TRUNCATED;
+  const uint8_t* pool = reader.Here();
+
+  TableReader entry(bytes, table);
+  entry.Skip(entries - 4);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t nameOffset = entry.U32();
+    const bool isString = entry.U8() != 0;
+    const uint32_t value = entry.U32();
+    TextSpan name, text{};
+    if (!PoolString(pool, poolSize, nameOffset, &name)) return TFX_ERROR_MALFORMED;
+    if (isString && !PoolString(pool, poolSize, value, &text)) return TFX_ERROR_MALFORMED;
+    if (isString && SpanIs(name, "CHARSET_REGISTRY")) properties->registry = text;
+    if (isString && SpanIs(name, "CHARSET_ENCODING")) properties->encoding = text;
+    if (isString && SpanIs(name, "FONT")) properties->name = text;
+    if (!isString && SpanIs(name, "FONT_ASCENT")) {
+      properties->ascent = static_cast<int32_t>(value);
+      properties->haveAscent = true;
+    }
+    if (!isString && SpanIs(name, "FONT_DESCENT")) {
+      properties->descent = static_cast<int32_t>(value);
+      properties->haveDescent = true;
+    }
+  }
+  return TFX_OK;
+}
+
+struct Metric {
+  int left, right, advance, ascent, descent;
+};
+
+Metric ReadMetric(TableReader* reader, bool compressed) {
+  Metric m;
+  if (compressed) {
+    m.left = reader->U8() - 0x80;
+    m.right = reader->U8() - 0x80;
+    m.advance = reader->U8() - 0x80;
+    m.ascent = reader->U8() - 0x80;
+    m.descent = reader->U8() - 0x80;
+  } else {
+    m.left = reader->S16();
+    m.right = reader->S16();
+    m.advance = reader->S16();
+    m.ascent = reader->S16();
+    m.descent = reader->S16();
+    reader->S16();  // attributes
+  }
+  return m;
+}
+
+// The glyph bitmaps: where each starts in the data, and how its bytes and
+// bits are ordered.
+struct Bitmaps {
+  const uint8_t* data;
+  size_t size;
+  uint32_t format;
+};
+
+// The byte at index of the bitmap data, in drawing order: where the byte and
+// bit orders differ, the bytes of each scan unit are stored reversed (as the
+// X server swaps them back).
+uint8_t BitmapByte(const Bitmaps& bitmaps, size_t index) {
+  const size_t unit = ScanUnitBytes(bitmaps.format);
+  const bool byteFirst = bitmaps.format & kMostSignificantByteFirst;
+  const bool bitFirst = bitmaps.format & kMostSignificantBitFirst;
+  if (unit > 1 && byteFirst != bitFirst && (index | (unit - 1)) < bitmaps.size) index ^= unit - 1;
+  return index < bitmaps.size ? bitmaps.data[index] : 0;
+}
+
+bool BitmapBit(const Bitmaps& bitmaps, size_t rowStart, long column) {
+  const uint8_t byte = BitmapByte(bitmaps, rowStart + static_cast<size_t>(column) / 8);
+  const int bit = static_cast<int>(column % 8);
+  return bitmaps.format & kMostSignificantBitFirst ? byte >> (7 - bit) & 1 : byte >> bit & 1;
+}
+
+tfx_font* Refuse(int* error, int code) {
+  *error = code;
+  return nullptr;
+}
+
+long Max(long a, long b) { return a > b ? a : b; }
+long Min(long a, long b) { return a < b ? a : b; }
+
+}  // namespace
+
+tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
+  if (size < 8) return Refuse(error, TFX_ERROR_TRUNCATED);
+  Table whole;
+  whole.offset = 4;
+  whole.size = size - 4;
+  TableReader contents(bytes, whole, false);
+  const uint32_t tableCount = contents.U32();
+  if (tableCount > kMaxTables) {
+    return Refuse(error, TFX_ERROR_MALFORMED);
+  }
+  Table properties, accelerators, bdfAccelerators, metrics, bitmaps, encodings;
+  for (uint32_t i = 0; i < tableCount; ++i) {
+    const uint32_t type = contents.U32();
+    contents.U32();  // the format, which the table repeats
+    const uint32_t tableSize = contents.U32(), offset = contents.U32();
+    if (contents.Overrun() || offset > size) return Refuse(error, TFX_ERROR_TRUNCATED);
+    Table* table = type == kProperties       ? &properties
+                   : type == kAccelerators    ? &accelerators
+                   : type == kBdfAccelerators ? &bdfAccelerators
+                   : type == kMetrics         ? &metrics
+                   : type == kBitmaps         ? &bitmaps
+                   : type == kEncodings       ? &encodings
+                                              : nullptr;
+    if (table && !table->present) {
+      table->present = true;
+      table->offset = offset;
+      // X's own fonts give their last table a size that runs past the end of
+      // the file (the accelerators' ink bounds that they lack): a table ends
+      // at the file's end, and a read past it fails.
+      table->size = tableSize < size - offset ? tableSize : size - offset;
+    }
+  }
+  if (!properties.present || !metrics.present || !bitmaps.present || !encodings.present) {
+    return Refuse(error, TFX_ERROR_MALFORMED);
+  }
+
+  Properties props;
+  if (int failure = ReadProperties(bytes, properties, &props)) return Refuse(error, failure);
+  TextSpan registry = props.registry, encoding = props.encoding;
+  if (registry.length == 0) XlfdCharset(props.name, &registry, &encoding);
+  const CharacterSet set = CharacterSetOf(registry.text, registry.length, encoding.text, encoding.length);
+  if (set == CharacterSet::kOther) {
+    return Refuse(error, TFX_ERROR_ENCODING);
+  }
+
+  long ascent = props.ascent, descent = props.descent;
+  const Table& accel = bdfAccelerators.present ? bdfAccelerators : accelerators;
+  if (accel.present) {
+    TableReader reader(bytes, accel);
+    reader.Skip(8);  // the flags
+    ascent = reader.S32();
+    descent = reader.S32();
+    if (reader.Overrun()) return Refuse(error, TFX_ERROR_TRUNCATED);
+  } else if (!props.haveAscent || !props.haveDescent) {
+    return Refuse(error, TFX_ERROR_MALFORMED);
+  }
+  // Bounded so that the sums below stay inside a 32-bit long.
+  if (ascent < -kMetricLimit || ascent > kMetricLimit || descent < -kMetricLimit || descent > kMetricLimit) {
+    return Refuse(error, TFX_ERROR_MALFORMED);
+  }
+  const long height = ascent + descent;
+  if (height < 1 || height > static_cast<long>(kMaxCell)) {
+    return Refuse(error, TFX_ERROR_CELL_SIZE);
+  }
+
+  TableReader metricReader(bytes, metrics);
+  const bool compressed = (metricReader.format & ~0xFFu) == kCompressedMetrics;
+  if (!compressed && (metricReader.format & ~0xFFu) != 0) {
+    return Refuse(error, TFX_ERROR_MALFORMED);
+  }
+  const long glyphCount = compressed ? metricReader.S16() : metricReader.S32();
+  const size_t metricBytes = compressed ? 5 : 12;
+  if (metricReader.Overrun() || glyphCount < 0 ||
+      static_cast<size_t>(glyphCount) > metricReader.Left() / metricBytes) {
+    return Refuse(error, glyphCount < 0 ? TFX_ERROR_MALFORMED : TFX_ERROR_TRUNCATED);
+  }
+  const size_t metricsStart = metricReader.Position();
+  long width = 0;
+  for (long g = 0; g < glyphCount; ++g) width = Max(width, ReadMetric(&metricReader, compressed).advance);
+  if (width < 1 || width > static_cast<long>(kMaxCell)) {
+    return Refuse(error, glyphCount == 0 ? TFX_ERROR_MALFORMED : TFX_ERROR_CELL_SIZE);
+  }
+
+  TableReader bitmapReader(bytes, bitmaps);
+  const uint32_t bitmapFormat = bitmapReader.format;
+  if (bitmapReader.U32() != static_cast<uint32_t>(glyphCount) || (bitmapFormat & ~0xFFu) != 0 ||
+      ScanUnitBytes(bitmapFormat) > 4) {
+    return Refuse(error, TFX_ERROR_MALFORMED);
+  }
+  const size_t offsetsStart = bitmapReader.Position();
+  bitmapReader.Skip(static_cast<size_t>(glyphCount) * 4);
+  uint32_t dataSizes[4];
+  for (uint32_t& dataSize : dataSizes) dataSize = bitmapReader.U32();
+  const uint32_t dataSize = dataSizes[bitmapFormat & 3];
+  if (bitmapReader.Overrun() || dataSize > bitmapReader.Left()) return Refuse(error, TFX_ERROR_TRUNCATED);
+  const Bitmaps data{bitmapReader.Here(), dataSize, bitmapFormat};
+
+  TableReader encodingReader(bytes, encodings);
+  const long firstColumn = encodingReader.S16(), lastColumn = encodingReader.S16();
+  const long firstRow = encodingReader.S16(), lastRow = encodingReader.S16();
+  encodingReader.S16();  // the default character
+  if (firstColumn < 0 || lastColumn > 255 || firstColumn > lastColumn || firstRow < 0 ||
+      lastRow > 255 || firstRow > lastRow) {
+    return Refuse(error, encodingReader.Overrun() ? TFX_ERROR_TRUNCATED : TFX_ERROR_MALFORMED);
+  }
+  const size_t columns = static_cast<size_t>(lastColumn - firstColumn + 1);
+  const size_t codes = columns * static_cast<size_t>(lastRow - firstRow + 1);
+  if (encodingReader.Left() / 2 < codes) return Refuse(error, TFX_ERROR_TRUNCATED);
+  const size_t encodingsStart = encodingReader.Position();
+  size_t mapped = 0;
+  for (size_t i = 0; i < codes; ++i) {
+    const uint16_t glyph = static_cast<uint16_t>(encodingReader.S16());
+    const size_t code = (static_cast<size_t>(firstRow) + i / columns) * 256 + static_cast<size_t>(firstColumn) + i % columns;
+    if (glyph == kNoGlyph || (set == CharacterSet::kLatin1 && code > 255)) continue;
+    if (glyph >= glyphCount) {
+      return Refuse(error, TFX_ERROR_MALFORMED);
+    }
+    ++mapped;
+  }
+  if (mapped == 0) {
+    return Refuse(error, TFX_ERROR_MALFORMED);
+  }
+
+  FontBuilder builder;
+  if (!StartFont(&builder, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                 static_cast<size_t>(glyphCount), mapped, 0, error)) {
+    return nullptr;
+  }
+  metricReader = TableReader(bytes, metrics);
+  metricReader.Skip(metricsStart - 4);
+  bitmapReader = TableReader(bytes, bitmaps);
+  bitmapReader.Skip(offsetsStart - 4);
+  const uint32_t pad = GlyphPadBytes(bitmapFormat) * 8;
+  for (long g = 0; g < glyphCount; ++g) {
+    const Metric m = ReadMetric(&metricReader, compressed);
+    const size_t offset = bitmapReader.U32();
+    const long inkWidth = m.right - m.left, inkHeight = m.ascent + m.descent;
+    if (inkWidth <= 0 || inkHeight <= 0) continue;
+    const size_t rowBytes = (static_cast<size_t>(inkWidth) + pad - 1) / pad * (pad / 8);
+    if (offset > dataSize || static_cast<size_t>(inkHeight) > (dataSize - offset) / rowBytes) {
+      AbandonFont(&builder);
+      return Refuse(error, TFX_ERROR_MALFORMED);
+    }
+    // Only the part of the ink inside the cell is looked at, so a hostile
+    // file's huge glyphs cost no more than real ones.
+    const long top = ascent - m.ascent;
+    const long firstX = Max(0, -m.left), endX = Min(inkWidth, width - m.left);
+    const long firstY = Max(0, -top), endY = Min(inkHeight, height - top);
+    for (long y = firstY; y < endY; ++y) {
+      const size_t rowStart = offset + static_cast<size_t>(y) * rowBytes;
+      for (long x = firstX; x < endX; ++x) {
+        if (BitmapBit(data, rowStart, x)) LightPixel(&builder, static_cast<size_t>(g), m.left + x, top + y);
+      }
+    }
+  }
+  encodingReader = TableReader(bytes, encodings);
+  encodingReader.Skip(encodingsStart - 4);
+  for (size_t i = 0; i < codes; ++i) {
+    const uint16_t glyph = static_cast<uint16_t>(encodingReader.S16());
+    const size_t code = (static_cast<size_t>(firstRow) + i / columns) * 256 + static_cast<size_t>(firstColumn) + i % columns;
+    if (glyph == kNoGlyph || (set == CharacterSet::kLatin1 && code > 255)) continue;
+    const uint32_t codePoint = static_cast<uint32_t>(code);
+    AddMapping(&builder, &codePoint, 1, glyph);
+  }
+  return FinishFont(&builder);
+}
