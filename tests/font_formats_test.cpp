@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "font_data.h"
@@ -146,9 +146,8 @@ TEST(FontFormats, EveryBadFileHasItsCode) {
   const Bytes psf2 = Psf2(5, 8, 4, Text("A\xFF" "B\xFF" "C\xFF" "D\xFF"));
   const Bytes bdf = Sample("bdf-5x9.bdf"), pcf = Sample("pcf-msb-byte-msb-bit-pad4-unit1.pcf");
   ASSERT_FALSE(bdf.empty() || pcf.empty()) << "no samples in " << SamplePath("");
-  Bytes psf1Overflow = Psf1(2, 8, Psf1Table(256, {}));
-  const std::vector<uint16_t> longSequence(1, 0xFFFE);
-  std::vector<uint16_t> seventeen = longSequence;
+  const Bytes psf1 = Psf1(2, 8, Psf1Table(256, {}));
+  std::vector<uint16_t> seventeen = {0xFFFE};
   for (int i = 0; i < 17; ++i) seventeen.push_back(uint16_t(0x41 + i));
   const Failure failures[] = {
       {"empty", {}, TFX_ERROR_ARGUMENT},
@@ -162,8 +161,8 @@ TEST(FontFormats, EveryBadFileHasItsCode) {
       {"psf1 a byte short", Cut(Psf1(0, 16), 4 + 4095), TFX_ERROR_TRUNCATED},
       {"psf1 512 glyphs, 256 there", Cut(Psf1(1, 8), 4 + 256 * 8), TFX_ERROR_TRUNCATED},
       {"psf1 table flagged, absent", Psf1(2, 8), TFX_ERROR_TRUNCATED},
-      {"psf1 table without its last end", Cut(psf1Overflow, psf1Overflow.size() - 2), TFX_ERROR_TRUNCATED},
-      {"psf1 table odd byte at its end", Cut(psf1Overflow, psf1Overflow.size() - 1), TFX_ERROR_TRUNCATED},
+      {"psf1 table without its last end", Cut(psf1, psf1.size() - 2), TFX_ERROR_TRUNCATED},
+      {"psf1 table odd byte at its end", Cut(psf1, psf1.size() - 1), TFX_ERROR_TRUNCATED},
       {"psf1 sequence of 17", Psf1(2, 8, Psf1Table(256, {{0, seventeen}})), TFX_ERROR_MALFORMED},
       {"psf2 header cut", Cut(psf2, 31), TFX_ERROR_TRUNCATED},
       {"psf2 version 1", Patched32(psf2, 4, 1), TFX_ERROR_MALFORMED},
@@ -194,6 +193,7 @@ TEST(FontFormats, EveryBadFileHasItsCode) {
       {"bdf bitmap not hex", Replaced(bdf, "-3\nBITMAP\n", "-3\nBITMAP\nG0\n"), TFX_ERROR_MALFORMED},
       {"bdf bitmap row short", Replaced(bdf, "-3\nBITMAP\n", "-3\nBITMAP\n0\n"), TFX_ERROR_MALFORMED},
       {"bdf bitmap rows cut by ENDCHAR", Replaced(bdf, "-3\nBITMAP\n78\n", "-3\nBITMAP\n78\nENDCHAR\n"), TFX_ERROR_MALFORMED},
+      {"bdf encoding after the bitmap", Replaced(bdf, "18\n18\nENDCHAR", "18\n18\nENCODING 300\nENDCHAR"), TFX_ERROR_MALFORMED},
       {"bdf glyph in a glyph", Replaced(bdf, "ENDCHAR", "STARTCHAR x"), TFX_ERROR_MALFORMED},
       {"bdf number too large", Replaced(bdf, "BBX 5 7 0 -3", "BBX 5 99999999999999999999 0 -3"), TFX_ERROR_MALFORMED},
       {"bdf bitmap of 5000 rows", Replaced(bdf, "BBX 5 7 0 -3", "BBX 5 5000 0 -3"), TFX_ERROR_MALFORMED},

@@ -21,6 +21,8 @@ def section(name, heading):
     """The lines under a heading of docs/NAME, up to the next heading."""
     with open(os.path.join(DOCS, name), encoding="utf-8") as file:
         lines = file.read().split("\n")
+    if heading not in lines:
+        sys.exit("tools/man_page.py: docs/%s has no heading %r, which textfx(6) quotes" % (name, heading))
     start = lines.index(heading) + 1
     end = next((i for i in range(start, len(lines)) if lines[i].startswith("#")), len(lines))
     return lines[start:end]
@@ -29,7 +31,11 @@ def section(name, heading):
 def bullet(name, heading, lead):
     """The list item of a section that starts with the bold LEAD."""
     lines = section(name, heading)
-    start = next(i for i, line in enumerate(lines) if line.startswith("- **" + lead + "**"))
+    items = [i for i, line in enumerate(lines) if line.startswith("- **" + lead + "**")]
+    if not items:
+        sys.exit("tools/man_page.py: docs/%s has no item **%s** under %r, which textfx(6) quotes"
+                 % (name, lead, heading))
+    start = items[0]
     end = start + 1
     while end < len(lines) and lines[end].startswith("  "):
         end += 1

@@ -80,10 +80,16 @@ int HexDigit(char c) {
 // glyph *next and maps it.
 int ReadGlyph(TextLines* lines, BdfHeader* header, FontBuilder* builder, size_t* next) {
   long code = -1, advance = -1, box[4] = {};
-  bool haveBox = false;
+  bool haveBox = false, haveBitmap = false;
   TextSpan line;
   while (lines->Next(&line)) {
     const TextSpan key = WordOf(line, 0);
+    // What decides where and whether the glyph is drawn comes before its
+    // bitmap, so that both passes keep the same glyphs.
+    if (haveBitmap && !SpanIs(key, "ENDCHAR") && !SpanIs(key, "STARTCHAR") && !SpanIs(key, "ENDFONT")) {
+      if (SpanIs(key, "ENCODING") || SpanIs(key, "BBX") || SpanIs(key, "BITMAP")) return TFX_ERROR_MALFORMED;
+      continue;
+    }
     if (SpanIs(key, "ENCODING")) {
       if (int failure = ReadNumbers(line, kCodeLimit, &code, 1)) return failure;
     } else if (SpanIs(key, "DWIDTH")) {
@@ -96,6 +102,7 @@ int ReadGlyph(TextLines* lines, BdfHeader* header, FontBuilder* builder, size_t*
       haveBox = true;
     } else if (SpanIs(key, "BITMAP")) {
       if (!haveBox) return TFX_ERROR_MALFORMED;
+      haveBitmap = true;
       const bool kept = code >= 0 && code <= (header->latin1 ? 255 : kLastCodePoint);
       const size_t digits = static_cast<size_t>((box[0] + 7) / 8 * 2);
       const long top = header->cellAscent - (box[3] + box[1]);

@@ -89,7 +89,10 @@ uint8_t* GlyphRow(FontBuilder* builder, size_t glyph, unsigned row) {
 
 void LightPixel(FontBuilder* builder, size_t glyph, long column, long row) {
   const tfx_font* font = builder->font;
-  if (column < 0 || column >= font->width || row < 0 || row >= font->height) return;
+  if (glyph >= font->glyphCount || column < 0 || column >= font->width || row < 0 ||
+      row >= font->height) {
+    return;
+  }
   GlyphRow(builder, glyph, static_cast<unsigned>(row))[column / 8] |=
       static_cast<uint8_t>(0x80u >> (column % 8));
 }

@@ -38,7 +38,8 @@ bool StartFont(FontBuilder* builder, unsigned width, unsigned height, size_t gly
 uint8_t* GlyphRow(FontBuilder* builder, size_t glyph, unsigned row);
 
 // Lights the pixel at (column, row) of glyph g; a pixel outside the cell is
-// left out, so a glyph that overhangs its cell is clipped to it.
+// left out, so a glyph that overhangs its cell is clipped to it, and so is
+// a glyph past the count.
 void LightPixel(FontBuilder* builder, size_t glyph, long column, long row);
 
 // Maps codes[0..count) (count >= 1: one code point, or a sequence) to glyph.

@@ -1,6 +1,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -143,7 +144,26 @@ bool WriteAll(int fd, const void* bytes, size_t count) {
 void StandardWriteReport(const char* line, const char* reason) {
   signal(SIGPIPE, SIG_IGN);
   WriteAll(STDOUT_FILENO, line, strlen(line));
-  fprintf(stderr, "textfx: %s\n", reason);
+  SayOnStderr("textfx: %s\n", reason);
+}
+
+// SIGPIPE is ignored only for the write: a SIGPIPE sent by kill still ends
+// the run as it ends any program.
+void SayOnStderr(const char* format, ...) {
+  char message[1024];
+  va_list arguments;
+  va_start(arguments, format);
+  int length = vsnprintf(message, sizeof message, format, arguments);
+  va_end(arguments);
+  if (length <= 0) return;
+  size_t count = static_cast<size_t>(length) < sizeof message ? static_cast<size_t>(length) : sizeof message - 1;
+  struct sigaction ignore, previous;
+  memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &previous);
+  WriteAll(STDERR_FILENO, message, count);
+  sigaction(SIGPIPE, &previous, nullptr);
 }
 
 void StandardExit(uint8_t status) {
