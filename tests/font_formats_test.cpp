@@ -269,6 +269,16 @@ TEST(FontFormats, TablesAndPsfFontsAreLaidOut) {
   EXPECT_EQ(std::memcmp(font->glyphs, vga.data() + 18, 4096), 0) << "the header is skipped";
 }
 
+TEST(FontFormats, XFontsWithoutARegistryTakeTheirNames) {
+  const Bytes bdf = Replaced(Replaced(Sample("bdf-16x16-latin1.bdf"), "CHARSET_REGISTRY", "X"), "CHARSET_ENCODING", "X");
+  int error = -1;
+  FontPtr font = Parse(bdf, &error);
+  ASSERT_NE(font, nullptr) << error;
+  EXPECT_EQ(MapOf(*font).size(), 19u) << "the name's iso8859-1 keeps codes to 255, U+FFFD not among them";
+  EXPECT_EQ(Parse(Replaced(bdf, "iso8859-1", "koi8-r"), &error), nullptr);
+  EXPECT_EQ(error, TFX_ERROR_ENCODING);
+}
+
 TEST(FontFormats, Psf2TablesKeepSequencesAndMaskPadding) {
   // 5 x 3 glyphs of all-ones bytes; glyph 1 is "é" both precomposed and as
   // e + U+0301, glyph 2 the replacement.
@@ -495,18 +505,23 @@ bool HaveTool(const char* name) {
   return system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// The font's file through X's tools as `convert` says; empty on failure.
-Bytes Converted(const Bytes& pcf, const std::string& convert, const std::string& stem) {
-  const std::string folder = testing::TempDir();
-  const std::string in = folder + stem + ".pcf", bdf = folder + stem + ".bdf", out = folder + stem + "-x.pcf";
-  FILE* file = fopen(in.c_str(), "wb");
-  if (!file) return {};
-  fwrite(pcf.data(), 1, pcf.size(), file);
-  fclose(file);
-  std::string command = "pcf2bdf -o '" + bdf + "' '" + in + "'";
-  if (convert != "bdf") command += " && bdftopcf " + convert + " -o '" + out + "' '" + bdf + "'";
-  if (system(command.c_str()) != 0) return {};
-  return ReadFontFile(convert == "bdf" ? bdf : out);
+// The font's file through X's tools as `convert` says, in a folder of its
+// own that is removed after; empty on failure.
+Bytes Converted(const Bytes& pcf, const std::string& convert) {
+  std::string folder = testing::TempDir() + "textfx-fonts-XXXXXX";
+  if (!mkdtemp(&folder[0])) return {};
+  const std::string in = folder + "/in.pcf", bdf = folder + "/in.bdf", out = folder + "/out.pcf";
+  Bytes result;
+  if (FILE* file = fopen(in.c_str(), "wb")) {
+    const bool written = fwrite(pcf.data(), 1, pcf.size(), file) == pcf.size();
+    if (fclose(file) == 0 && written) {
+      std::string command = "pcf2bdf -o '" + bdf + "' '" + in + "'";
+      if (convert != "bdf") command += " && bdftopcf " + convert + " -o '" + out + "' '" + bdf + "'";
+      if (system(command.c_str()) == 0) result = ReadFontFile(convert == "bdf" ? bdf : out);
+    }
+  }
+  system(("rm -rf '" + folder + "'").c_str());
+  return result;
 }
 
 TEST_P(DebianFonts, ReadAsAnIndependentDecoderReadsThem) {
@@ -518,8 +533,7 @@ TEST_P(DebianFonts, ReadAsAnIndependentDecoderReadsThem) {
   if (d.convert) {
     for (const char* tool : {"pcf2bdf", "bdftopcf"})
       if (!HaveTool(tool)) GTEST_SKIP() << tool << " is missing: install pcf2bdf and xfonts-utils";
-    std::string stem = testing::UnitTest::GetInstance()->current_test_info()->name();
-    file = Converted(original, d.convert, stem.substr(stem.rfind('/') + 1));
+    file = Converted(original, d.convert);
     ASSERT_FALSE(file.empty()) << d.path << " through " << d.convert;
   }
   int error = -1;
