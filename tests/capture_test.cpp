@@ -4,7 +4,6 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,10 +92,11 @@ TEST(Capture, NameTakenByAFolderFailsThatCaptureAloneOnce) {
 }
 
 // The file size limit stands in for a full disk: every write past it fails
-// (EFBIG), as ENOSPC would.
+// (EFBIG), as ENOSPC would, once the program has set SIGXFSZ aside; left
+// at its default, as a shell's "ulimit -f 0" leaves it, that signal would
+// end the run.
 void FillTheDisk() {
-  signal(SIGXFSZ, SIG_IGN);
-  struct rlimit limit = {16, 16};
+  struct rlimit limit = {0, 0};
   setrlimit(RLIMIT_FSIZE, &limit);
 }
 

@@ -119,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "\x1b[12;40R\x1b[?1;2c\x1b[?2026;2$y\x1b]11;rgb:0000/0000/0000\x07\x1b_Gi=1;OK\x1b\\"
                     "\x1bP1$r0m\x1b\\\x1b[I",
                     ""},
+        DecoderCase{"late replies that look like keys", "\x1b[1;1R\x1b[62;c\x1b[1;2R\x1b[c", "F3 Right"},
         DecoderCase{"unknown sequences dropped whole", "a\x1b[99~b\x1b[200~c\x1bOjd\x1b[[Z", "a b c d"},
         DecoderCase{"an unfinished sequence is dropped at the timeout", "\x1b[1;5", ""},
         DecoderCase{"an unfinished character is dropped", "x\xc3", "x"},

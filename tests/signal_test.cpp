@@ -166,6 +166,75 @@ TEST(ClosedOutput, FailureReportKeepsItsReasonAndStatus) {
   EXPECT_EQ(Drain(err[0]), "textfx: tex.scr: No such file or directory\n");
 }
 
+// Surroundings a run may start in, each once broke it: a stderr whose
+// reader has gone (SIGPIPE, 141), no terminal and no display (a silent
+// 255).
+struct Surroundings {
+  const char* name;
+  Environment environment;
+  bool captureFails;      // screen-1.png's name is taken by a folder
+  bool stderrGone;        // stderr is a pipe whose reader has closed
+  int status;
+  const char* said;       // on stderr, once; "" for nothing at all
+};
+
+void PrintTo(const Surroundings& s, std::ostream* os) { *os << s.name; }
+
+const Surroundings kSurroundings[] = {
+    {"UnknownPlatformIntoAGoneStderr", {{"TEXTFX_PLATFORM", "bogus"}}, false, true, 1, nullptr},
+    {"FailedCaptureIntoAGoneStderr", {{"TEXTFX_PLATFORM", "headless"}, {"TEXTFX_KEYS", "a b c"}}, true, true, 0,
+     nullptr},
+    {"NoTerminalNoDisplayNoKeys", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, false, false, 255,
+     "textfx: no terminal and no display, so the headless platform"},
+    {"HeadlessChosenWithKeys", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"TEXTFX_KEYS", "a b c"}}, false, false, 0,
+     ""},
+};
+
+class StartsIn : public ::testing::TestWithParam<Surroundings> {};
+
+TEST_P(StartsIn, EndsAsItShouldAndSaysWhy) {
+  const Surroundings& s = GetParam();
+  ScratchFolder data;
+  data.WriteDemoFiles();
+  ScratchFolder capture;
+  if (s.captureFails) {
+    ASSERT_EQ(mkdir(capture.File("screen-1.png").c_str(), 0700), 0);
+  }
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  Child::Options options;
+  options.folder = data.path();
+  options.environment = s.environment;
+  options.environment.push_back({"TEXTFX_CAPTURE", capture.path()});
+  options.newSession = true;
+  options.errorPipe = err[1];
+  if (s.stderrGone) close(err[0]);
+  Child child({TEXTFX_BINARY}, options);
+  close(err[1]);
+  EXPECT_EQ(child.Wait(20000), s.status);
+  if (!s.stderrGone) {
+    std::string errors = Drain(err[0]);
+    if (s.said && *s.said) {
+      size_t at = errors.find(s.said);
+      EXPECT_NE(at, std::string::npos) << errors;
+      EXPECT_EQ(errors.find(s.said, at + 1), std::string::npos) << "said twice:\n" << errors;
+    } else if (s.said) {
+      EXPECT_EQ(errors, "");
+    }
+  }
+  // The screens after the failed one are captured whole, nothing written
+  // into them.
+  if (s.captureFails) {
+    EXPECT_EQ(ReadIndexedPng(capture.File("screen-2.png")).width, 320u);
+    EXPECT_EQ(ReadIndexedPng(capture.File("screen-3.png")).width, 320u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StartsIn, ::testing::ValuesIn(kSurroundings),
+                         [](const ::testing::TestParamInfo<Surroundings>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // font.vga as a pipe nobody writes to.
 void BlockTheLoad(const ScratchFolder& data) {
   unlink(data.File("font.vga").c_str());
@@ -201,6 +270,22 @@ TEST_P(TerminalSignals, EndTheRunWithTheirStatusAndGiveTheTerminalBack) {
   if (sent.signal == SIGINT && place.screen == 3) {
     EXPECT_EQ(pane.PlainCapture().substr(0, 6), ":)\n^C\n");
   }
+}
+
+// A crash with no stack left to run a handler on (a 20 KB stack limit):
+// the terminal is still given back, its settings and its main screen.
+TEST(TerminalCrash, StackOverflowGivesTheTerminalBack) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  PaneRun::Options options;
+  options.columns = 80;
+  options.rows = 25;
+  options.stackKilobytes = 20;
+  PaneRun pane(options);
+  int status = pane.WaitForStatus();
+  EXPECT_NE(status, 0);
+  EXPECT_NE(status, -1);
+  EXPECT_EQ(pane.Before(), pane.After()) << "stty -g";
+  EXPECT_EQ(pane.Display("#{alternate_on}"), "0");
 }
 
 std::vector<std::tuple<Place, Sent>> TerminalCases() {

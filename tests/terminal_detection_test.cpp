@@ -59,6 +59,17 @@ TEST_P(Detection, TakesTheRepliesAndPassesTheKeysOn) {
   }
 }
 
+// Device attributes listing count made-up attributes (100 and on), 41 to
+// 201 bytes: longer than any known terminal's, within what a reply may be.
+std::string AttributesReply(int count) {
+  std::string reply = "\x1b[?65";
+  for (int i = 0; i < count; ++i) {
+    reply += ';';
+    reply += std::to_string(100 + i);
+  }
+  return reply + "c";
+}
+
 const char kKittyOk[] = "\x1b_Gi=31;OK\x1b\\";
 const char kXterm[] = "\x1b[?2;0;1000;1000S\x1b[6;13;6t\x1b[?63;1;2;4;6;9;15;22c";
 
@@ -89,9 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
               {true, false, false, 0, 0, 0, 0}, "\x1b[4;600;800t\x1b[?2026;2$y"},
         Reply{"Esc typed inside a reply's place", "\x1b\x1b[?62;4c", {true, false, true, 0, 0, 0, 0}, "\x1b"},
         Reply{"an endless sequence is passed on",
-              "\x1b[" + std::string(40, '1') + "~\x1b[?62c",
+              "\x1b[" + std::string(300, '1') + "~\x1b[?62c",
               {true, false, false, 0, 0, 0, 0},
-              "\x1b[" + std::string(40, '1') + "~"}));
+              "\x1b[" + std::string(300, '1') + "~"},
+        // Default xterm (a VT420, 35 bytes), as it answers.
+        Reply{"xterm's own attributes", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", {true, false, false, 0, 0, 0, 0},
+              ""},
+        Reply{"sixel listed past the eighth attribute", "\x1b[?65;1;2;6;9;15;16;17;18;21;22;28;4c",
+              {true, false, true, 0, 0, 0, 0}, ""},
+        Reply{"a long list of attributes", AttributesReply(40), {true, false, false, 0, 0, 0, 0}, ""}));
 
 void Collect(KeyEntry key, uint32_t, void* context) { static_cast<std::vector<KeyEntry>*>(context)->push_back(key); }
 

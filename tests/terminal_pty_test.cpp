@@ -16,6 +16,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -53,6 +54,10 @@ struct TerminalOptions {
   // A libz.so.1 that does not load first in the library path; no capture,
   // since libpng needs zlib too.
   bool unusableZlib = false;
+  bool stderrClosed = false;  // descriptor 2 closed when the program starts
+  // The terminal stops reading once it has given the last answer (at once
+  // where there are none), until ResumeReading.
+  bool stallAfterAnswers = false;
 };
 
 // The program on a pseudo-terminal; a thread keeps reading what it writes.
@@ -85,7 +90,14 @@ class FakeTerminal {
       dup2(null, 1);
       int err = open(work_.File("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(err, 2);
+      close(err);
+      if (options.stderrClosed) close(2);
       if (chdir(data_.path().c_str()) != 0) _exit(121);
+      // As a shell starts a job in front: system() in this process sets
+      // SIGINT and SIGQUIT aside while it waits, and a fork meanwhile would
+      // inherit that.
+      signal(SIGINT, SIG_DFL);
+      signal(SIGQUIT, SIG_DFL);
       if (options.ignoreHangUp) signal(SIGHUP, SIG_IGN);
       unsetenv("TMUX");
       unsetenv("STY");
@@ -103,6 +115,7 @@ class FakeTerminal {
       execl(TEXTFX_BINARY, "textfx", static_cast<char*>(nullptr));
       _exit(122);
     }
+    paused_ = options.stallAfterAnswers && options.answers.empty();
     reader_ = std::thread([this] { Read(); });
   }
 
@@ -120,7 +133,50 @@ class FakeTerminal {
     return output_;
   }
 
+  // Everything the program wrote, once this end has read it all (the
+  // program has ended): what has come once nothing more has for 300 ms.
+  std::string OutputWhenRead() {
+    std::string output = Output();
+    for (long end = NowMs() + 10000; NowMs() < end;) {
+      Pause(300);
+      std::string now = Output();
+      if (now.size() == output.size()) break;
+      output = now;
+    }
+    return output;
+  }
+
   void Type(const std::string& keys) { EXPECT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
+
+  // bytes typed over and over until *stop, as fast as the program reads.
+  void TypeUntil(const std::string& bytes, const std::atomic<bool>* stop) {
+    while (!*stop) {
+      struct pollfd fd = {master_, POLLOUT, 0};
+      if (poll(&fd, 1, 20) > 0 && write(master_, bytes.data(), bytes.size()) < 0 && errno != EINTR) return;
+    }
+  }
+
+  // A terminal that takes output again after stallAfterAnswers.
+  void ResumeReading() { paused_ = false; }
+
+  // True once the program sleeps waiting for the terminal to take output:
+  // in poll() on the one descriptor (a key wait polls two).
+  bool WaitingToWrite() const {
+    std::string call = ReadFileText("/proc/" + std::to_string(child_) + "/syscall");
+    unsigned long number = 0, fds = 0, count = 0;
+    if (sscanf(call.c_str(), "%lu 0x%lx 0x%lx", &number, &fds, &count) != 3) return false;
+    // poll and ppoll, as x86-64 numbers them.
+    return (number == 7 || number == 271) && count == 1;
+  }
+
+  std::string Descriptor(int fd) const {
+    char target[4096];
+    std::string link = "/proc/" + std::to_string(child_) + "/fd/" + std::to_string(fd);
+    ssize_t length = readlink(link.c_str(), target, sizeof target);
+    return length > 0 ? std::string(target, static_cast<size_t>(length)) : "";
+  }
+
+  std::string CaptureFolder() const { return work_.File("capture"); }
 
   // The other end goes away, as a closed terminal window or a killed tmux
   // session leaves it.
@@ -195,6 +251,10 @@ class FakeTerminal {
   void Read() {
     size_t answered = 0;
     while (!stop_) {
+      if (paused_) {
+        Pause(5);
+        continue;
+      }
       struct pollfd fd = {master_, POLLIN, 0};
       if (poll(&fd, 1, 20) <= 0) continue;
       char buffer[65536];
@@ -212,6 +272,7 @@ class FakeTerminal {
       for (; answered < asked && answered < options_.answers.size(); ++answered) {
         const std::string& answer = options_.answers[answered];
         EXPECT_EQ(write(master_, answer.data(), answer.size()), ssize_t(answer.size()));
+        if (options_.stallAfterAnswers && answered + 1 == options_.answers.size()) paused_ = true;
       }
     }
   }
@@ -226,6 +287,7 @@ class FakeTerminal {
   int status_ = 0;
   std::thread reader_;
   volatile bool stop_ = false;
+  std::atomic<bool> paused_ = false;
   std::mutex mutex_;
   std::string output_;
   std::string initialSettings_;
@@ -336,6 +398,42 @@ TEST(FakeTerminalRun, KeysTypedBeforeTheAnswersCount) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// Input that never stops coming while the terminal is asked (here control
+// strings, which are no keys) does not hold the start: the asking ends in
+// its time while the flood goes on.
+TEST(FakeTerminalRun, AskingEndsInAFloodOfInput) {
+  TerminalOptions options;
+  FakeTerminal terminal(options);
+  std::atomic<bool> stop = false;
+  std::thread flood([&] { terminal.TypeUntil("\x1b]0;" + std::string(16000, 'x') + "\x07", &stop); });
+  bool drawn = WaitUntil([&] { return terminal.Output().find("\x1b[?2026h") != std::string::npos; }, 20000);
+  stop = true;
+  flood.join();
+  EXPECT_TRUE(drawn) << "nothing drawn while the input kept coming";
+  terminal.Type("kkk");
+  int status = terminal.Status();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Answers that come after the device attributes, in the same read, are no
+// keys: a cursor position report (F3's final) and attributes without '?'
+// (rxvt's shifted Right's).
+TEST(FakeTerminalRun, LateAnswersAreNoKeys) {
+  TerminalOptions options;
+  options.answers = {"\x1b[?62;c\x1b[1;1R\x1b[62;c\x1b[?62;c"};
+  FakeTerminal terminal(options);
+  ASSERT_TRUE(terminal.WaitForScreen(1));
+  Pause(500);
+  terminal.Type("k");
+  ASSERT_TRUE(terminal.WaitForScreen(2));
+  Pause(500);
+  EXPECT_NE(access((terminal.CaptureFolder() + "/screen-3.png").c_str(), F_OK), 0)
+      << "a late answer was taken as a key";
+  terminal.Type("kk");
+  int status = terminal.Status();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // kitty is not asked the sixel question, which it logs as a parse error.
 TEST(FakeTerminalRun, AsksKittyNothingItWouldComplainOf) {
   TerminalOptions options;
@@ -423,6 +521,111 @@ TEST(FakeTerminalRun, CtrlBreakEndsABlockedLoad) {
   ASSERT_NE(status, -1) << "the load was not broken off";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
   EXPECT_EQ(terminal.Settings(), before);
+}
+
+struct StalledCase {
+  const char* what;
+  int signal;
+  bool bySignal;  // the run ends by the signal itself, else with status 255
+};
+
+void PrintTo(const StalledCase& c, std::ostream* os) { *os << c.what; }
+
+class StalledTerminal : public ::testing::TestWithParam<StalledCase> {};
+
+// A terminal stops taking output in the middle of a frame: Ctrl-Break and
+// the signals that end a run still end it at once, with the terminal's
+// settings given back, while the terminal goes on taking nothing.
+TEST_P(StalledTerminal, SignalsStillEndTheRun) {
+  const StalledCase& c = GetParam();
+  TerminalOptions options;
+  options.answers = kXtermAnswer;
+  options.columns = 200;
+  options.rows = 60;
+  options.stallAfterAnswers = true;
+  FakeTerminal terminal(options);
+  ASSERT_TRUE(terminal.WaitForScreen(1));
+  ASSERT_TRUE(WaitUntil([&] { return terminal.WaitingToWrite(); })) << "the frame never filled the terminal";
+  ASSERT_EQ(kill(terminal.pid(), c.signal), 0);
+  int status = terminal.Status(5000);
+  ASSERT_NE(status, -1) << "still running 5 s after the signal, on a terminal that takes nothing";
+  if (c.bySignal) {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+  } else {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+  }
+  EXPECT_EQ(terminal.Settings(), terminal.InitialSettings());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StalledTerminal,
+                         ::testing::Values(StalledCase{"CtrlBreak", SIGINT, false},
+                                           StalledCase{"SIGTERM", SIGTERM, true},
+                                           StalledCase{"SIGHUP", SIGHUP, true},
+                                           StalledCase{"SIGQUIT", SIGQUIT, true}),
+                         [](const ::testing::TestParamInfo<StalledCase>& info) {
+                           return std::string(info.param.what);
+                         });
+
+// A stop in the middle of a frame closes it (the shell gets a clean
+// terminal), and the rest of that frame is never sent: after the terminal
+// is taken back comes a whole new frame, not the remains of the old one
+// outside its control string.
+TEST(FakeTerminalRun, StopInTheMiddleOfAFrameDropsItsRest) {
+  // Each frame larger than what the terminal holds unread.
+  const struct {
+    const char* graphics;
+    uint16_t columns, rows;
+    Answers answers;  // blocks asked for: no questions
+  } kFrames[] = {{"sixel", 200, 60, kXtermAnswer}, {"blocks", 320, 100, {}}};
+  for (const auto& frame : kFrames) {
+    SCOPED_TRACE(frame.graphics);
+    TerminalOptions options;
+    options.answers = frame.answers;
+    options.graphics = frame.graphics;
+    options.columns = frame.columns;
+    options.rows = frame.rows;
+    options.stallAfterAnswers = true;
+    FakeTerminal terminal(options);
+    ASSERT_TRUE(terminal.WaitForScreen(1));
+    ASSERT_TRUE(WaitUntil([&] { return terminal.WaitingToWrite(); })) << "the frame never filled the terminal";
+    // The run is a session of its own, an orphaned group, where the system
+    // drops the stop itself: the way out and the retaking both happen.
+    ASSERT_EQ(kill(terminal.pid(), SIGTSTP), 0);
+    Pause(100);
+    terminal.ResumeReading();
+    std::string output;
+    ASSERT_TRUE(WaitUntil([&] {
+      output = terminal.Output();
+      return Count(output, "\x1b[?2026l") >= 2;
+    })) << "no whole frame after the stop";
+    Pause(300);
+    terminal.Type("k");
+    ASSERT_TRUE(terminal.WaitForScreen(2));
+    terminal.Type("kk");
+    int status = terminal.Status();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    output = terminal.OutputWhenRead();
+    ExpectCleanOutput(output);
+
+    const std::string retaken = "\x1b[?1049h\x1b[?25l\x1b[?7l";
+    size_t back = output.find(retaken, output.find("\x1b[?1049l"));
+    ASSERT_NE(back, std::string::npos) << "the graphics screen was not taken back";
+    back += retaken.size();
+    EXPECT_EQ(output.compare(back, 9, "\x1b[0;48;2;"), 0)
+        << "after the terminal was retaken: " << ::testing::PrintToString(output.substr(back, 40));
+  }
+}
+
+// A closed stderr is not left for the terminal to take: a failed capture's
+// message never lands on the graphics screen.
+TEST(FakeTerminalRun, ClosedStderrKeepsItsNumber) {
+  TerminalOptions options;
+  options.answers = kVt220Answer;
+  options.stderrClosed = true;
+  FakeTerminal terminal(options);
+  ASSERT_EQ(mkdir((terminal.CaptureFolder() + "/console.txt").c_str(), 0700), 0);
+  std::string output = CompleteRun(&terminal);
+  EXPECT_EQ(output.find("could not write"), std::string::npos);
 }
 
 }  // namespace

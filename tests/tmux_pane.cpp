@@ -90,10 +90,17 @@ PaneRun::PaneRun(const Options& options) {
   std::string script = "cd " + ShellQuote(data_.path()) + "\n";
   script += "ulimit -c 0\n";
   script += "stty -g > " + ShellQuote(work_.File("before")) + "\n";
+  // In a subshell, so that the shell itself keeps its stack.
+  if (options.stackKilobytes) {
+    script += "(ulimit -s ";
+    script += std::to_string(options.stackKilobytes);
+    script += "; ";
+  }
   script += "env TEXTFX_PLATFORM=terminal TEXTFX_CAPTURE=" + ShellQuote(capture);
   for (const auto& [name, value] : options.environment) script += " " + name + "=" + ShellQuote(value);
   script += " " + ShellQuote(TEXTFX_BINARY);
   if (options.outputToFile) script += " > " + ShellQuote(work_.File("out"));
+  if (options.stackKilobytes) script += ")";
   script += "\ncode=$?\n";
   if (options.readLeftover)
     script += "LC_ALL=C.UTF-8 bash -c 'read -r -t 2 -n 1 key; printf %s \"$key\"' > " +

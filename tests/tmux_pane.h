@@ -75,6 +75,8 @@ class PaneRun : public TmuxPane {
     bool interactive = false;
     // Standard output to a file (Output()) instead of the pane.
     bool outputToFile = false;
+    // The run's stack limit in KB (ulimit -s); 0 leaves it as it is.
+    unsigned stackKilobytes = 0;
   };
   explicit PaneRun(const Options& options);
   ~PaneRun() { Stop(); }

@@ -142,6 +142,23 @@ int CountScreens(const ScratchFolder& folder) {
   return count;
 }
 
+// A zombie: ended, not yet waited for.
+bool ProcessEnded(pid_t pid) {
+  std::string stat = ReadFileText("/proc/" + std::to_string(pid) + "/stat");
+  size_t close = stat.rfind(')');
+  return close == std::string::npos || (close + 2 < stat.size() && stat[close + 2] == 'Z');
+}
+
+// SIGINT, then again every millisecond until the run has ended (5 s at
+// most), as a user who presses Ctrl-C more than once.
+void InterruptUntilEnded(pid_t pid) {
+  kill(pid, SIGINT);
+  for (int sent = 0; sent < 5000 && !ProcessEnded(pid); ++sent) {
+    SleepMilliseconds(1);
+    kill(pid, SIGINT);
+  }
+}
+
 struct SignalCase {
   const char* name;
   int signal;
@@ -425,7 +442,8 @@ TEST_F(WindowRun, ResizedOrRemappedWindowIsRedrawnLetterboxed) {
 struct EndingCase {
   const char* name;
   // "close": the window's close button; "interrupt": SIGINT, as Ctrl-C in
-  // the terminal gives it
+  // the terminal gives it; "interrupts": SIGINT every millisecond until
+  // the run ends
   std::vector<std::string> keys;
   int status;
   int screens;
@@ -442,6 +460,8 @@ TEST_P(WindowEnding, CountsKeysAsThePcDoes) {
       CloseWindow();
     else if (key == "interrupt")
       kill(textfx_->pid(), SIGINT);
+    else if (key == "interrupts")
+      InterruptUntilEnded(textfx_->pid());
     else
       Press(key);
   }
@@ -454,6 +474,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EndingCase{"CtrlPauseIsCtrlBreak", {"ctrl+Pause"}, 255, 1},
                       EndingCase{"CloseButtonIsCtrlBreak", {"close"}, 255, 1},
                       EndingCase{"InterruptIsCtrlBreak", {"interrupt"}, 255, 1},
+                      EndingCase{"InterruptsOneAfterAnotherEndAsOne", {"interrupts"}, 255, 1},
                       EndingCase{"CtrlCIsAnOrdinaryKey", {"ctrl+c", "Return", "Tab"}, 0, 3},
                       EndingCase{"ExtendedKeyCountsTwice", {"Escape", "F1"}, 0, 3}),
     [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });

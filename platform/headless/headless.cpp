@@ -68,7 +68,7 @@ OpenResult Open() {
     KeyEntry key;
     bool isBreak;
     if (!IsHold(token, length) && !ParseKeyName(token, length, &key, &isBreak)) {
-      fprintf(stderr, "textfx: TEXTFX_KEYS: unknown key \"%.*s\"\n", static_cast<int>(length), token);
+      SayOnStderr("textfx: TEXTFX_KEYS: unknown key \"%.*s\"\n", static_cast<int>(length), token);
       return kRefused;
     }
   }

@@ -25,7 +25,7 @@ struct HostServices {
   void (*Exit)(uint8_t status);
 };
 
-// Every build's host defines these two, for the dispatch and the backends.
+// Every build's host defines these three, for the dispatch and the backends.
 
 // strerror() of the error behind the last failed file call or WriteAll, for
 // the plain-words line of a failure report.
@@ -35,3 +35,8 @@ const char* LastSystemError();
 // False when fd took no more: an error, or a write of nothing. Async-signal-
 // safe.
 bool WriteAll(int fd, const void* bytes, size_t count);
+
+// One message on stderr, as printf formats it (cut at 1 KB). A stderr
+// whose reader has gone loses the message; it never ends the process with
+// SIGPIPE.
+void SayOnStderr(const char* format, ...) __attribute__((format(printf, 1, 2)));

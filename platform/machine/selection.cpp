@@ -1,10 +1,13 @@
 // StartPlatform: the platform layer's settings and the choice of backend.
 
 #include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "dispatch.h"
 #include "heap.h"
@@ -51,7 +54,7 @@ bool ReadHeapSetting() {
   char* end = nullptr;
   unsigned long long bytes = strtoull(text, &end, 10);
   if (*text < '0' || *text > '9' || *end != '\0' || errno == ERANGE || bytes > 0xFFFFFFFFull) {
-    fprintf(stderr, "textfx: TEXTFX_HEAP=\"%s\" is not a number of bytes\n", text);
+    SayOnStderr("textfx: TEXTFX_HEAP=\"%s\" is not a number of bytes\n", text);
     return false;
   }
   SetHeapCapacity(static_cast<uint32_t>(bytes));
@@ -62,12 +65,15 @@ const PlatformTable* OpenNamedBackend(const char* wanted) {
   for (const PlatformTable* table : kBackends) {
     if (strcmp(table->name, wanted) != 0) continue;
     OpenResult result = table->Open();
-    if (result == kUnavailable) fprintf(stderr, "textfx: the %s platform cannot run here\n", wanted);
+    if (result == kUnavailable) SayOnStderr("textfx: the %s platform cannot run here\n", wanted);
     return result == kOpened ? table : nullptr;
   }
-  fprintf(stderr, "textfx: TEXTFX_PLATFORM=\"%s\" is not one of:", wanted);
-  for (const PlatformTable* table : kBackends) fprintf(stderr, " %s", table->name);
-  fprintf(stderr, "\n");
+  char names[200] = "";
+  for (const PlatformTable* table : kBackends) {
+    strncat(names, " ", sizeof names - strlen(names) - 1);
+    strncat(names, table->name, sizeof names - strlen(names) - 1);
+  }
+  SayOnStderr("textfx: TEXTFX_PLATFORM=\"%s\" is not one of:%s\n", wanted, names);
   return nullptr;
 }
 
@@ -75,21 +81,48 @@ const PlatformTable* OpenFirstAvailableBackend() {
   for (const PlatformTable* table : kBackends) {
     OpenResult result = table->Open();
     if (result == kRefused) return nullptr;
-    if (result == kOpened) return table;
+    if (result != kOpened) continue;
+#ifndef TEXTFX_WITH_WEB
+    // Chosen for want of anything else (cron, ssh without a terminal), a
+    // headless run with no keys ends at its first wait as Ctrl-Break ends
+    // it: say why, once.
+    if (table == &HeadlessPlatform && !Setting("TEXTFX_KEYS"))
+      SayOnStderr("textfx: no terminal and no display, so the headless platform, with no keys "
+                  "(TEXTFX_KEYS): the run ends at the first wait as Ctrl-Break ends it\n");
+#endif
+    return table;
   }
   return nullptr;
 }
 
+#ifndef TEXTFX_WITH_WEB
+// A descriptor 0-2 closed at the start would be the next file opened (the
+// terminal, a capture), and messages meant for stderr would land in it.
+void OccupyStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int opened = open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) close(opened);
+  }
+}
+#endif
+
 }  // namespace
 
 bool StartPlatform() {
+#ifndef TEXTFX_WITH_WEB
+  OccupyStandardDescriptors();
+  // A capture past the file-size limit then fails with EFBIG, as on a full
+  // disk, instead of ending the run.
+  signal(SIGXFSZ, SIG_IGN);
+#endif
   if (!ReadHeapSetting()) return false;
 #ifndef TEXTFX_WITH_WEB
   if (!StartPosixHost()) return false;
 #endif
   for (const PlatformTable* table : kBackends) {
     if (!IsComplete(*table)) {
-      fprintf(stderr, "textfx: the %s platform is incomplete\n", table->name);
+      SayOnStderr("textfx: the %s platform is incomplete\n", table->name);
       return false;
     }
   }

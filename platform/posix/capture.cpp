@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "machine/host.h"
 #include "pc/dac.h"
 #include "png_library.h"
 
@@ -115,7 +116,7 @@ void Capture(const char* name, bool (*encode)(FILE*, const void*), const void* c
   snprintf(path, sizeof path, "%s/%s", captureFolder, name);
   errno = 0;
   if (!WriteWholeFile(path, encode, context))
-    fprintf(stderr, "textfx: could not write %s: %s\n", path,
+    SayOnStderr("textfx: could not write %s: %s\n", path,
             errno ? strerror(errno) : "the picture could not be encoded");
 }
 
@@ -125,13 +126,13 @@ bool StartCapture(const char* folder) {
   struct stat info;
   if (strlen(folder) + 32 > sizeof captureFolder || stat(folder, &info) != 0 ||
       !S_ISDIR(info.st_mode) || access(folder, W_OK | X_OK) != 0) {
-    fprintf(stderr, "textfx: TEXTFX_CAPTURE=\"%s\" is not a folder that can be written\n", folder);
+    SayOnStderr("textfx: TEXTFX_CAPTURE=\"%s\" is not a folder that can be written\n", folder);
     return false;
   }
   char reason[300];
   if (!pngLoaded) pngLoaded = LoadPng(&png, reason, sizeof reason);
   if (!pngLoaded) {
-    fprintf(stderr, "textfx: TEXTFX_CAPTURE needs libpng: %s\n", reason);
+    SayOnStderr("textfx: TEXTFX_CAPTURE needs libpng: %s\n", reason);
     return false;
   }
   strcpy(captureFolder, folder);

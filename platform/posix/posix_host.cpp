@@ -1,6 +1,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -61,6 +62,19 @@ bool Interrupted() {
   return true;
 }
 
+uint32_t LengthOf(const struct stat& info) {
+  return info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(info.st_size);
+}
+
+// The length of the file opened last, which the open had to ask the system
+// for anyway: the loaders ask for it next, and need no second call. Dropped
+// when that file closes.
+struct KnownLength {
+  int file = -1;
+  uint32_t length = 0;
+};
+KnownLength lastOpened;
+
 }  // namespace
 
 const char* LastSystemError() { return strerror(lastError); }
@@ -89,14 +103,19 @@ uint8_t PosixOpenFile(const char* name, FileHandle* handle) {
     close(fd);
     return DosCode(EISDIR, false);
   }
+  lastOpened = KnownLength{fd, LengthOf(info)};
   *handle = fd;
   return 0;
 }
 
 uint8_t PosixFileLength(FileHandle handle, uint32_t* length) {
+  if (handle == lastOpened.file) {
+    *length = lastOpened.length;
+    return 0;
+  }
   struct stat info;
   if (fstat(handle, &info) != 0) return DosCode(errno, false);
-  *length = info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(info.st_size);
+  *length = LengthOf(info);
   return 0;
 }
 
@@ -117,6 +136,7 @@ uint8_t PosixReadFile(FileHandle handle, FarBytes destination, uint16_t count, u
 }
 
 uint8_t PosixCloseFile(FileHandle handle) {
+  if (handle == lastOpened.file) lastOpened = KnownLength{};
   // The descriptor is gone even when a signal cut the close short.
   if (close(handle) != 0 && !Interrupted()) return DosCode(errno, false);
   return 0;
@@ -143,7 +163,26 @@ bool WriteAll(int fd, const void* bytes, size_t count) {
 void StandardWriteReport(const char* line, const char* reason) {
   signal(SIGPIPE, SIG_IGN);
   WriteAll(STDOUT_FILENO, line, strlen(line));
-  fprintf(stderr, "textfx: %s\n", reason);
+  SayOnStderr("textfx: %s\n", reason);
+}
+
+// SIGPIPE is ignored only for the write: a SIGPIPE sent by kill still ends
+// the run as it ends any program.
+void SayOnStderr(const char* format, ...) {
+  char message[1024];
+  va_list arguments;
+  va_start(arguments, format);
+  int length = vsnprintf(message, sizeof message, format, arguments);
+  va_end(arguments);
+  if (length <= 0) return;
+  size_t count = static_cast<size_t>(length) < sizeof message ? static_cast<size_t>(length) : sizeof message - 1;
+  struct sigaction ignore, previous;
+  memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &previous);
+  WriteAll(STDERR_FILENO, message, count);
+  sigaction(SIGPIPE, &previous, nullptr);
 }
 
 void StandardExit(uint8_t status) {

@@ -33,7 +33,16 @@ void StartCsi(ReplyScanner* s) {
   s->state = kCsi;
   s->privateMarker = false;
   s->parameterCount = 0;
+  s->listsFour = false;
   for (uint16_t& p : s->parameters) p = 0;
+}
+
+// The parameter being read: the last of the 8 kept, or past them.
+uint16_t& Current(ReplyScanner* s) { return s->parameters[s->parameterCount - 1]; }
+
+// A parameter has ended (at ';' or the final byte).
+void EndParameter(ReplyScanner* s) {
+  if (s->parameterCount > 1 && Current(s) == 4) s->listsFour = true;
 }
 
 // Takes a complete CSI sequence as a reply when it is one of the three
@@ -46,7 +55,7 @@ void FinishCsi(const Scan& scan, uint8_t final) {
   if (s->privateMarker && final == 'c') {
     // CSI ? class ; attribute ; ... c
     found.answered = true;
-    for (uint8_t i = 1; i < n; ++i) found.sixel |= p[i] == 4;
+    found.sixel |= s->listsFour;
   } else if (s->privateMarker && final == 'S') {
     // CSI ? 2 ; status ; width ; height S, status 0 for success.
     if (n >= 4 && p[0] == 2 && p[1] == 0) {
@@ -82,17 +91,24 @@ void FeedCsi(const Scan& scan, uint8_t b) {
     return;
   }
   Hold(s, b);
+  const uint8_t kept = sizeof s->parameters / sizeof s->parameters[0];
   if (b >= '0' && b <= '9') {
     if (s->parameterCount == 0) s->parameterCount = 1;
-    uint16_t& p = s->parameters[s->parameterCount - 1];
+    uint16_t& p = Current(s);
     unsigned value = p * 10u + (b - '0');
     p = static_cast<uint16_t>(value > 65535 ? 65535 : value);
   } else if (b == ';') {
     if (s->parameterCount == 0) s->parameterCount = 1;
-    if (s->parameterCount < sizeof s->parameters / sizeof s->parameters[0]) ++s->parameterCount;
+    EndParameter(s);
+    // Past the 8 kept, the last place is used again for each one.
+    if (s->parameterCount < kept)
+      ++s->parameterCount;
+    else
+      Current(s) = 0;
   } else if (b == '?' && s->heldCount == 3) {
     s->privateMarker = true;
   } else if (b >= 0x40 && b <= 0x7E) {
+    if (s->parameterCount) EndParameter(s);
     FinishCsi(scan, b);
   }
 }

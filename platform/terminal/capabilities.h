@@ -30,13 +30,18 @@ struct TerminalCapabilities {
   uint16_t cellWidth, cellHeight;          // in pixels; 0 when not said
 };
 
+// The longest reply taken: xterm's device attributes are 35 bytes, and a
+// terminal may list many more; anything longer is no reply.
+const unsigned kLongestReply = 256;
+
 struct ReplyScanner {
   uint8_t state;
-  uint8_t held[32];  // a sequence begun but not yet known to be a reply
-  uint8_t heldCount;
+  uint8_t held[kLongestReply];  // a sequence begun but not yet known to be a reply
+  uint16_t heldCount;
   bool privateMarker;     // the CSI began with '?'
   uint8_t parameterCount;
-  uint16_t parameters[8];
+  uint16_t parameters[8];  // the first 8; later ones are only looked at for 4
+  bool listsFour;          // a parameter after the first was 4
   bool inMessage;         // a kitty reply's keys have ended at ';'
   uint8_t messageAt;      // bytes of its message seen
   bool messageOk;         // the message so far matches "OK"

@@ -67,6 +67,8 @@ void StartSequence(KeyDecoder* decoder, State state, uint8_t introducer) {
   decoder->firstNumber = 0;
   decoder->numberSeen = false;
   decoder->moreParameters = false;
+  decoder->secondNumber = 0;
+  decoder->secondParameterEnded = false;
   decoder->privateMarker = false;
   decoder->intermediate = false;
 }
@@ -86,9 +88,17 @@ void FinishCsi(const Decoding& d, uint8_t final) {
         if (k.number == decoder->firstNumber && decoder->numberSeen) Emit(d, PcKeyEntry(k.key));
       return;
     // A cursor position report has the same final as F3 (xterm sends
-    // modified F1-F4 as CSI 1 ; m P..S): only a first parameter of 1 is a key.
+    // modified F1-F4 as CSI 1 ; m P..S, m from 2): only a first parameter
+    // of 1 with a modifier is a key, so a report of row 1, column 1 is not.
     case 'P': case 'Q': case 'R': case 'S':
-      if (decoder->firstNumber <= 1) EmitFinal(d, final);
+      if (!decoder->moreParameters ? decoder->firstNumber <= 1
+                                   : decoder->firstNumber == 1 && decoder->secondNumber >= 2)
+        EmitFinal(d, final);
+      return;
+    // rxvt's shifted arrows have no parameters; with them, the final is a
+    // reply's (device attributes without their '?').
+    case 'a': case 'b': case 'c': case 'd':
+      if (!decoder->numberSeen && !decoder->moreParameters) EmitFinal(d, final);
       return;
     case 'Z':  // Shift-Tab
       Emit(d, PcKeyEntry(kKeyTab));
@@ -148,10 +158,11 @@ void FeedCsi(const Decoding& d, uint8_t b) {
   }
   if (decoder->collected < 255) ++decoder->collected;
   if (b >= '0' && b <= '9') {
-    if (!decoder->moreParameters && decoder->firstNumber < 1000)
-      decoder->firstNumber = static_cast<uint16_t>(decoder->firstNumber * 10 + (b - '0'));
+    uint16_t& number = decoder->moreParameters ? decoder->secondNumber : decoder->firstNumber;
+    if (!decoder->secondParameterEnded && number < 1000) number = static_cast<uint16_t>(number * 10 + (b - '0'));
     decoder->numberSeen |= !decoder->moreParameters;
   } else if (b == ';' || b == ':') {
+    decoder->secondParameterEnded |= decoder->moreParameters;
     decoder->moreParameters = true;
   } else if (b >= '<' && b <= '?') {
     decoder->privateMarker = true;

@@ -27,6 +27,8 @@ struct KeyDecoder {
   uint16_t firstNumber;   // first numeric parameter, 0 when none
   bool numberSeen;        // a digit of the first parameter came
   bool moreParameters;    // a ';' or ':' came
+  uint16_t secondNumber;  // second numeric parameter (the modifier), 0 when none
+  bool secondParameterEnded;  // a third parameter began
   bool privateMarker;     // '<', '=', '>' or '?' came first: a reply
   bool intermediate;      // an intermediate byte came: not a key
   uint8_t utf8Left;       // continuation bytes still expected

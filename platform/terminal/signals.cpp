@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdint.h>
 #include <signal.h>
 #include <string.h>
 #include <unistd.h>
@@ -12,10 +13,16 @@
 namespace {
 
 // Signals that end the process: the terminal is restored, then the signal
-// does what it would have done.
-const int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,
-                              SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ,
-                              SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGPIPE};
+// does what it would have done. (SIGXFSZ is ignored for the whole run, so
+// that a capture past the file-size limit fails as on a full disk.)
+const int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,    SIGFPE,  SIGILL,
+                              SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU, SIGALRM,   SIGUSR1, SIGUSR2,
+                              SIGVTALRM, SIGPROF, SIGPIPE};
+
+// The ending signals' handlers run here, so that a stack overflow (a fault
+// with no stack left to run a handler on) still gives the terminal back.
+const size_t kHandlerStackBytes = 64 * 1024;
+alignas(16) uint8_t handlerStack[kHandlerStackBytes];
 
 // All zero until InstallSignalHandlers.
 struct SignalState {
@@ -68,7 +75,9 @@ void Resume() {
 
 void OnStop(int) {
   int saved = errno;
-  GiveTtyBack();
+  // Waits for the terminal to take the way out, so that the shell gets it
+  // clean; a Ctrl-Break or an ending signal still cuts the wait short.
+  GiveTtyBack(kWaitWhileTaken);
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
   // The process stops here, once the signal is let through, until SIGCONT.
@@ -90,8 +99,11 @@ void OnContinue(int) {
   errno = saved;
 }
 
+// Never waits for the terminal: one that takes no output (Ctrl-S, Scroll
+// Lock) must not hold the end back. What fits of the way out is written,
+// the settings go back, and the process ends.
 void OnEndingSignal(int number) {
-  ReleaseTty();
+  ReleaseTty(kNoWait);
   sigaction(number, &signals.previous[number], nullptr);
   // Pending until this handler returns; then the signal's own action runs
   // (for a fault, the faulting instruction runs again and faults again).
@@ -125,12 +137,16 @@ bool InstallSignalHandlers() {
   struct sigaction stop;
   StopAction(&stop);
   sigaction(SIGTSTP, &stop, &signals.previous[SIGTSTP]);
+  stack_t handlerStackArea = {};
+  handlerStackArea.ss_sp = handlerStack;
+  handlerStackArea.ss_size = sizeof handlerStack;
+  bool onOwnStack = sigaltstack(&handlerStackArea, nullptr) == 0;
   for (int number : kEndingSignals) {
     struct sigaction current;
     sigaction(number, nullptr, &current);
     // A signal ignored at the start (nohup) stays ignored and ends nothing.
     if (current.sa_handler == SIG_IGN) continue;
-    Install(number, OnEndingSignal);
+    Install(number, OnEndingSignal, SA_RESTART | (onOwnStack ? SA_ONSTACK : 0));
   }
   return true;
 }
@@ -156,7 +172,7 @@ bool TakeResume() {
 }
 
 void EndAsHangUp() {
-  ReleaseTty();
+  ReleaseTty(kNoWait);
   signal(SIGHUP, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);

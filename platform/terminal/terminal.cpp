@@ -94,10 +94,13 @@ bool NothingDrawn(const MachineState& m) {
 }
 
 // Takes each part of the frame as it is encoded. Once the terminal takes no
-// more, the rest is dropped.
+// more, a Ctrl-Break came while it took nothing, or a stop closed the frame
+// under the write, the rest is dropped.
 void SendFramePart(const uint8_t* bytes, size_t count, void*) {
-  FrameStarted();
-  if (!terminal.frameCutOff && !Send(bytes, count)) terminal.frameCutOff = true;
+  if (terminal.frameCutOff) return;
+  if (WriteFramePart(bytes, count)) return;
+  terminal.frameCutOff = true;
+  if (TtyGone()) EndAsHangUp();
 }
 
 void SendPicture(const MachineState& m) {
@@ -139,8 +142,10 @@ void DrawPicture(bool again) {
   terminal.shownValid = true;
   if (NothingDrawn(m)) return;
   terminal.frameCutOff = false;
+  FrameStarted();
   SendPicture(m);
-  // Cut off, the frame stays open for the way out to close.
+  // Cut off, the frame stays open for the way out to close (unless a stop's
+  // way out has closed it already).
   if (!terminal.frameCutOff) FrameFinished();
 }
 
@@ -150,9 +155,11 @@ void ClearGraphicsScreen() {
   SendText(kClearBlack);
 }
 
+bool WriteText(const void* bytes, size_t count) { return WriteToTty(bytes, count); }
+
 // The text screen's rows first to last, then the cursor; 0 or the failure.
 uint8_t DrawText(uint8_t first, uint8_t last) {
-  uint8_t code = ShowTextRows(Tty(), first, last);
+  uint8_t code = ShowTextRows(Tty(), first, last, WriteText);
   if (code && TtyGone()) EndAsHangUp();
   return code;
 }
@@ -178,9 +185,10 @@ void DecodeInput(const uint8_t* bytes, size_t count, void*) {
   DecodeKeys(&terminal.decoder, bytes, count, QueueDecodedKey, nullptr);
 }
 
-// Reads what is there without waiting; a terminal that is gone ends the
-// run. sink takes the bytes.
-void ReadInput(ByteSink sink, void* context) {
+// Reads what is there without waiting, until NowMs() reaches deadline (a
+// flood of input never holds the caller longer); a terminal that is gone
+// ends the run. sink takes the bytes.
+void ReadInput(ByteSink sink, void* context, long deadline) {
   uint8_t bytes[256];
   for (;;) {
     ssize_t got = read(Tty(), bytes, sizeof bytes);
@@ -188,9 +196,12 @@ void ReadInput(ByteSink sink, void* context) {
     if (got < 0 && errno == EIO) EndAsHangUp();
     if (got <= 0) return;
     sink(bytes, static_cast<size_t>(got), context);
-    if (got < static_cast<ssize_t>(sizeof bytes)) return;
+    if (got < static_cast<ssize_t>(sizeof bytes) || NowMs() >= deadline) return;
   }
 }
+
+// The longest a wait for keys reads on while input keeps coming.
+const int kReadingMs = 20;
 
 // Acts on what the signal handlers left.
 void ServiceSignals() {
@@ -218,7 +229,7 @@ void PullInput(int timeoutMs) {
   // A terminal that has gone away reads as ready, with nothing to read,
   // for ever.
   if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) EndAsHangUp();
-  if (ready > 0 && (fds[0].revents & POLLIN)) ReadInput(DecodeInput, nullptr);
+  if (ready > 0 && (fds[0].revents & POLLIN)) ReadInput(DecodeInput, nullptr, NowMs() + kReadingMs);
   if (DecoderIsWaiting(&terminal.decoder) && NowMs() - terminal.lastByteMs >= kEscapeTimeoutMs)
     ExpireKeys(&terminal.decoder, QueueDecodedKey, nullptr);
   ServiceSignals();
@@ -235,7 +246,7 @@ void AwaitAnswers(ReplyScanner* scanner, long deadline) {
     struct pollfd fd = {Tty(), POLLIN, 0};
     if (poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
     if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) EndAsHangUp();
-    ReadInput(ScanInput, scanner);
+    ReadInput(ScanInput, scanner, deadline);
   }
 }
 
@@ -273,7 +284,7 @@ bool ParseGraphicsSetting(bool* automatic, Graphics* graphics) {
     *graphics = kSixel;
     return true;
   }
-  fprintf(stderr, "textfx: TEXTFX_TERMINAL_GRAPHICS=\"%s\" is not one of: auto blocks kitty sixel\n", setting);
+  SayOnStderr("textfx: TEXTFX_TERMINAL_GRAPHICS=\"%s\" is not one of: auto blocks kitty sixel\n", setting);
   return false;
 }
 
@@ -292,7 +303,7 @@ OpenResult Open() {
   bool multiplexed = Multiplexed();
   char reason[300];
   if (!automatic && asked == kKitty && !multiplexed && !LoadZlib(&terminal.zlib, reason, sizeof reason)) {
-    fprintf(stderr, "textfx: TEXTFX_TERMINAL_GRAPHICS=kitty needs zlib: %s\n", reason);
+    SayOnStderr("textfx: TEXTFX_TERMINAL_GRAPHICS=kitty needs zlib: %s\n", reason);
     return kRefused;
   }
   if (!OpenTty()) return kUnavailable;
@@ -328,20 +339,21 @@ void LeaveUntakenKeys() {
   }
 }
 
+// The way out waits only briefly for a terminal that takes no output.
 void Close() {
-  LeaveGraphicsScreen();
+  LeaveGraphicsScreen(kWaitBriefly);
   LeaveUntakenKeys();
-  ReleaseTty();
+  ReleaseTty(kWaitBriefly);
 }
 
 void EnterVideoMode(uint8_t mode) {
   if (mode == kGraphicsMode) {
-    if (!GraphicsScreenShown()) EnterGraphicsScreen();
+    if (!GraphicsScreenShown()) EnterGraphicsScreen(kWaitWhileTaken);
     ClearGraphicsScreen();
     DrawPicture(true);
     return;
   }
-  LeaveGraphicsScreen();
+  LeaveGraphicsScreen(kWaitWhileTaken);
   DrawText(0, kTextRows - 1);
 }
 
@@ -367,7 +379,7 @@ uint8_t TextChanged(uint8_t firstRow, uint8_t lastRow) {
 
 void CursorMoved() {
   if (Machine().videoMode == kGraphicsMode) return;
-  ShowTextCursor(Tty());
+  ShowTextCursor(Tty(), WriteText);
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 #include "tty_modes.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "machine/host.h"
+#include "machine/machine.h"
 #include "tty/kitty.h"
 
 namespace {
@@ -24,6 +27,8 @@ struct TtyState {
   volatile sig_atomic_t alternate;  // the alternate screen is shown
   volatile sig_atomic_t protocol;   // a Graphics
   volatile sig_atomic_t frameOpen;  // a frame is being written, or was cut off
+  volatile sig_atomic_t brokenOff;  // a Ctrl-Break cut a write short
+  volatile sig_atomic_t stalled;    // a brief wait ran out since the last whole write
 };
 TtyState tty;
 
@@ -35,7 +40,55 @@ const char kLeaveGraphics[] = "\x1b[?7h\x1b[?25h\x1b[?1049l";
 const char kEndImage[] = "\x1b\\";
 const char kEndFrame[] = "\x1b[0m\x1b[?2026l";
 
-bool WriteText(const char* text) { return WriteToTty(text, strlen(text)); }
+const int kBriefWaitMs = 100;
+
+bool WriteText(const char* text, TtyWait wait) { return WriteToTty(text, strlen(text), wait); }
+
+long NowMs() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+// Async-signal-safe. The descriptor does not block, so every wait is the
+// poll() here, which a signal cuts short (Ctrl-Break never restarts it).
+bool Write(const uint8_t* bytes, size_t count, TtyWait wait, bool framePart) {
+  if (wait == kWaitWhileTaken && tty.brokenOff) wait = kWaitBriefly;
+  if (wait == kWaitBriefly && tty.stalled) wait = kNoWait;
+  long deadline = wait == kWaitBriefly ? NowMs() + kBriefWaitMs : 0;
+  while (count > 0) {
+    if (framePart && !tty.frameOpen) return false;
+    ssize_t wrote = write(tty.fd, bytes, count);
+    if (wrote > 0) {
+      bytes += wrote;
+      count -= static_cast<size_t>(wrote);
+      continue;
+    }
+    if (wrote == 0 || (errno != EAGAIN && errno != EINTR)) return false;
+    if (errno == EAGAIN) {
+      if (wait == kNoWait) return false;
+      int timeout = -1;
+      if (wait == kWaitBriefly) {
+        long left = deadline - NowMs();
+        if (left <= 0) {
+          tty.stalled = 1;
+          return false;
+        }
+        timeout = static_cast<int>(left);
+      }
+      struct pollfd fd = {tty.fd, POLLOUT, 0};
+      if (poll(&fd, 1, timeout) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) return false;
+    }
+    // A Ctrl-Break while the terminal takes nothing ends the wait: the
+    // run is to end, and the rest of what was being written with it.
+    if (wait == kWaitWhileTaken && BreakRequested) {
+      tty.brokenOff = 1;
+      return false;
+    }
+  }
+  tty.stalled = 0;
+  return true;
+}
 
 // Async-signal-safe. With SIGTTOU held, so that a change made while a shell
 // has already taken the terminal back (a whole job stopped at once) is not
@@ -52,7 +105,8 @@ void ApplySettings(const struct termios* settings) {
 }  // namespace
 
 bool OpenTty() {
-  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  // A description of our own, so that O_NONBLOCK is nobody else's.
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   if (tcgetattr(fd, &tty.saved) != 0) {
     close(fd);
@@ -79,25 +133,31 @@ void TakeTty() {
   tcsetattr(tty.fd, TCSANOW, &tty.raw);
 }
 
-void GiveTtyBack() {
+void GiveTtyBack(TtyWait wait) {
   if (!tty.opened) return;
-  LeaveGraphicsScreen();
+  LeaveGraphicsScreen(wait);
   ApplySettings(&tty.saved);
 }
 
-void ReleaseTty() {
-  GiveTtyBack();
+void ReleaseTty(TtyWait wait) {
+  GiveTtyBack(wait);
   tty.taken = 0;
 }
 
 bool RetakeTty(bool graphics) {
   if (!tty.taken || tcgetpgrp(tty.fd) != getpgrp()) return false;
   ApplySettings(&tty.raw);
-  if (graphics && !tty.alternate) EnterGraphicsScreen();
+  if (graphics && !tty.alternate) EnterGraphicsScreen(kWaitWhileTaken);
   return true;
 }
 
-bool WriteToTty(const void* bytes, size_t count) { return WriteAll(tty.fd, bytes, count); }
+bool WriteToTty(const void* bytes, size_t count, TtyWait wait) {
+  return Write(static_cast<const uint8_t*>(bytes), count, wait, false);
+}
+
+bool WriteFramePart(const void* bytes, size_t count) {
+  return Write(static_cast<const uint8_t*>(bytes), count, kWaitWhileTaken, true);
+}
 
 bool TtyGone() {
   struct pollfd fd = {tty.fd, 0, 0};
@@ -111,20 +171,21 @@ TtySize QueryTtySize() {
   return TtySize{80, 24, 0, 0};
 }
 
-void EnterGraphicsScreen() {
-  WriteText(kEnterGraphics);
+void EnterGraphicsScreen(TtyWait wait) {
+  WriteText(kEnterGraphics, wait);
   tty.alternate = 1;
 }
 
-void LeaveGraphicsScreen() {
+void LeaveGraphicsScreen(TtyWait wait) {
   if (!tty.alternate) return;
   if (tty.frameOpen) {
-    if (tty.protocol != kBlocks) WriteText(kEndImage);
-    WriteText(kEndFrame);
+    // Closed first, so that a frame write this cut short sends no more.
     tty.frameOpen = 0;
+    if (tty.protocol != kBlocks) WriteText(kEndImage, wait);
+    WriteText(kEndFrame, wait);
   }
-  if (tty.protocol == kKitty) WriteText(kKittyDelete);
-  WriteText(kLeaveGraphics);
+  if (tty.protocol == kKitty) WriteText(kKittyDelete, wait);
+  WriteText(kLeaveGraphics, wait);
   tty.alternate = 0;
 }
 
@@ -135,3 +196,5 @@ void SetPictureProtocol(Graphics graphics) { tty.protocol = graphics; }
 void FrameStarted() { tty.frameOpen = 1; }
 
 void FrameFinished() { tty.frameOpen = 0; }
+
+bool FrameIsOpen() { return tty.frameOpen; }

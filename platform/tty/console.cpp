@@ -10,9 +10,13 @@ namespace {
 
 char text[kTextRowsBytes];
 
+bool Write(int fd, TextWriter write, const char* bytes, size_t count) {
+  return write ? write(bytes, count) : WriteAll(fd, bytes, count);
+}
+
 }  // namespace
 
-uint8_t ShowTextRows(int fd, uint8_t firstRow, uint8_t lastRow) {
+uint8_t ShowTextRows(int fd, uint8_t firstRow, uint8_t lastRow, TextWriter write) {
   struct winsize size;
   uint16_t columns = kTextColumns, rows = kTextRows;
   if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
@@ -20,10 +24,10 @@ uint8_t ShowTextRows(int fd, uint8_t firstRow, uint8_t lastRow) {
     rows = size.ws_row;
   }
   size_t length = EncodeTextRows(Machine(), firstRow, lastRow, columns, rows, text);
-  return WriteAll(fd, text, length) ? 0 : kGeneralFailure;
+  return Write(fd, write, text, length) ? 0 : kGeneralFailure;
 }
 
-void ShowTextCursor(int fd) {
+void ShowTextCursor(int fd, TextWriter write) {
   char cursor[kTextCursorBytes];
-  WriteAll(fd, cursor, EncodeTextCursor(Machine(), cursor));
+  Write(fd, write, cursor, EncodeTextCursor(Machine(), cursor));
 }

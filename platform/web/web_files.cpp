@@ -1,6 +1,8 @@
 #include "web_files.h"
 
 #include <emscripten.h>
+#include <stdarg.h>
+#include <stdio.h>
 #include <unistd.h>
 
 namespace {
@@ -48,6 +50,13 @@ uint8_t WebCloseFile(FileHandle handle) {
 const char* LastSystemError() {
   PageFailureWords(files.words, sizeof files.words);
   return files.words;
+}
+
+void SayOnStderr(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  vfprintf(stderr, format, arguments);
+  va_end(arguments);
 }
 
 bool WriteAll(int fd, const void* bytes, size_t count) {

@@ -71,7 +71,7 @@ bool IsSet(const char* name) { return Setting(name) != nullptr; }
 // selection is trying each backend in turn, no SDL is no news.
 void SayUnavailable(const char* reason) {
   const char* wanted = Setting("TEXTFX_PLATFORM");
-  if (wanted && strcmp(wanted, "window") == 0) fprintf(stderr, "textfx: window: %s\n", reason);
+  if (wanted && strcmp(wanted, "window") == 0) SayOnStderr("textfx: window: %s\n", reason);
 }
 
 // SIGINT is Ctrl-Break. It is held in every thread, SDL's and its GL
@@ -114,14 +114,18 @@ void HoldInterrupts() {
   state.interruptsHeld = false;
 }
 
+void StopInterruptTaker() {
+  if (!state.interruptTakerRuns) return;
+  state.closing = true;
+  pthread_kill(state.interruptTaker, SIGINT);
+  pthread_join(state.interruptTaker, nullptr);
+  state.closing = false;
+  state.interruptTakerRuns = false;
+}
+
+// For the next backend, when the window did not open.
 void ReleaseInterrupts() {
-  if (state.interruptTakerRuns) {
-    state.closing = true;
-    pthread_kill(state.interruptTaker, SIGINT);
-    pthread_join(state.interruptTaker, nullptr);
-    state.closing = false;
-    state.interruptTakerRuns = false;
-  }
+  StopInterruptTaker();
   if (!state.interruptsHeld) return;
   sigaction(SIGINT, &state.previousInterrupt, nullptr);
   pthread_sigmask(SIG_SETMASK, &state.previousMask, nullptr);
@@ -276,7 +280,10 @@ uint8_t ShowTextOnTerminal(uint8_t first, uint8_t last) {
 // read, and Xlib answers an error by ending the process with status 1.
 void Close() {
   // The thread that takes SIGINT goes first, so nothing pushes events now.
-  ReleaseInterrupts();
+  // SIGINT stays held (and so pending, doing nothing) until the process
+  // ends: a second Ctrl-C just after the first must not end the run with
+  // 130 while it is ending with 255.
+  StopInterruptTaker();
   DestroyTextures();
   if (state.renderer) sdl.DestroyRenderer(state.renderer);
   if (state.window) sdl.DestroyWindow(state.window);
@@ -291,6 +298,7 @@ void Close() {
 // backend; nothing has waited in SDL yet, so no wake-up is on its way.
 void CloseAndQuit() {
   Close();
+  ReleaseInterrupts();
   if (state.started) sdl.Quit();
   state.started = false;
 }
