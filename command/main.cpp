@@ -644,7 +644,6 @@ int main(int argc, char** argv) {
   free(workspace);
   free(backdrop.pixels);
   free(text.data);
-  free(backdrop.pixels);
   tfx_font_free(font);
   return 0;
 }
