@@ -643,6 +643,7 @@ int main(int argc, char** argv) {
   }
   free(workspace);
   free(text.data);
+  free(backdrop.pixels);
   tfx_font_free(font);
   return 0;
 }

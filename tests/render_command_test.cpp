@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <stdlib.h>
 #include <string.h>
 #include <zlib.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -262,6 +267,71 @@ TEST(RenderCommand, PngIsTheDrawnCanvas) {
   tfx_font_free(vga);
 }
 
+// Under the text: a background index, the demo's picture in the demo's
+// palette, or an indexed PNG in its own palette; each laid from the top-left
+// corner and repeated, with nothing transparent left.
+TEST(RenderCommand, BackgroundsAndPalettes) {
+  ScratchFolder folder;
+  tfx_font* vga = tfx_font_builtin("vga");
+  const std::string text = "Hola\nmundo";
+  tfx_box box = tfx_measure(vga, TFX_ITALIC, text.data(), text.size());
+  int margin = 3, w = box.width + 2 * margin, h = box.height + 2 * margin;
+  auto expect = [&](const std::vector<uint8_t>& under, int underWidth, int underHeight,
+                    const std::function<uint32_t(uint8_t)>& colour) {
+    std::vector<uint8_t> canvas(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) canvas[size_t(y) * w + x] = under[size_t(y % underHeight) * underWidth + x % underWidth];
+    tfx_draw(canvas.data(), w, h, w, margin - box.x, margin - box.y, vga, TFX_ITALIC, text.data(), text.size(), 25);
+    std::vector<uint32_t> argb;
+    for (uint8_t index : canvas) argb.push_back(colour(index));
+    return argb;
+  };
+  Bytes picture = ReadFileBytes(TEXTFX_ASSETS "/tex.scr"), palette = ReadFileBytes(TEXTFX_ASSETS "/tex.pal");
+  auto demoColour = [&](uint8_t i) {
+    return 0xFF000000u | uint32_t{WidenDacComponent(palette[3 * i])} << 16 |
+           uint32_t{WidenDacComponent(palette[3 * i + 1])} << 8 | WidenDacComponent(palette[3 * i + 2]);
+  };
+  std::string out = folder.File("out.png");
+  std::vector<std::string> common = {"-s", "italic", "--margin", std::to_string(margin), "-o", out, text};
+
+  std::vector<std::string> args = common;
+  args.insert(args.end(), {"--background", "9"});
+  ASSERT_EQ(Render(args).status, 0);
+  Decoded filled = DecodePng(ReadFileBytes(out));
+  EXPECT_TRUE(filled.argb == expect(std::vector<uint8_t>{9}, 1, 1, DefaultColour));
+  EXPECT_EQ(filled.transparentEntries, 0);
+
+  args = common;
+  args.insert(args.end(), {"--backdrop", TEXTFX_ASSETS "/tex.scr", "--palette", TEXTFX_ASSETS "/tex.pal"});
+  ASSERT_EQ(Render(args).status, 0);
+  Decoded demo = DecodePng(ReadFileBytes(out));
+  EXPECT_TRUE(demo.argb == expect(picture, 320, 200, demoColour));
+
+  // A small indexed PNG (the command's own, of a flat line on index 200)
+  // as the backdrop, its colours from its own palette.
+  std::string tile = folder.File("tile.png");
+  ASSERT_EQ(Render({"-s", "flat", "-c", "40", "--background", "200", "-o", tile, "ab"}).status, 0);
+  Decoded tileColours = DecodePng(ReadFileBytes(tile));
+  args = common;
+  args.insert(args.end(), {"--backdrop", tile});
+  ASSERT_EQ(Render(args).status, 0);
+  Decoded tiled = DecodePng(ReadFileBytes(out));
+  ASSERT_EQ(tiled.width, unsigned(w));
+  // Where the text draws nothing, the tile's own colours show.
+  std::vector<uint8_t> marks(size_t(w) * h, 1);
+  tfx_draw(marks.data(), w, h, w, margin - box.x, margin - box.y, vga, TFX_ITALIC, text.data(), text.size(), 0);
+  size_t wrong = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (marks[size_t(y) * w + x] != 1) continue;
+      uint32_t want = tileColours.argb[size_t(y % tileColours.height) * tileColours.width + x % tileColours.width];
+      wrong += tiled.argb[size_t(y) * w + x] != want;
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
+  tfx_font_free(vga);
+}
+
 // Debian's Terminus, gzip'd, through the command and through the library
 // from the gunzipped bytes.
 TEST(RenderCommand, GzippedConsoleFont) {
@@ -511,6 +581,78 @@ TEST(RenderCommand, FewerColoursForOlderTerminals) {
   ProcessResult plain = Render({"-s", "quad", "-E", "utf8", "I"});
   EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
   EXPECT_NE(plain.out.find("\u2588"), std::string::npos);
+}
+
+// What a run writes to a pseudo-terminal of 100 columns that answers no
+// question, with the terminal's size as its environment says.
+std::string InTerminal(std::vector<std::string> arguments, int* status) {
+  arguments.insert(arguments.begin(), kBinary);
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  winsize size = {30, 100, 0, 0};
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("TMUX");
+    unsetenv("STY");
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  std::string out;
+  char buffer[65536];
+  for (;;) {
+    pollfd fd = {master, POLLIN, 0};
+    if (poll(&fd, 1, 10000) <= 0) break;
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, size_t(n));
+  }
+  close(master);
+  waitpid(pid, status, 0);
+  *status = WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+  return out;
+}
+
+// On a terminal the picture is drawn (cells where the terminal says
+// nothing of kitty or sixel), wrapped at its width, and a PNG is refused.
+TEST(RenderCommand, OnATerminal) {
+  int status;
+  std::string shown = InTerminal({"-s", "quad", "hola"}, &status);
+  EXPECT_EQ(status, 0);
+  // The questions go out first; the pseudo-terminal's line discipline
+  // turns each line feed into CR LF.
+  size_t cells = shown.find("\x1b[c");
+  ASSERT_NE(cells, std::string::npos) << "no device attributes asked";
+  std::string text;
+  for (size_t i = cells + 3; i < shown.size(); ++i) {
+    if (shown.compare(i, 2, "\r\n") != 0) text += shown[i];
+  }
+  shown = text;
+  std::string file = Render({"-s", "quad", "-o", "-", "hola"}).out;
+  Decoded png = DecodePng(Bytes(file.begin(), file.end()));
+  std::vector<int64_t> pixels = DecodeCells(shown, png.width, png.height);
+  size_t wrong = 0;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    uint32_t c = png.argb[i];
+    wrong += pixels[i] != (c >> 24 == 0 ? -1 : int64_t(c & 0xFFFFFF));
+  }
+  EXPECT_EQ(wrong, 0u);
+
+  // 100 columns are 100 pixels across: six quadruple letters a line.
+  std::string wrapped = InTerminal({"-s", "quad", "holahola"}, &status);
+  EXPECT_EQ(status, 0);
+  std::string twoLines = Render({"-s", "quad", "-w", "100", "-o", "-", "holahola"}).out;
+  std::string oneLine = Render({"-s", "quad", "-o", "-", "holahola"}).out;
+  Decoded wrappedPng = DecodePng(Bytes(twoLines.begin(), twoLines.end()));
+  EXPECT_GT(wrappedPng.height, DecodePng(Bytes(oneLine.begin(), oneLine.end())).height);
+  EXPECT_EQ(std::count(wrapped.begin(), wrapped.end(), '\n'), long((wrappedPng.height + 1) / 2));
+
+  std::string refused = InTerminal({"-E", "png", "hola"}, &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(refused.find("terminal"), std::string::npos);
+  EXPECT_EQ(refused.find("PNG\r\n\x1a"), std::string::npos);
 }
 
 // Our deflate streams, as zlib inflates them, against zlib's own level 9.

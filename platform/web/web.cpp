@@ -6,7 +6,6 @@
 
 #include <emscripten.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include "machine/backend.h"
 #include "machine/heap.h"
