@@ -231,12 +231,24 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: render_command_bench [rounds]\n");
     return 1;
   }
+  // Exit status 77 (skipped, to the test that runs this once) when the
+  // programs it compares with are not installed.
+  for (const char* tool : {"pcf2bdf", "pbmtext", "pnmtopng"}) {
+    if (system((std::string("command -v ") + tool + " >/dev/null").c_str()) != 0) {
+      fprintf(stderr, "%s is missing (pcf2bdf, netpbm): skipped\n", tool);
+      return 77;
+    }
+  }
+  if (access("/usr/bin/convert", X_OK) != 0 || access(kFont, R_OK) != 0) {
+    fprintf(stderr, "/usr/bin/convert (imagemagick) or %s (fonts-spleen) is missing: skipped\n", kFont);
+    return 77;
+  }
   char folder[] = "/tmp/render_command_bench.XXXXXX";
   if (!mkdtemp(folder)) return 1;
   std::string dir = folder;
   std::string bdf = dir + "/spleen-8x16.bdf", pcf = dir + "/spleen-8x16.pcf";
   if (system(("gzip -dc " + std::string(kFont) + " > " + pcf + " && pcf2bdf -o " + bdf + " " + pcf).c_str()) != 0) {
-    fprintf(stderr, "needs %s (fonts-spleen), gzip and pcf2bdf\n", kFont);
+    fprintf(stderr, "%s could not be made into a BDF\n", kFont);
     return 1;
   }
   std::string page;

@@ -52,7 +52,7 @@ const char kHelp[] =
     "      --margin N        N transparent (or background) pixels on every side\n"
     "  -E, --encoding WHAT   png (default unless standard output is a terminal),\n"
     "                        term (the default there), ansi, utf8, sixel, kitty\n"
-    "      --colors COLOURS  for ansi: truecolor (default), 256 or 16\n"
+    "      --colors COLOURS  for ansi and term's cells: truecolor (default), 256 or 16\n"
     "  -o, --output FILE     write FILE (whole, or not at all); '-' for standard output\n"
     "  -h, --help            show this help\n"
     "  -V, --version         show the version\n"
@@ -652,7 +652,7 @@ int main(int argc, char** argv) {
   if (drawn && how != kDrawKitty) {
     IndexedCanvas picture;
     ComposePicture(&settings, chars, text.size, workspace, &picture);
-    if (!DrawPicture(picture, how)) BadFile("standard output: %s", strerror(errno));
+    if (!DrawPicture(picture, how, o.colours)) BadFile("standard output: %s", strerror(errno));
   } else if (drawn || o.encoding == kEncodePng) {
     uint8_t* file = static_cast<uint8_t*>(Allocate(plan.pngMostBytes));
     size_t size = RenderPng(&settings, chars, text.size, workspace, file, plan.pngMostBytes);
