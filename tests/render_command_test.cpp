@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <stdlib.h>
 #include <string.h>
 #include <zlib.h>
@@ -367,6 +372,31 @@ TEST(RenderCommand, OutputIsWholeOrNothing) {
   EXPECT_EQ(listing.out, "banner.png\n");
 }
 
+// A pipe, a device or a link named as the output stays what it is: the
+// picture goes through it, not over it (renaming a finished file over
+// /dev/null, as root, would replace the device with that file).
+TEST(RenderCommand, OutputThroughPipesAndLinks) {
+  ScratchFolder folder;
+  std::string fifo = folder.File("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ProcessResult piped = RunProgram({"/bin/sh", "-c", "cat \"$1\" > \"$2\" & \"$0\" -o \"$1\" x; s=$?; wait; exit $s",
+                                    kBinary, fifo, folder.File("copy")},
+                                   Child::Options{}, 30000);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  struct stat kind;
+  ASSERT_EQ(stat(fifo.c_str(), &kind), 0);
+  EXPECT_TRUE(S_ISFIFO(kind.st_mode));
+  EXPECT_EQ(DecodePng(ReadFileBytes(folder.File("copy"))).colourType, PNG_COLOR_TYPE_PALETTE);
+
+  folder.Write("real.png", Bytes{'o', 'l', 'd'});
+  std::string link = folder.File("link.png");
+  ASSERT_EQ(symlink(folder.File("real.png").c_str(), link.c_str()), 0);
+  EXPECT_EQ(Render({"-o", link, "x"}).status, 0);
+  ASSERT_EQ(lstat(link.c_str(), &kind), 0);
+  EXPECT_TRUE(S_ISLNK(kind.st_mode));
+  EXPECT_EQ(DecodePng(ReadFileBytes(folder.File("real.png"))).colourType, PNG_COLOR_TYPE_PALETTE);
+}
+
 // Wrapping and alignment, compared with the same lines broken by hand.
 TEST(RenderCommand, WrapAndAlign) {
   tfx_font* vga = tfx_font_builtin("vga");
@@ -577,6 +607,78 @@ TEST(RenderCommand, FewerColoursForOlderTerminals) {
   ProcessResult plain = Render({"-s", "quad", "-E", "utf8", "I"});
   EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
   EXPECT_NE(plain.out.find("\u2588"), std::string::npos);
+}
+
+// What a run writes to a pseudo-terminal of 100 columns that answers no
+// question, with the terminal's size as its environment says.
+std::string InTerminal(std::vector<std::string> arguments, int* status) {
+  arguments.insert(arguments.begin(), kBinary);
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  winsize size = {30, 100, 0, 0};
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("TMUX");
+    unsetenv("STY");
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  std::string out;
+  char buffer[65536];
+  for (;;) {
+    pollfd fd = {master, POLLIN, 0};
+    if (poll(&fd, 1, 10000) <= 0) break;
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, size_t(n));
+  }
+  close(master);
+  waitpid(pid, status, 0);
+  *status = WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+  return out;
+}
+
+// On a terminal the picture is drawn (cells where the terminal says
+// nothing of kitty or sixel), wrapped at its width, and a PNG is refused.
+TEST(RenderCommand, OnATerminal) {
+  int status;
+  std::string shown = InTerminal({"-s", "quad", "hola"}, &status);
+  EXPECT_EQ(status, 0);
+  // The questions go out first; the pseudo-terminal's line discipline
+  // turns each line feed into CR LF.
+  size_t cells = shown.find("\x1b[c");
+  ASSERT_NE(cells, std::string::npos) << "no device attributes asked";
+  std::string text;
+  for (size_t i = cells + 3; i < shown.size(); ++i) {
+    if (shown.compare(i, 2, "\r\n") != 0) text += shown[i];
+  }
+  shown = text;
+  std::string file = Render({"-s", "quad", "-o", "-", "hola"}).out;
+  Decoded png = DecodePng(Bytes(file.begin(), file.end()));
+  std::vector<int64_t> pixels = DecodeCells(shown, png.width, png.height);
+  size_t wrong = 0;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    uint32_t c = png.argb[i];
+    wrong += pixels[i] != (c >> 24 == 0 ? -1 : int64_t(c & 0xFFFFFF));
+  }
+  EXPECT_EQ(wrong, 0u);
+
+  // 100 columns are 100 pixels across: six quadruple letters a line.
+  std::string wrapped = InTerminal({"-s", "quad", "holahola"}, &status);
+  EXPECT_EQ(status, 0);
+  std::string twoLines = Render({"-s", "quad", "-w", "100", "-o", "-", "holahola"}).out;
+  std::string oneLine = Render({"-s", "quad", "-o", "-", "holahola"}).out;
+  Decoded wrappedPng = DecodePng(Bytes(twoLines.begin(), twoLines.end()));
+  EXPECT_GT(wrappedPng.height, DecodePng(Bytes(oneLine.begin(), oneLine.end())).height);
+  EXPECT_EQ(std::count(wrapped.begin(), wrapped.end(), '\n'), long((wrappedPng.height + 1) / 2));
+
+  std::string refused = InTerminal({"-E", "png", "hola"}, &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(refused.find("terminal"), std::string::npos);
+  EXPECT_EQ(refused.find("PNG\r\n\x1a"), std::string::npos);
 }
 
 // Our deflate streams, as zlib inflates them, against zlib's own level 9.
