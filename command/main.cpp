@@ -670,6 +670,7 @@ int main(int argc, char** argv) {
     free(out);
   }
   free(workspace);
+  free(backdrop.pixels);
   free(text.data);
   tfx_font_free(font);
   return 0;
