@@ -341,12 +341,39 @@ bool WriteAll(int fd, const void* data, size_t size) {
   return true;
 }
 
+// Writes to something that is not a regular file (a device such as
+// /dev/null, a pipe), which renaming over would replace with a file.
+void DeliverInPlace(const char* output, const void* data, size_t size) {
+  int fd = open(output, O_WRONLY | O_NOCTTY);
+  if (fd < 0) BadFile("%s: %s", output, strerror(errno));
+  bool ok = WriteAll(fd, data, size);
+  int error = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) BadFile("%s: %s", output, strerror(error));
+}
+
 // The output whole or not at all: a file is written beside its name and
-// renamed over it once complete; standard output is written as it is.
+// renamed over it once complete; a link's target is the file written, so the
+// link stays. Standard output, devices and pipes are written as they are.
 void Deliver(const char* output, const void* data, size_t size) {
   if (!output || strcmp(output, "-") == 0) {
     if (!WriteAll(1, data, size)) BadFile("standard output: %s", strerror(errno));
     return;
+  }
+  struct stat target;
+  if (stat(output, &target) == 0 && !S_ISREG(target.st_mode)) {
+    DeliverInPlace(output, data, size);
+    return;
+  }
+  char* resolved = nullptr;
+  struct stat link;
+  if (lstat(output, &link) == 0 && S_ISLNK(link.st_mode)) {
+    resolved = realpath(output, nullptr);
+    if (!resolved) BadFile("%s: %s", output, strerror(errno));
+    output = resolved;
   }
   size_t length = strlen(output);
   char* temporary = static_cast<char*>(Allocate(length + 8));
@@ -371,6 +398,7 @@ void Deliver(const char* output, const void* data, size_t size) {
     BadFile("%s: %s", output, strerror(error));
   }
   free(temporary);
+  free(resolved);
 }
 
 void ListFonts() {
@@ -649,8 +677,8 @@ int main(int argc, char** argv) {
     free(out);
   }
   free(workspace);
-  free(text.data);
   free(backdrop.pixels);
+  free(text.data);
   tfx_font_free(font);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <png.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <stdlib.h>
@@ -370,6 +371,31 @@ TEST(RenderCommand, OutputIsWholeOrNothing) {
   // Nothing is left beside it.
   ProcessResult listing = RunProgram({"/bin/ls", "-A", folder.path()}, Child::Options{}, 10000);
   EXPECT_EQ(listing.out, "banner.png\n");
+}
+
+// A pipe, a device or a link named as the output stays what it is: the
+// picture goes through it, not over it (renaming a finished file over
+// /dev/null, as root, would replace the device with that file).
+TEST(RenderCommand, OutputThroughPipesAndLinks) {
+  ScratchFolder folder;
+  std::string fifo = folder.File("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ProcessResult piped = RunProgram({"/bin/sh", "-c", "cat \"$1\" > \"$2\" & \"$0\" -o \"$1\" x; s=$?; wait; exit $s",
+                                    kBinary, fifo, folder.File("copy")},
+                                   Child::Options{}, 30000);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  struct stat kind;
+  ASSERT_EQ(stat(fifo.c_str(), &kind), 0);
+  EXPECT_TRUE(S_ISFIFO(kind.st_mode));
+  EXPECT_EQ(DecodePng(ReadFileBytes(folder.File("copy"))).colourType, PNG_COLOR_TYPE_PALETTE);
+
+  folder.Write("real.png", Bytes{'o', 'l', 'd'});
+  std::string link = folder.File("link.png");
+  ASSERT_EQ(symlink(folder.File("real.png").c_str(), link.c_str()), 0);
+  EXPECT_EQ(Render({"-o", link, "x"}).status, 0);
+  ASSERT_EQ(lstat(link.c_str(), &kind), 0);
+  EXPECT_TRUE(S_ISLNK(kind.st_mode));
+  EXPECT_EQ(DecodePng(ReadFileBytes(folder.File("real.png"))).colourType, PNG_COLOR_TYPE_PALETTE);
 }
 
 // Wrapping and alignment, compared with the same lines broken by hand.
