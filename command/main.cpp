@@ -581,10 +581,17 @@ Options ParseOptions(int argc, char** argv) {
 }
 
 // The text: the arguments joined by spaces, else standard input (also for
-// a lone "-") without its final line feed.
+// a lone "-") without its final line feed and without the CR of CR LF.
 Bytes GatherText(int argc, char** argv) {
   if (argc == 0 || (argc == 1 && strcmp(argv[0], "-") == 0)) {
     Bytes text = ReadStandardInput();
+    // Lines ended CR LF (files from elsewhere) end as LF alone.
+    size_t kept = 0;
+    for (size_t i = 0; i < text.size; ++i) {
+      if (text.data[i] == '\r' && i + 1 < text.size && text.data[i + 1] == '\n') continue;
+      text.data[kept++] = text.data[i];
+    }
+    text.size = kept;
     if (text.size > 0 && text.data[text.size - 1] == '\n') --text.size;
     return text;
   }

@@ -227,6 +227,7 @@ TEST(RenderCommand, TextFromArgumentsOrStandardInput) {
   EXPECT_EQ(Render({"-o", "-", "Hola, mundo"}).out, joined);
   std::string lines = Render({"-o", "-", "Hola,\nmundo"}).out;
   EXPECT_EQ(Render({"-o", "-"}, "Hola,\nmundo\n").out, lines);
+  EXPECT_EQ(Render({"-o", "-"}, "Hola,\r\nmundo\r\n").out, lines);
   EXPECT_NE(lines, joined);
   // "-" among other words is a word.
   EXPECT_NE(Render({"-o", "-", "a", "-"}).out, Render({"-o", "-", "a"}).out);
