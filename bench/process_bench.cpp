@@ -5,9 +5,13 @@
 // from round to round, so that the machine's drift falls on all alike; the
 // ratios are medians of each round's own ratio to /bin/true. Peak memory is
 // the largest "Maximum resident set size" that /usr/bin/time -v reports in
-// ten more runs of each case under it.
+// ten more runs of each case under it. System calls are those of one more
+// run of each plain case, counted through ptrace as `strace -c -f` counts
+// them: execve and exit_group included.
 //
-//   process_bench [rounds [program]]   (200 rounds of the textfx built here)
+//   process_bench [rounds [program ...]]   (200 rounds of the textfx built here)
+//
+// Several programs run side by side, each case for each, in the same rounds.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,6 +20,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -29,7 +34,7 @@ extern char** environ;
 namespace {
 
 struct Case {
-  const char* name;
+  std::string name;
   std::vector<std::string> program;
   std::vector<std::string> environment;  // beside this process's own
   bool terminal;                         // run in a pseudo-terminal, keys typed
@@ -147,6 +152,53 @@ double PeakMegabytes(const Case& c) {
   return peak < 0 ? -1 : peak / 1024.0;
 }
 
+// The system calls of one run, from its execve to its end; -1 where the
+// system refuses to trace it.
+long CountSystemCalls(const Case& c) {
+  std::vector<std::string> environment = EnvironmentWith(c.environment);
+  std::vector<std::string> arguments = c.program;
+  std::vector<char*> argv = Pointers(arguments);
+  std::vector<char*> envp = Pointers(environment);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(126);
+    raise(SIGSTOP);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return -1;
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+         PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
+  long calls = 0;
+  bool started = false;  // past the execve: the run's own calls
+  int pass = 0;          // a signal to hand on
+  for (;;) {
+    if (ptrace(PTRACE_SYSCALL, pid, nullptr, pass) != 0) return -1;
+    pass = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    if (WIFEXITED(status) || WIFSIGNALED(status)) break;
+    if (!WIFSTOPPED(status)) continue;
+    if (status >> 8 == (SIGTRAP | PTRACE_EVENT_EXEC << 8)) {
+      started = true;
+      calls = 1;  // the execve itself
+      continue;
+    }
+    if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+      __ptrace_syscall_info info;
+      long got = ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info);
+      if (got > 0 && info.op == PTRACE_SYSCALL_INFO_ENTRY && started) ++calls;
+      continue;
+    }
+    pass = WSTOPSIG(status);
+  }
+  return started ? calls : -1;
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   size_t n = values.size();
@@ -157,24 +209,32 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   int rounds = argc > 1 ? atoi(argv[1]) : 200;
-  std::string textfx = argc > 2 ? argv[2] : TEXTFX_BINARY;
-  if (rounds < 1 || argc > 3 || chdir(TEXTFX_ASSETS) != 0) {
-    fprintf(stderr, "usage: process_bench [rounds [program]]; the data files are in %s\n",
+  // The programs run in the folder of the data files.
+  std::vector<std::string> programs;
+  for (int i = 2; i < argc; ++i) {
+    char* path = realpath(argv[i], nullptr);
+    programs.push_back(path ? path : argv[i]);
+    free(path);
+  }
+  if (programs.empty()) programs.push_back(TEXTFX_BINARY);
+  if (rounds < 1 || chdir(TEXTFX_ASSETS) != 0) {
+    fprintf(stderr, "usage: process_bench [rounds [program ...]]; the data files are in %s\n",
             TEXTFX_ASSETS);
     return 1;
   }
-  std::vector<Case> cases = {
-      {"/bin/true", {"/bin/true"}, {}, false},
-      {"headless, three keys",
-       {textfx},
-       {"TEXTFX_PLATFORM=headless", "TEXTFX_KEYS=a b c"},
-       false},
-      {"headless, to the first screen",
-       {textfx},
-       {"TEXTFX_PLATFORM=headless", "TEXTFX_KEYS=Break"},
-       false},
-      {"terminal, three keys", {textfx}, {"TEXTFX_PLATFORM=terminal"}, true},
-  };
+  std::vector<Case> cases = {{"/bin/true", {"/bin/true"}, {}, false}};
+  for (const std::string& textfx : programs) {
+    std::string prefix = programs.size() > 1 ? textfx + ": " : "";
+    cases.push_back({prefix + "headless, three keys",
+                     {textfx},
+                     {"TEXTFX_PLATFORM=headless", "TEXTFX_KEYS=a b c"},
+                     false});
+    cases.push_back({prefix + "headless, to the first screen",
+                     {textfx},
+                     {"TEXTFX_PLATFORM=headless", "TEXTFX_KEYS=Break"},
+                     false});
+    cases.push_back({prefix + "terminal, three keys", {textfx}, {"TEXTFX_PLATFORM=terminal"}, true});
+  }
   // The terminal's figure is its memory: its time is mostly the pauses
   // before each typed key.
   std::vector<std::vector<double>> samples(cases.size());
@@ -189,18 +249,22 @@ int main(int argc, char** argv) {
     }
   }
   printf("%d rounds\n\n", rounds);
-  printf("| run | median | x /bin/true | peak memory |\n|---|---|---|---|\n");
+  printf("| run | median | x /bin/true | peak memory | system calls |\n|---|---|---|---|---|\n");
   for (size_t i = 0; i < cases.size(); ++i) {
     std::vector<double> ratios;
     for (size_t r = 0; r < samples[i].size(); ++r) ratios.push_back(samples[i][r] / samples[0][r]);
     double peak = PeakMegabytes(cases[i]);
     char memory[32] = "no /usr/bin/time";
     if (peak >= 0) snprintf(memory, sizeof memory, "%.2f MB", peak);
-    if (cases[i].terminal)
-      printf("| %s | | | %s |\n", cases[i].name, memory);
-    else
-      printf("| %s | %.3f ms | %.2f | %s |\n", cases[i].name, Median(samples[i]), Median(ratios),
-             memory);
+    if (cases[i].terminal) {
+      printf("| %s | | | %s | |\n", cases[i].name.c_str(), memory);
+      continue;
+    }
+    long calls = CountSystemCalls(cases[i]);
+    char counted[32] = "not traceable here";
+    if (calls >= 0) snprintf(counted, sizeof counted, "%ld", calls);
+    printf("| %s | %.3f ms | %.2f | %s | %s |\n", cases[i].name.c_str(), Median(samples[i]), Median(ratios),
+           memory, counted);
   }
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "font.h"
 #include "render.h"
 #include "sample_page.h"
+#include "textfx/textfx.h"
 
 namespace {
 
@@ -120,6 +121,47 @@ BENCHMARK_CAPTURE(Line, CenteredItalic, [](FramePtr f, int16_t, int16_t y, Text 
   DrawCenteredItalic(f, y, t, c);
 });
 BENCHMARK_CAPTURE(Line, Mirrored, DrawMirrored);
+
+// The library's tfx_draw over the same walk, font, text and frame as Line,
+// clipped to the frame: the cost of the clip beside the demo's 16-bit path.
+void LibraryLine(benchmark::State& state, tfx_style style) {
+  int error;
+  tfx_font* font = tfx_font_load(MixedFont().data(), MixedFont().size(), &error);
+  if (!font) {
+    state.SkipWithError(tfx_error_text(error));
+    return;
+  }
+  std::vector<uint8_t> frame(kFrameBytes, 7);
+  const Text line = LongLine();
+  const char* text = reinterpret_cast<const char*>(line.bytes);
+  const int pen = style == TFX_QUAD || style == TFX_DOTTED_QUAD ? 26 : 18;
+  for (auto _ : state) {
+    tfx_draw(frame.data(), kFrameWidth, kFrameHeight, kFrameWidth, pen, 65, font, style, text,
+             line.length, 25);
+    benchmark::DoNotOptimize(frame.data());
+    benchmark::ClobberMemory();
+  }
+  tfx_font_free(font);
+}
+BENCHMARK_CAPTURE(LibraryLine, Quad, TFX_QUAD);
+BENCHMARK_CAPTURE(LibraryLine, DottedQuad, TFX_DOTTED_QUAD);
+BENCHMARK_CAPTURE(LibraryLine, Shadowed, TFX_SHADOWED);
+BENCHMARK_CAPTURE(LibraryLine, Flat, TFX_FLAT);
+BENCHMARK_CAPTURE(LibraryLine, Italic, TFX_ITALIC);
+BENCHMARK_CAPTURE(LibraryLine, Bold, TFX_BOLD);
+BENCHMARK_CAPTURE(LibraryLine, Mirrored, TFX_MIRRORED);
+
+void LibraryMeasure(benchmark::State& state) {
+  tfx_font* font = tfx_font_builtin("vga");
+  const Text line = LongLine();
+  for (auto _ : state) {
+    const tfx_box box = tfx_measure(font, TFX_ITALIC, reinterpret_cast<const char*>(line.bytes),
+                                    line.length);
+    benchmark::DoNotOptimize(box);
+  }
+  tfx_font_free(font);
+}
+BENCHMARK(LibraryMeasure);
 
 }  // namespace
 

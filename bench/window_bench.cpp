@@ -10,8 +10,10 @@
 //
 //   window_bench [rounds [program ...]]   (30 rounds of the textfx built here)
 //
-// Each program is a case as it chooses its renderer, and the first one once
-// more with SDL's OpenGL renderer forced (SDL_RENDER_DRIVER=opengl).
+// Each program is a case as it chooses its renderer, and the last one twice
+// more: with SDL's OpenGL renderer forced (SDL_RENDER_DRIVER=opengl), and
+// with an empty Compose table for X's input method (XCOMPOSEFILE=/dev/null),
+// which shows what reading the locale's table costs at SDL's start.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -258,9 +260,11 @@ int main(int argc, char** argv) {
   const std::vector<std::string> window = {"TEXTFX_PLATFORM=window"};
   std::vector<Case> cases = {{"bare Xlib map and fill", {self, "--bare-window"}, {}}};
   for (const std::string& program : programs) cases.push_back({program, {program}, window});
-  std::vector<std::string> opengl = window;
-  opengl.push_back("SDL_RENDER_DRIVER=opengl");
-  cases.push_back({programs[0] + ", SDL_RENDER_DRIVER=opengl", {programs[0]}, opengl});
+  for (const char* setting : {"SDL_RENDER_DRIVER=opengl", "XCOMPOSEFILE=/dev/null"}) {
+    std::vector<std::string> environment = window;
+    environment.push_back(setting);
+    cases.push_back({programs.back() + ", " + setting, {programs.back()}, environment});
+  }
 
   std::vector<std::vector<Times>> samples(cases.size());
   std::vector<size_t> order(cases.size());

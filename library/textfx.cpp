@@ -15,7 +15,10 @@
 
 namespace {
 
-// The text as glyphs of a loaded font, "\n" as a line break.
+// The text as glyphs of a loaded font, "\n" as a line break. kRowBytes is
+// the font's, known when compiled, or 0 for any: fonts up to 8 pixels wide,
+// the most common, then walk their rows without a loop over their bytes.
+template <int kRowBytes>
 struct TextGlyphs {
   const tfx_font* font;
   const uint8_t* at;
@@ -23,7 +26,7 @@ struct TextGlyphs {
   static constexpr bool kLineBreaks = true;
   intptr_t Width() const { return font->width; }
   intptr_t Height() const { return font->height; }
-  intptr_t RowBytes() const { return font->rowBytes; }
+  intptr_t RowBytes() const { return kRowBytes ? kRowBytes : font->rowBytes; }
   GlyphStep Next(GlyphRows* rows) {
     if (at == end) return GlyphStep::kEnd;
     if (*at == '\n') {
@@ -75,6 +78,53 @@ struct Picture {
   }
 };
 
+// Writes of one glyph row that all lie inside the picture: plain stores.
+struct InsideRow {
+  uint8_t* origin;
+  ptrdiff_t stride;
+  void Put(intptr_t columns, intptr_t rows, uint8_t value) const {
+    origin[columns + rows * stride] = value;
+  }
+};
+
+struct InsidePicture {
+  typedef ::Point Point;
+  uint8_t* pixels;
+  ptrdiff_t stride;
+  Point Right(Point p, intptr_t columns) const { return Point{p.x + columns, p.y}; }
+  Point Down(Point p, intptr_t rows) const { return Point{p.x, p.y + rows}; }
+  InsideRow RowAt(Point p) const { return InsideRow{pixels + p.y * stride + p.x, stride}; }
+};
+
+// Whether every write of the text, and every position the walk passes, lies
+// in width x height. The bounds are those of an envelope around the cells of
+// its lines, counting every byte as a character: the slant reaches H - 1
+// columns left of the pen, shadows and doubled rows one row below and one
+// column right of the cells.
+bool StaysInside(const tfx_font* font, tfx_style style, const uint8_t* text, size_t length,
+                 Point pen, int64_t width, int64_t height) {
+  int64_t lines = 1;
+  size_t longest = 0;
+  for (const uint8_t* line = text; line != text + length;) {
+    const uint8_t* end = static_cast<const uint8_t*>(memchr(line, '\n', text + length - line));
+    const size_t bytes = static_cast<size_t>((end ? end : text + length) - line);
+    if (bytes > longest) longest = bytes;
+    if (!end) break;
+    ++lines;
+    line = end + 1;
+  }
+  const bool quadruple = style == TFX_QUAD || style == TFX_DOTTED_QUAD;
+  const int64_t advance = quadruple ? 2 * font->width : font->width;
+  const int64_t lineHeight = quadruple ? 2 * font->height : font->height;
+  // A line of more bytes than the picture has columns cannot fit; the test
+  // also keeps the product below from overflowing.
+  if (longest > static_cast<size_t>(width)) return false;
+  const int64_t left = pen.x - (style == TFX_ITALIC ? font->height - 1 : 0);
+  const int64_t right = pen.x + advance * static_cast<int64_t>(longest) + 1;
+  const int64_t bottom = pen.y + lineHeight * lines + 1;
+  return left >= 0 && pen.y >= 0 && right <= width && bottom <= height;
+}
+
 // The pixels a walk would write: left and top inclusive, right and bottom
 // exclusive; left > right while there are none.
 struct Extent {
@@ -102,8 +152,8 @@ struct Measure {
   ExtentRow RowAt(Point p) const { return ExtentRow{extent, p}; }
 };
 
-template <class Target>
-void Walk(tfx_style style, TextGlyphs source, const Target& target, Point pen, uint8_t colour) {
+template <class Source, class Target>
+void WalkStyle(tfx_style style, Source source, const Target& target, Point pen, uint8_t colour) {
   switch (style) {
     case TFX_QUAD:
       WalkGlyphs<GlyphStyle::kQuad>(source, target, pen, colour);
@@ -127,6 +177,15 @@ void Walk(tfx_style style, TextGlyphs source, const Target& target, Point pen, u
       WalkGlyphs<GlyphStyle::kMirrored>(source, target, pen, colour);
       break;
   }
+}
+
+template <class Target>
+void Walk(tfx_style style, const tfx_font* font, const uint8_t* text, size_t length,
+          const Target& target, Point pen, uint8_t colour) {
+  if (font->rowBytes == 1)
+    WalkStyle(style, TextGlyphs<1>{font, text, text + length}, target, pen, colour);
+  else
+    WalkStyle(style, TextGlyphs<0>{font, text, text + length}, target, pen, colour);
 }
 
 int ClampToInt(int64_t value) {
@@ -199,7 +258,7 @@ tfx_box tfx_measure(const tfx_font* font, tfx_style style, const char* utf8, siz
   if (!font || !utf8) return box;
   Extent extent = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
   const uint8_t* text = reinterpret_cast<const uint8_t*>(utf8);
-  Walk(style, TextGlyphs{font, text, text + length}, Measure{&extent}, Point{0, 0}, 0);
+  Walk(style, font, text, length, Measure{&extent}, Point{0, 0}, 0);
   if (extent.left > extent.right) return box;
   box.x = ClampToInt(extent.left);
   box.y = ClampToInt(extent.top);
@@ -214,6 +273,9 @@ void tfx_draw(uint8_t* pixels, int width, int height, ptrdiff_t stride, int x, i
   if (!pixels || width <= 0 || height <= 0 || !font || !utf8) return;
   if ((stride < 0 ? -stride : stride) < width) return;
   const uint8_t* text = reinterpret_cast<const uint8_t*>(utf8);
-  Walk(style, TextGlyphs{font, text, text + length}, Picture{pixels, width, height, stride},
-       Point{x, y}, colour);
+  const Point pen{x, y};
+  if (StaysInside(font, style, text, length, pen, width, height))
+    Walk(style, font, text, length, InsidePicture{pixels, stride}, pen, colour);
+  else
+    Walk(style, font, text, length, Picture{pixels, width, height, stride}, pen, colour);
 }

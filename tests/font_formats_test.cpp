@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "font_data.h"
@@ -146,9 +146,8 @@ TEST(FontFormats, EveryBadFileHasItsCode) {
   const Bytes psf2 = Psf2(5, 8, 4, Text("A\xFF" "B\xFF" "C\xFF" "D\xFF"));
   const Bytes bdf = Sample("bdf-5x9.bdf"), pcf = Sample("pcf-msb-byte-msb-bit-pad4-unit1.pcf");
   ASSERT_FALSE(bdf.empty() || pcf.empty()) << "no samples in " << SamplePath("");
-  Bytes psf1Overflow = Psf1(2, 8, Psf1Table(256, {}));
-  const std::vector<uint16_t> longSequence(1, 0xFFFE);
-  std::vector<uint16_t> seventeen = longSequence;
+  const Bytes psf1 = Psf1(2, 8, Psf1Table(256, {}));
+  std::vector<uint16_t> seventeen = {0xFFFE};
   for (int i = 0; i < 17; ++i) seventeen.push_back(uint16_t(0x41 + i));
   const Failure failures[] = {
       {"empty", {}, TFX_ERROR_ARGUMENT},
@@ -162,8 +161,8 @@ TEST(FontFormats, EveryBadFileHasItsCode) {
       {"psf1 a byte short", Cut(Psf1(0, 16), 4 + 4095), TFX_ERROR_TRUNCATED},
       {"psf1 512 glyphs, 256 there", Cut(Psf1(1, 8), 4 + 256 * 8), TFX_ERROR_TRUNCATED},
       {"psf1 table flagged, absent", Psf1(2, 8), TFX_ERROR_TRUNCATED},
-      {"psf1 table without its last end", Cut(psf1Overflow, psf1Overflow.size() - 2), TFX_ERROR_TRUNCATED},
-      {"psf1 table odd byte at its end", Cut(psf1Overflow, psf1Overflow.size() - 1), TFX_ERROR_TRUNCATED},
+      {"psf1 table without its last end", Cut(psf1, psf1.size() - 2), TFX_ERROR_TRUNCATED},
+      {"psf1 table odd byte at its end", Cut(psf1, psf1.size() - 1), TFX_ERROR_TRUNCATED},
       {"psf1 sequence of 17", Psf1(2, 8, Psf1Table(256, {{0, seventeen}})), TFX_ERROR_MALFORMED},
       {"psf2 header cut", Cut(psf2, 31), TFX_ERROR_TRUNCATED},
       {"psf2 version 1", Patched32(psf2, 4, 1), TFX_ERROR_MALFORMED},
@@ -268,6 +267,16 @@ TEST(FontFormats, TablesAndPsfFontsAreLaidOut) {
   FontPtr font = Parse(vga, &error);
   ASSERT_NE(font, nullptr);
   EXPECT_EQ(std::memcmp(font->glyphs, vga.data() + 18, 4096), 0) << "the header is skipped";
+}
+
+TEST(FontFormats, XFontsWithoutARegistryTakeTheirNames) {
+  const Bytes bdf = Replaced(Replaced(Sample("bdf-16x16-latin1.bdf"), "CHARSET_REGISTRY", "X"), "CHARSET_ENCODING", "X");
+  int error = -1;
+  FontPtr font = Parse(bdf, &error);
+  ASSERT_NE(font, nullptr) << error;
+  EXPECT_EQ(MapOf(*font).size(), 19u) << "the name's iso8859-1 keeps codes to 255, U+FFFD not among them";
+  EXPECT_EQ(Parse(Replaced(bdf, "iso8859-1", "koi8-r"), &error), nullptr);
+  EXPECT_EQ(error, TFX_ERROR_ENCODING);
 }
 
 TEST(FontFormats, Psf2TablesKeepSequencesAndMaskPadding) {
@@ -496,18 +505,23 @@ bool HaveTool(const char* name) {
   return system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// The font's file through X's tools as `convert` says; empty on failure.
-Bytes Converted(const Bytes& pcf, const std::string& convert, const std::string& stem) {
-  const std::string folder = testing::TempDir();
-  const std::string in = folder + stem + ".pcf", bdf = folder + stem + ".bdf", out = folder + stem + "-x.pcf";
-  FILE* file = fopen(in.c_str(), "wb");
-  if (!file) return {};
-  fwrite(pcf.data(), 1, pcf.size(), file);
-  fclose(file);
-  std::string command = "pcf2bdf -o '" + bdf + "' '" + in + "'";
-  if (convert != "bdf") command += " && bdftopcf " + convert + " -o '" + out + "' '" + bdf + "'";
-  if (system(command.c_str()) != 0) return {};
-  return ReadFontFile(convert == "bdf" ? bdf : out);
+// The font's file through X's tools as `convert` says, in a folder of its
+// own that is removed after; empty on failure.
+Bytes Converted(const Bytes& pcf, const std::string& convert) {
+  std::string folder = testing::TempDir() + "textfx-fonts-XXXXXX";
+  if (!mkdtemp(&folder[0])) return {};
+  const std::string in = folder + "/in.pcf", bdf = folder + "/in.bdf", out = folder + "/out.pcf";
+  Bytes result;
+  if (FILE* file = fopen(in.c_str(), "wb")) {
+    const bool written = fwrite(pcf.data(), 1, pcf.size(), file) == pcf.size();
+    if (fclose(file) == 0 && written) {
+      std::string command = "pcf2bdf -o '" + bdf + "' '" + in + "'";
+      if (convert != "bdf") command += " && bdftopcf " + convert + " -o '" + out + "' '" + bdf + "'";
+      if (system(command.c_str()) == 0) result = ReadFontFile(convert == "bdf" ? bdf : out);
+    }
+  }
+  system(("rm -rf '" + folder + "'").c_str());
+  return result;
 }
 
 TEST_P(DebianFonts, ReadAsAnIndependentDecoderReadsThem) {
@@ -519,8 +533,7 @@ TEST_P(DebianFonts, ReadAsAnIndependentDecoderReadsThem) {
   if (d.convert) {
     for (const char* tool : {"pcf2bdf", "bdftopcf"})
       if (!HaveTool(tool)) GTEST_SKIP() << tool << " is missing: install pcf2bdf and xfonts-utils";
-    std::string stem = testing::UnitTest::GetInstance()->current_test_info()->name();
-    file = Converted(original, d.convert, stem.substr(stem.rfind('/') + 1));
+    file = Converted(original, d.convert);
     ASSERT_FALSE(file.empty()) << d.path << " through " << d.convert;
   }
   int error = -1;

@@ -275,24 +275,30 @@ TEST(Library, MeasuresTheBoxOfThePixelsDrawWrites) {
 }
 
 TEST(Library, ClipsToThePictureAndWritesNothingOutside) {
+  // Small pictures with pens all around and beyond them; one large enough
+  // for the whole text, with pens one pixel apart where it fits exactly,
+  // and so is drawn without the clip.
   struct Size {
     int width, height;
     ptrdiff_t stride;
+    int first, step;  // pens from first to 2 past the far edges
   };
-  const Size sizes[] = {{1, 1, 1}, {7, 5, 9}, {33, 20, 33}, {40, 3, -41}, {3, 50, 7}};
+  const Size sizes[] = {{1, 1, 1, -75, 4},   {7, 5, 9, -75, 4},  {33, 20, 33, -75, 4},
+                        {40, 3, -41, -75, 4}, {3, 50, 7, -75, 3}, {61, 70, -63, -2, 1}};
   const int fontSizes[][2] = {{8, 16}, {13, 6}, {32, 32}};
-  const std::string text = G1 G2 "\n" G3 G1 G2;
+  // A lights its top and bottom rows, B its left and right columns.
+  const std::string text = "AB\nCAB";
   const size_t kGuard = 64;
   for (const auto& fontSize : fontSizes) {
-    std::unique_ptr<TestFont> font = MakeTestFont(fontSize[0], fontSize[1], 4);
+    std::unique_ptr<TestFont> font = MakeTestFont(fontSize[0], fontSize[1], 128);
     for (tfx_style style : kStyles) {
       std::vector<uint8_t> whole;
       int wholeWidth, wholeHeight;
       DrawUnclipped(&font->font, style, text, &whole, &wholeWidth, &wholeHeight, 0x55, 77);
       for (const Size& size : sizes) {
         const size_t rowSpan = static_cast<size_t>(size.stride < 0 ? -size.stride : size.stride);
-        for (int penY = -70; penY <= size.height + 2; penY += 3) {
-          for (int penX = -75; penX <= size.width + 2; penX += 4) {
+        for (int penY = size.first; penY <= size.height + 2; penY += size.step) {
+          for (int penX = size.first; penX <= size.width + 2; penX += size.step) {
             std::vector<uint8_t> memory(2 * kGuard + rowSpan * size.height, 0x55);
             uint8_t* top = memory.data() + kGuard +
                            (size.stride < 0 ? rowSpan * (size.height - 1) : 0);

@@ -211,6 +211,69 @@ TEST(Heap, RefusesWhatTheCapacityCannotMeet) {
   SetHeapCapacity(640 * 1024);
 }
 
+// Blocks never overlap, whatever the order of allocations and releases:
+// each keeps the bytes written to it while others come and go, and the
+// bytes in use are the sum of the live blocks' sizes.
+TEST(Heap, BlocksKeepTheirBytesWhileOthersComeAndGo) {
+  ReleaseAllBlocks();
+  struct Live {
+    FarBytes block;
+    uint16_t size;
+    uint8_t fill;
+  };
+  std::vector<Live> live;
+  uint32_t seed = 1991;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  auto intact = [](const Live& l) {
+    for (uint16_t i = 0; i < l.size; ++i)
+      if (l.block[i] != l.fill) return false;
+    return true;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    if (live.size() < static_cast<size_t>(kMaxHeapBlocks) && next() % 3) {
+      uint16_t size = static_cast<uint16_t>(next() % 4 ? next() % 300 : 9000 + next() % 4000);
+      FarBytes block = HeapAllocateBlock(size);
+      if (!block) continue;  // a run cut into pieces may be too short
+      Live l = {block, size, static_cast<uint8_t>(step)};
+      memset(block, l.fill, size);
+      live.push_back(l);
+    } else if (!live.empty()) {
+      size_t i = next() % live.size();
+      ASSERT_TRUE(intact(live[i])) << "step " << step;
+      HeapReleaseBlock(live[i].block, live[i].size);
+      live.erase(live.begin() + static_cast<long>(i));
+    }
+  }
+  uint32_t sum = 0;
+  for (const Live& l : live) {
+    EXPECT_TRUE(intact(l));
+    sum += l.size;
+  }
+  EXPECT_EQ(HeapBytesInUse(), sum);
+  ReleaseAllBlocks();
+  for (int i = 0; i < kMaxHeapBlocks; ++i) ASSERT_NE(HeapAllocateBlock(10000), nullptr) << i;
+  EXPECT_EQ(HeapAllocateBlock(0), nullptr) << "more blocks alive than the heap keeps";
+  ReleaseAllBlocks();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The arena is the program's own, yet the sanitizer still sees each block's
+// bounds and its release.
+TEST(HeapDeathTest, AnAccessPastABlockOrAfterItsReleaseIsCaught) {
+  ReleaseAllBlocks();
+  volatile uint8_t* block = HeapAllocateBlock(100);
+  HeapAllocateBlock(100);
+  EXPECT_DEATH(block[100] = 1, "use-after-poison");
+  block[99] = 1;
+  HeapReleaseBlock(const_cast<FarBytes>(block), 100);
+  EXPECT_DEATH(block[0] = 1, "use-after-poison");
+  ReleaseAllBlocks();
+}
+#endif
+
 TEST(Codepage437, MapsBothWaysForShowingAndTyping) {
   EXPECT_EQ(kCodepage437[0x01], 0x263Au);  // ☺
   EXPECT_EQ(kCodepage437[0x82], 0xE9u);    // é

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,29 @@ TEST(HeadlessRun, MapsNoWindowLibraryAndLibpngOnlyForACapture) {
   run = RunTextfx(folder.path(), capturing);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(OnDemandLibrariesAmong(SharedObjects(run.err)), "libpng16.so.16 libz.so.1 ");
+}
+
+// The heap is the program's own memory: a whole headless run, the frame and
+// both fonts included, calls none of the C library's allocators. A capture
+// does, through libpng, which shows that the mark is made.
+TEST(HeadlessRun, CallsNoAllocatorOfTheCLibrary) {
+#ifndef TEXTFX_MALLOC_MARKER
+  GTEST_SKIP() << "the sanitizer builds keep their own allocator in front";
+#else
+  ScratchFolder folder;
+  folder.WriteDemoFiles();
+  std::string mark = folder.File("allocated");
+  Environment headless = {{"TEXTFX_PLATFORM", "headless"},
+                          {"TEXTFX_KEYS", "a b c"},
+                          {"LD_PRELOAD", TEXTFX_MALLOC_MARKER},
+                          {"TEXTFX_MALLOC_MARK", mark}};
+  ProcessResult run = RunTextfx(folder.path(), headless);
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_FALSE(std::filesystem::exists(mark)) << "the run called malloc or one of its kin";
+  headless.push_back({"TEXTFX_CAPTURE", folder.path()});
+  ASSERT_EQ(RunTextfx(folder.path(), headless).status, 0);
+  EXPECT_TRUE(std::filesystem::exists(mark)) << "the marker saw no call at all";
+#endif
 }
 
 TEST(Capture, WithoutAUsableLibpngIsRefusedBeforeAnythingIsDrawn) {

@@ -92,15 +92,19 @@ int tfx_font_height(const tfx_font* font);
 const char* tfx_error_text(int error);
 
 /* The tight box of every pixel tfx_draw would write for the same font, style
- * and text, relative to the pen, shadows and slant included. A text that
- * lights nothing gives width and height 0. */
+ * and text, relative to the pen, shadows and slant included, whatever the
+ * picture (x is negative where the slant reaches left of the pen). A text
+ * that lights nothing,
+ * a null font or text, or a value that is no tfx_style gives all four 0.
+ * Sizes beyond an int's range are cut to it. Reads no pixels. */
 tfx_box tfx_measure(const tfx_font* font, tfx_style style, const char* utf8, size_t length);
 
 /* Draws length bytes of UTF-8 text with the pen at (x, y) into pixels, a
  * picture of width x height bytes whose rows start stride bytes apart
- * (stride >= width; negative for a bottom-up picture, with pixels at the top
- * row). Writes only inside width x height, whatever x, y or the text; a null
- * buffer, a null font or a non-positive size draws nothing. */
+ * (|stride| >= width; negative for a bottom-up picture, with pixels at the
+ * top row). Writes only inside width x height, whatever x, y or the text, and
+ * reads no pixel. A null buffer, font or text, a non-positive size, a stride
+ * shorter than width or a value that is no tfx_style draws nothing. */
 void tfx_draw(uint8_t* pixels, int width, int height, ptrdiff_t stride, int x, int y,
               const tfx_font* font, tfx_style style, const char* utf8, size_t length,
               uint8_t colour);

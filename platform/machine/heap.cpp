@@ -1,12 +1,69 @@
 #include "heap.h"
 
-#include <stdlib.h>
+#include <string.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TEXTFX_POISON_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TEXTFX_POISON_HEAP 1
+#endif
+#endif
+
+#ifdef TEXTFX_POISON_HEAP
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
+const uint32_t kAlignment = 16;
+#ifdef TEXTFX_POISON_HEAP
+const uint32_t kGap = 16;
+#else
+const uint32_t kGap = 0;
+#endif
+// Room for the gaps too, so that a sanitized run is refused what a plain
+// one is.
+const uint32_t kArenaBytes = kDefaultHeapBytes + kMaxHeapBlocks * (kAlignment + kGap);
+
+struct Block {
+  uint32_t offset;  // from the arena's start
+  uint32_t span;    // the bytes it holds in the arena, gap included
+};
+
+alignas(kAlignment) uint8_t arena[kArenaBytes];
 uint32_t capacity = kDefaultHeapBytes;
 uint32_t inUse = 0;
-void* blocks[kMaxHeapBlocks];
+// The live blocks by offset, lowest first.
+Block blocks[kMaxHeapBlocks];
+int blockCount = 0;
+
+void Poison(uint32_t offset, uint32_t bytes) {
+#ifdef TEXTFX_POISON_HEAP
+  ASAN_POISON_MEMORY_REGION(arena + offset, bytes);
+#else
+  (void)offset;
+  (void)bytes;
+#endif
+}
+
+void Unpoison(uint32_t offset, uint32_t bytes) {
+#ifdef TEXTFX_POISON_HEAP
+  ASAN_UNPOISON_MEMORY_REGION(arena + offset, bytes);
+#else
+  (void)offset;
+  (void)bytes;
+#endif
+}
+
+// Everything is poisoned before the first block; nothing runs before main
+// here, so the first call does it.
+void PoisonArenaOnce() {
+  static bool poisoned = false;
+  if (poisoned) return;
+  Poison(0, kArenaBytes);
+  poisoned = true;
+}
 
 }  // namespace
 
@@ -14,31 +71,39 @@ void SetHeapCapacity(uint32_t bytes) { capacity = bytes; }
 uint32_t HeapBytesInUse() { return inUse; }
 
 FarBytes HeapAllocateBlock(uint16_t size) {
+  PoisonArenaOnce();
   if (inUse > capacity || size > capacity - inUse) return nullptr;
-  int slot = 0;
-  while (slot < kMaxHeapBlocks && blocks[slot]) ++slot;
-  if (slot == kMaxHeapBlocks) return nullptr;
-  void* block = malloc(size ? size : 1);
-  if (!block) return nullptr;
-  blocks[slot] = block;
+  if (blockCount == kMaxHeapBlocks) return nullptr;
+  // An empty block still takes a byte, so that it has an address of its own.
+  uint32_t span = ((size ? size : 1u) + kAlignment - 1) / kAlignment * kAlignment + kGap;
+  uint32_t start = 0;
+  int place = 0;
+  while (place < blockCount && blocks[place].offset - start < span) {
+    start = blocks[place].offset + blocks[place].span;
+    ++place;
+  }
+  if (place == blockCount && kArenaBytes - start < span) return nullptr;
+  memmove(&blocks[place + 1], &blocks[place], static_cast<size_t>(blockCount - place) * sizeof(Block));
+  blocks[place] = Block{start, span};
+  ++blockCount;
   inUse += size;
-  return static_cast<FarBytes>(block);
+  Unpoison(start, size);
+  return arena + start;
 }
 
 void HeapReleaseBlock(FarBytes block, uint16_t size) {
-  for (void*& slot : blocks) {
-    if (slot != block) continue;
-    free(slot);
-    slot = nullptr;
+  for (int i = 0; i < blockCount; ++i) {
+    if (arena + blocks[i].offset != block) continue;
+    Poison(blocks[i].offset, blocks[i].span);
+    memmove(&blocks[i], &blocks[i + 1], static_cast<size_t>(blockCount - i - 1) * sizeof(Block));
+    --blockCount;
     inUse -= size;
     return;
   }
 }
 
 void ReleaseAllBlocks() {
-  for (void*& slot : blocks) {
-    free(slot);
-    slot = nullptr;
-  }
+  Poison(0, kArenaBytes);
+  blockCount = 0;
   inUse = 0;
 }

@@ -62,6 +62,19 @@ bool Interrupted() {
   return true;
 }
 
+uint32_t LengthOf(const struct stat& info) {
+  return info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(info.st_size);
+}
+
+// The length of the file opened last, which the open had to ask the system
+// for anyway: the loaders ask for it next, and need no second call. Dropped
+// when that file closes.
+struct KnownLength {
+  int file = -1;
+  uint32_t length = 0;
+};
+KnownLength lastOpened;
+
 }  // namespace
 
 const char* LastSystemError() { return strerror(lastError); }
@@ -90,14 +103,19 @@ uint8_t PosixOpenFile(const char* name, FileHandle* handle) {
     close(fd);
     return DosCode(EISDIR, false);
   }
+  lastOpened = KnownLength{fd, LengthOf(info)};
   *handle = fd;
   return 0;
 }
 
 uint8_t PosixFileLength(FileHandle handle, uint32_t* length) {
+  if (handle == lastOpened.file) {
+    *length = lastOpened.length;
+    return 0;
+  }
   struct stat info;
   if (fstat(handle, &info) != 0) return DosCode(errno, false);
-  *length = info.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(info.st_size);
+  *length = LengthOf(info);
   return 0;
 }
 
@@ -118,6 +136,7 @@ uint8_t PosixReadFile(FileHandle handle, FarBytes destination, uint16_t count, u
 }
 
 uint8_t PosixCloseFile(FileHandle handle) {
+  if (handle == lastOpened.file) lastOpened = KnownLength{};
   // The descriptor is gone even when a signal cut the close short.
   if (close(handle) != 0 && !Interrupted()) return DosCode(errno, false);
   return 0;
@@ -138,6 +157,8 @@ bool WriteAll(int fd, const void* bytes, size_t count) {
   return true;
 }
 
+namespace {
+
 // Standard output may be a pipe whose reader has gone: the write then fails
 // (EPIPE) instead of killing the process with SIGPIPE, and the reason on
 // stderr and the status still tell what happened.
@@ -146,6 +167,13 @@ void StandardWriteReport(const char* line, const char* reason) {
   WriteAll(STDOUT_FILENO, line, strlen(line));
   SayOnStderr("textfx: %s\n", reason);
 }
+
+void StandardExit(uint8_t status) {
+  fflush(nullptr);
+  _exit(status);
+}
+
+}  // namespace
 
 // SIGPIPE is ignored only for the write: a SIGPIPE sent by kill still ends
 // the run as it ends any program.
@@ -164,11 +192,6 @@ void SayOnStderr(const char* format, ...) {
   sigaction(SIGPIPE, &ignore, &previous);
   WriteAll(STDERR_FILENO, message, count);
   sigaction(SIGPIPE, &previous, nullptr);
-}
-
-void StandardExit(uint8_t status) {
-  fflush(nullptr);
-  _exit(status);
 }
 
 void SleepBriefly() {

@@ -19,8 +19,10 @@ export const kSkip = 77;
 export const kPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; " +
     "img-src 'self' data: blob:; connect-src 'self' blob:; worker-src 'self' blob:";
 
-// Everything the pages load but the demo's data files.
+// Everything the demo's page and the playground load but the demo's data
+// files.
 export const kPageFiles = ['index.html', 'page.css', 'textfx.js', 'textfx.wasm'];
+export const kPlaygroundFiles = ['playground.html', 'playground.css', 'playground.js', 'playground.wasm'];
 
 export function skip(reason) {
   console.log(`skipped: ${reason}`);
@@ -45,7 +47,7 @@ export const webDir = process.env.TEXTFX_WEB_DIR;
 // Skips unless the browser, Playwright and the named files of the web
 // build are all there; returns Playwright's chromium.
 export function requireBrowser(files) {
-  if (!webDir) skip('TEXTFX_WEB_DIR must be set');
+  if (files.length && !webDir) skip('TEXTFX_WEB_DIR must be set');
   for (const name of files) {
     if (!fs.existsSync(path.join(webDir, name)))
       skip(`no web build (${path.join(webDir, name)} is missing; emscripten not installed?)`);
@@ -97,6 +99,14 @@ export function startServer(root) {
 export async function launchBrowser(chromium, chromiumPath) {
   const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
   return chromium.launch({ executablePath: chromiumPath, headless: true, args });
+}
+
+// Scans the page with axe-core, its default rules and the best practices
+// among them; returns the violations, each as its rule and the places.
+export async function accessibilityViolations(page) {
+  const { default: AxeBuilder } = await import('@axe-core/playwright');
+  const results = await new AxeBuilder({ page }).analyze();
+  return results.violations.map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`);
 }
 
 // A new page in a context of its own (options as browser.newContext's),

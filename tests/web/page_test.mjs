@@ -292,7 +292,9 @@ const groups = {
         assert.ok(view.width >= viewport.width - 1 || view.height >= view.stage.height - 1, `${where}: fills`);
         assert.ok(view.stage.bottom <= view.bar.top + 0.5, `${where}: the controls under the picture`);
         if (viewport.width >= 1000) assert.ok(view.bar.height <= 0.15 * viewport.height, `${where}: ${view.bar.height}`);
-        assert.deepEqual(view.page, [viewport.width, viewport.height], `${where}: no scrolling`);
+        // A window too low for the controls' lines scrolls down to them.
+        if (viewport.height >= 300) assert.deepEqual(view.page, [viewport.width, viewport.height], `${where}: no scrolling`);
+        else assert.equal(view.page[0], viewport.width, `${where}: no scrolling sideways`);
         assert.deepEqual(view.pixels, [Math.round(view.width * view.ratio), Math.round(view.height * view.ratio)]);
       }
       await page.close();

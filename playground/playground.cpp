@@ -1,0 +1,168 @@
+// The playground's program: textfx-render's picture making (command/
+// compose.h) and the library, behind a few calls for the page's script,
+// which keeps nothing but the settings it reads from its controls. Every
+// picture, PNG file and terminal text is made here, by the same code as the
+// command's, so the page's bytes are the command's.
+//
+// One picture at a time: each Render call replaces the last one's memory.
+// Pointers handed to the page stay good until the next call that makes or
+// loads something. There is no main: the page starts with
+// PlaygroundSetPalette(null) and a font.
+
+#include <emscripten.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "compose.h"
+#include "dac.h"
+#include "default_palette.h"
+#include "textfx/textfx.h"
+
+namespace {
+
+// What the page asks for with each picture.
+enum Output : uint8_t { kPicture, kPng, kAnsi };
+
+struct PlaygroundState {
+  tfx_font* font;
+  bool ownPalette;
+  uint8_t palette[768];   // 8-bit red, green, blue: the one in effect
+  uint8_t* backdrop;      // 64000 indices, or null
+  void* workspace;        // the last picture's
+  void* output;           // the last PNG, terminal text or RGBA picture
+  uint32_t width, height; // the last picture's, after scaling
+};
+PlaygroundState playground;
+
+void Release(void*& block) {
+  free(block);
+  block = nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Makes "vga" or "broadway" current. False when there is no such font or no
+// memory, and the font before stays.
+EMSCRIPTEN_KEEPALIVE bool PlaygroundUseBuiltinFont(const char* name) {
+  tfx_font* font = tfx_font_builtin(name);
+  if (!font) return false;
+  tfx_font_free(playground.font);
+  playground.font = font;
+  return true;
+}
+
+// Makes the font file of size bytes current (the page has gunzipped it).
+// Returns 0, or the library's error code, and the font before stays.
+EMSCRIPTEN_KEEPALIVE int PlaygroundLoadFont(const uint8_t* bytes, size_t size) {
+  int error = TFX_OK;
+  tfx_font* font = tfx_font_load(bytes, size, &error);
+  if (!font) return error;
+  tfx_font_free(playground.font);
+  playground.font = font;
+  return TFX_OK;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* PlaygroundErrorText(int error) { return tfx_error_text(error); }
+
+// The colours: a palette file's first 768 bytes of 6-bit red, green and
+// blue, as textfx-render --palette reads them, or the PC's own table for a
+// null one. False, keeping the palette before, for a file shorter than that.
+EMSCRIPTEN_KEEPALIVE bool PlaygroundSetPalette(const uint8_t* bytes, size_t size) {
+  if (bytes && size < 768) return false;
+  uint8_t table[768];
+  if (!bytes) LoadDefaultColourTable(table);
+  for (int i = 0; i < 768; ++i) playground.palette[i] = WidenDacComponent(bytes ? bytes[i] : table[i]);
+  playground.ownPalette = bytes != nullptr;
+  return true;
+}
+
+// The palette in effect, 768 bytes of 8-bit red, green and blue.
+EMSCRIPTEN_KEEPALIVE const uint8_t* PlaygroundColours() { return playground.palette; }
+
+// The backdrop under the text: 64000 indices, a 320x200 picture as the
+// demo's tex.scr, copied; null for none. False when memory runs out or the
+// file is short, and there is then no backdrop.
+EMSCRIPTEN_KEEPALIVE bool PlaygroundSetBackdrop(const uint8_t* bytes, size_t size) {
+  free(playground.backdrop);
+  playground.backdrop = nullptr;
+  if (!bytes) return true;
+  if (size < 64000 || !(playground.backdrop = static_cast<uint8_t*>(malloc(64000)))) return false;
+  memcpy(playground.backdrop, bytes, 64000);
+  return true;
+}
+
+// The name and the sample page's colour of style n (0-9), null past them.
+EMSCRIPTEN_KEEPALIVE const char* PlaygroundStyleName(int n) {
+  return n >= 0 && n < 10 ? kStyleNames[n].name : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE int PlaygroundStyleColour(int n) { return kStyleNames[n].colour; }
+EMSCRIPTEN_KEEPALIVE bool PlaygroundStyleCentred(int n) { return kStyleNames[n].centred; }
+
+// Makes length bytes of UTF-8 text in style n (0-9) with the current font,
+// palette and backdrop, as textfx-render would with the same options and no
+// wrapping or margin: background -1 transparent, 0-255 an index, 256 the
+// backdrop; align an Align; scale 1-8. output: kPicture for RGBA pixels
+// (alpha 0 where transparent) of PlaygroundWidth() x PlaygroundHeight(),
+// kPng for the PNG file, kAnsi for the 24-bit terminal text. Returns the
+// output, with its length in *size, or null (no font, too large a picture,
+// no memory).
+EMSCRIPTEN_KEEPALIVE const uint8_t* PlaygroundRender(const char* text, size_t length, int n, int colour,
+                                                     int align, int scale, int background, int output,
+                                                     size_t* size) {
+  Release(playground.workspace);
+  Release(playground.output);
+  if (!playground.font || n < 0 || n >= 10) return nullptr;
+  RenderSettings settings = {};
+  settings.font = playground.font;
+  settings.style = kStyleNames[n].style;
+  settings.colour = static_cast<uint8_t>(colour);
+  settings.align = static_cast<uint8_t>(align);
+  settings.scale = static_cast<uint32_t>(scale);
+  settings.background = background == 256 ? -1 : background;
+  if (background == 256 && playground.backdrop) {
+    settings.backdrop = playground.backdrop;
+    settings.backdropWidth = 320;
+    settings.backdropHeight = 200;
+  }
+  settings.palette = playground.ownPalette ? playground.palette : nullptr;
+  RenderPlan plan;
+  if (PlanRender(&settings, text, length, &plan) != kRenderOk) return nullptr;
+  playground.width = plan.width;
+  playground.height = plan.height;
+  size_t capacity = output == kPng    ? plan.pngMostBytes
+                    : output == kAnsi ? plan.ansiMostBytes
+                                      : size_t{plan.width} * plan.height * 4;
+  playground.workspace = malloc(plan.workspaceBytes);
+  playground.output = malloc(capacity);
+  if (!playground.workspace || !playground.output) return nullptr;
+  uint8_t* out = static_cast<uint8_t*>(playground.output);
+  if (output == kPng) {
+    *size = RenderPng(&settings, text, length, playground.workspace, out, capacity);
+  } else if (output == kAnsi) {
+    *size = RenderAnsi(&settings, text, length, kAnsiTruecolour, playground.workspace, reinterpret_cast<char*>(out),
+                       capacity);
+  } else {
+    IndexedCanvas picture;
+    if (!ComposePicture(&settings, text, length, playground.workspace, &picture)) return nullptr;
+    for (uint32_t y = 0; y < picture.height; ++y) {
+      const uint8_t* row = picture.pixels + y * picture.stride;
+      for (uint32_t x = 0; x < picture.width; ++x, out += 4) {
+        const uint8_t* rgb = picture.rgb + 3 * row[x];
+        out[0] = rgb[0];
+        out[1] = rgb[1];
+        out[2] = rgb[2];
+        out[3] = row[x] == picture.transparent ? 0 : 0xFF;
+      }
+    }
+    *size = capacity;
+  }
+  return *size ? static_cast<uint8_t*>(playground.output) : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE uint32_t PlaygroundWidth() { return playground.width; }
+EMSCRIPTEN_KEEPALIVE uint32_t PlaygroundHeight() { return playground.height; }
+
+}  // extern "C"

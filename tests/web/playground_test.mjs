@@ -1,0 +1,312 @@
+// The playground in Chromium, against the native textfx-render: for a
+// table of settings the page's picture, its Download PNG bytes and its
+// Copy as text equal the command's output with the same options; links
+// carry the settings; a Debian console font works as a dropped file; the
+// page asks for nothing but its own files; and axe-core finds nothing on
+// either page.
+//
+//   node playground_test.mjs GROUP   (pictures, links or access)
+//
+// Environment: TEXTFX_RENDER the native textfx-render, TEXTFX_WEB_DIR the
+// web build's folder, TEXTFX_ASSETS our data files, CHROMIUM the browser.
+
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { decodeIndexedPng } from './png.mjs';
+import { accessibilityViolations, kPageFiles, kPlaygroundFiles, launchBrowser, makeServedRoot, newPage,
+         requireBrowser, skip, startServer } from './harness.mjs';
+
+const group = process.argv[2];
+const render = process.env.TEXTFX_RENDER;
+const assets = process.env.TEXTFX_ASSETS;
+if (!render || !assets) skip('TEXTFX_RENDER and TEXTFX_ASSETS must be set');
+const { chromium, chromiumPath } = requireBrowser(kPlaygroundFiles);
+
+const kDataFiles = ['tex.scr', 'tex.pal', 'font.vga', 'broadway.fnt'];
+const root = makeServedRoot([...kPageFiles, ...kPlaygroundFiles, ...kDataFiles]);
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'textfx-playground-'));
+
+// Debian's console fonts (console-setup-linux), given to the page as files.
+const kConsoleFonts = '/usr/share/consolefonts';
+const consoleFont = (name) => path.join(kConsoleFonts, name);
+
+let server;
+let origin;
+let browser;
+
+before(async () => {
+  server = await startServer(root);
+  origin = server.origin;
+  browser = await launchBrowser(chromium, chromiumPath);
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.close();
+  fs.rmSync(root, { recursive: true, force: true });
+  fs.rmSync(scratch, { recursive: true, force: true });
+});
+
+const kDesktop = { viewport: { width: 1280, height: 800 }, acceptDownloads: true };
+const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+                 acceptDownloads: true };
+
+// A case's settings as the page's hash, and as textfx-render's options.
+function hashOf(c) {
+  const settings = new URLSearchParams({ text: c.text, style: c.style, colour: c.colour, scale: c.scale,
+                                         align: c.align, background: c.background ?? 'none' });
+  if (c.palette) settings.set('palette', c.palette);
+  if (c.font && !c.file) settings.set('font', c.font);
+  return `#${settings}`;
+}
+
+function optionsOf(c) {
+  const options = ['-s', c.style, '-f', c.file || c.font || 'vga', '-c', String(c.colour), '--scale', String(c.scale),
+                   '--align', c.align];
+  if (c.palette === 'tex') options.push('--palette', path.join(assets, 'tex.pal'));
+  if (c.background === 'backdrop') options.push('--backdrop', path.join(assets, 'tex.scr'));
+  else if (c.background !== undefined && c.background !== 'none') options.push('--background', String(c.background));
+  return options;
+}
+
+function runRender(c, encoding) {
+  const output = path.join(scratch, `out-${process.hrtime.bigint()}`);
+  const result = spawnSync(render, [...optionsOf(c), '-E', encoding, '-o', output, c.text]);
+  assert.equal(result.status, 0, `textfx-render ${optionsOf(c).join(' ')}: ${result.stderr}`);
+  return fs.readFileSync(output);
+}
+
+async function renders(page) {
+  return Number(await page.evaluate(() => document.body.dataset.renders || 0));
+}
+
+// The playground at the case's settings, its font file given where the
+// case has one; resolves once the picture is drawn with all of them.
+async function openPlayground(c, options = kDesktop) {
+  const page = await newPage(browser, options);
+  await page.goto(`${origin}/playground.html${hashOf(c)}`);
+  await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
+  if (c.file) {
+    const before = await renders(page);
+    await page.setInputFiles('#font-file', c.file);
+    await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, before);
+  }
+  return page;
+}
+
+async function downloadPng(page) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  assert.equal(download.suggestedFilename(), 'textfx.png');
+  return fs.readFileSync(await download.path());
+}
+
+// The canvas's pixels, as RGB and alpha.
+async function canvasPicture(page) {
+  const encoded = await page.evaluate(() => {
+    const shown = document.getElementById('picture');
+    const canvas = document.createElement('canvas');
+    canvas.width = shown.width;
+    canvas.height = shown.height;
+    const context = canvas.getContext('2d', { willReadFrequently: true });
+    context.drawImage(shown, 0, 0);
+    const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; ++i) text += String.fromCharCode(data[i]);
+    return { width: canvas.width, height: canvas.height, rgba: btoa(text) };
+  });
+  return { width: encoded.width, height: encoded.height, rgba: Buffer.from(encoded.rgba, 'base64') };
+}
+
+function assertSamePicture(actual, expected, what) {
+  assert.deepEqual([actual.width, actual.height], [expected.width, expected.height], `${what}: size`);
+  let differing = 0, first = -1;
+  for (let i = 0; i < expected.width * expected.height; ++i) {
+    const alpha = actual.rgba[4 * i + 3];
+    const same = alpha === expected.alpha[i] &&
+        (alpha === 0 || [0, 1, 2].every((k) => actual.rgba[4 * i + k] === expected.rgb[3 * i + k]));
+    if (!same) {
+      if (first < 0) first = i;
+      ++differing;
+    }
+  }
+  if (differing) {
+    assert.fail(`${what}: ${differing} pixels differ, the first at (${first % expected.width}, ` +
+                `${Math.floor(first / expected.width)})`);
+  }
+}
+
+// Each row: the page's settings, as a link gives them, and a font file
+// where the case has one. Together they take every style, both built-in
+// fonts, Debian PSF fonts, text outside ASCII and codepage 437, each kind
+// of palette and background, every alignment and scales 1 to 8.
+const kCases = [
+  { name: 'shadowed, vga, scale 1', text: 'Hola', style: 'shadowed', colour: 24, scale: 1, align: 'left' },
+  { name: 'quad, broadway, two lines centred', text: 'Dos\nlíneas', style: 'quad', font: 'broadway', colour: 22,
+    scale: 2, align: 'centre' },
+  { name: 'dotted at scale 3 on an index', text: '¡Olé!', style: 'dotted', colour: 23, scale: 3, align: 'left',
+    background: 7 },
+  { name: 'italic over the backdrop with tex.pal', text: 'Bienvenido', style: 'italic', colour: 25, scale: 2,
+    align: 'left', palette: 'tex', background: 'backdrop' },
+  { name: 'centred', text: 'año\nniño', style: 'centred', colour: 26, scale: 1, align: 'centre' },
+  { name: 'centred-italic, right', text: 'a\nbcd', style: 'centred-italic', colour: 27, scale: 4, align: 'right' },
+  { name: 'bold, broadway, tex.pal', text: 'Grüße', style: 'bold', font: 'broadway', colour: 28, scale: 2,
+    align: 'left', palette: 'tex' },
+  { name: 'bold-centred at scale 8', text: 'Ñ', style: 'bold-centred', colour: 29, scale: 8, align: 'centre' },
+  { name: 'flat in another colour', text: 'flat 1+1=2', style: 'flat', colour: 200, scale: 2, align: 'left' },
+  { name: 'mirrored, text the font lacks', text: 'Ωμέγα ☃ 𝄞', style: 'mirrored', colour: 104, scale: 2, align: 'left' },
+  { name: 'Uni2-Fixed16 from Debian, Cyrillic and Greek', text: 'Привет, Ωμέγα', style: 'shadowed', colour: 40,
+    scale: 2, align: 'left', file: consoleFont('Uni2-Fixed16.psf.gz') },
+  { name: 'Uni3-Terminus20x10 from Debian, quad on the backdrop', text: 'Terminus ½', style: 'quad', colour: 60,
+    scale: 1, align: 'left', background: 'backdrop', file: consoleFont('Uni3-Terminus20x10.psf.gz') },
+];
+
+const groups = {
+  pictures() {
+    for (const c of kCases) {
+      test(`${c.name}: the picture and the PNG are textfx-render's`, async (t) => {
+        if (c.file && !fs.existsSync(c.file)) return t.skip(`no ${c.file} (console-setup-linux)`);
+        const page = await openPlayground(c);
+        const expected = runRender(c, 'png');
+        assert.ok((await downloadPng(page)).equals(expected), 'the downloaded bytes');
+        assertSamePicture(await canvasPicture(page), decodeIndexedPng(expected), 'the canvas');
+        assert.deepEqual(page.problems, []);
+        await page.close();
+      });
+    }
+
+    test('Copy as text gives textfx-render -E ansi', async () => {
+      for (const c of [kCases[3], kCases[9]]) {
+        const page = await openPlayground(c);
+        await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+        await page.click('#copy');
+        await page.waitForFunction(() => /Copied/.test(document.getElementById('status').textContent));
+        const copied = await page.evaluate(() => navigator.clipboard.readText());
+        assert.equal(copied, runRender(c, 'ansi').toString('utf8'), c.name);
+        await page.close();
+      }
+    });
+
+    test('a font file dropped on the page, gzip\'d, and one that is no font', async (t) => {
+      const file = consoleFont('Lat15-Fixed16.psf.gz');
+      if (!fs.existsSync(file)) return t.skip(`no ${file}`);
+      const c = { text: 'Café', style: 'shadowed', colour: 24, scale: 2, align: 'left', file };
+      const page = await openPlayground({ ...c, file: undefined });
+      const drop = async (name, bytes) => {
+        const before = await renders(page);
+        const transfer = await page.evaluateHandle(({ name, bytes }) => {
+          const data = new DataTransfer();
+          data.items.add(new File([new Uint8Array(bytes)], name));
+          return data;
+        }, { name, bytes: Array.from(bytes) });
+        await page.dispatchEvent('#frame', 'drop', { dataTransfer: transfer });
+        await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, before);
+      };
+      await drop(path.basename(file), fs.readFileSync(file));
+      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')));
+      assert.match(await page.getAttribute('#picture', 'aria-label'), /"Café" in the shadowed style, font Lat15-Fixed16\.psf\.gz/);
+      await drop('notes.txt', Buffer.from('not a font at all'));
+      assert.match(await page.textContent('#status'), /^notes\.txt: .+; the font stays as it was\.$/);
+      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'the font before stays');
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+  },
+
+  links() {
+    test('settings made with the controls travel in the link', async () => {
+      const page = await newPage(browser, kPhone);
+      await page.goto(`${origin}/playground.html`);
+      await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
+      await page.fill('#text', 'Enlace\ncompartido');
+      await page.selectOption('#style', { label: 'mirrored' });
+      await page.check('input[value=broadway]');
+      await page.tap('#swatches button:nth-child(43)');
+      await page.selectOption('#palette', 'tex');
+      await page.selectOption('#background', 'backdrop');
+      await page.fill('#scale', '3');
+      await page.selectOption('#align', '2');
+      await page.waitForFunction(() => /background=backdrop/.test(location.hash) && /palette=tex/.test(location.hash));
+      const url = page.url();
+      const bytes = await downloadPng(page);
+      const other = await newPage(browser, kDesktop);
+      await other.goto(url);
+      await other.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
+      assert.ok((await downloadPng(other)).equals(bytes), `the same picture from ${url}`);
+      const c = { text: 'Enlace\ncompartido', style: 'mirrored', font: 'broadway', colour: 42, scale: 3,
+                  align: 'right', palette: 'tex', background: 'backdrop' };
+      assert.ok(bytes.equals(runRender(c, 'png')), 'as textfx-render makes it');
+      assert.equal(await other.getAttribute('#link', 'href'), new URL(url).hash);
+      await page.close();
+      await other.close();
+    });
+
+    test('a file font stays out of the link, which says vga', async (t) => {
+      const file = consoleFont('Uni2-Fixed16.psf.gz');
+      if (!fs.existsSync(file)) return t.skip(`no ${file}`);
+      const page = await openPlayground({ ...kCases[0], file });
+      const hash = new URLSearchParams(new URL(page.url()).hash.slice(1));
+      assert.equal(hash.get('font'), null);
+      assert.match(await page.textContent('.note'), /A font or palette from a file stays here/);
+      await page.close();
+    });
+
+    test('the playground asks for nothing but its own files', async () => {
+      const page = await openPlayground(kCases[3]);
+      await page.click('#download');
+      const own = [...kPlaygroundFiles, 'tex.pal', 'tex.scr'].map((name) => `${origin}/${name}`);
+      const foreign = page.requests.filter((url) => !own.includes(url.replace(/#.*$/, '')) && !url.startsWith('blob:'));
+      assert.deepEqual(foreign, []);
+      await page.close();
+    });
+  },
+
+  access() {
+    for (const [name, options] of [['desktop', kDesktop], ['phone', kPhone]]) {
+      test(`${name}: axe-core finds nothing on either page`, async () => {
+        for (const address of ['/index.html', '/playground.html']) {
+          const page = await newPage(browser, options);
+          await page.goto(`${origin}${address}`);
+          await page.waitForFunction(() => document.body.dataset.screens || document.body.dataset.renders);
+          assert.deepEqual(await accessibilityViolations(page), [], address);
+          assert.deepEqual(page.problems, [], address);
+          await page.close();
+        }
+      });
+    }
+
+    test('the demo and the playground link to each other', async () => {
+      const page = await newPage(browser, kDesktop);
+      await page.goto(`${origin}/index.html`);
+      await Promise.all([page.waitForURL('**/playground.html'), page.click('a[href="playground.html"]')]);
+      await Promise.all([page.waitForURL('**/index.html'), page.click('a[href="index.html"]')]);
+      await page.close();
+    });
+
+    test('keyboard alone: Tab to the text, type, pick a colour with the arrows', async () => {
+      const page = await newPage(browser, kDesktop);
+      await page.goto(`${origin}/playground.html`);
+      await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
+      await page.focus('#text');
+      await page.keyboard.press('Control+a');
+      await page.keyboard.type('Teclado');
+      await page.focus('#swatches button[tabindex="0"]');
+      await page.keyboard.press('ArrowRight');
+      await page.keyboard.press('ArrowDown');
+      const hash = new URLSearchParams(new URL(page.url()).hash.slice(1));
+      assert.equal(hash.get('text'), 'Teclado');
+      assert.equal(hash.get('colour'), String(24 + 1 + 16));
+      assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Colour 41');
+      await page.close();
+    });
+  },
+};
+
+if (!groups[group]) {
+  console.error(`usage: node playground_test.mjs ${Object.keys(groups).join('|')}`);
+  process.exit(2);
+}
+groups[group]();
