@@ -83,12 +83,13 @@ TEST_P(CompleteRun, ShowsTheThreeScreensExactlyAndLeavesTheSmiley) {
   options.readLeftover = true;
   if (*GetParam()) options.environment.push_back({"TEXTFX_TERMINAL_GRAPHICS", GetParam()});
   PaneRun run(options);
-  const CellGrid full = {320, 100};
-  ExpectScreenShown(run, 1, full);
+  // 4:3 on cells twice as tall as wide (tmux tells no pixel size).
+  const CellGrid grid = {267, 100};
+  ExpectScreenShown(run, 1, grid);
   run.Key("a");
-  ExpectScreenShown(run, 2, full);
+  ExpectScreenShown(run, 2, grid);
   run.Key("b");
-  ExpectScreenShown(run, 3, full);
+  ExpectScreenShown(run, 3, grid);
   run.Key("c");
   EXPECT_EQ(run.WaitForStatus(), 0);
   std::string screen = run.PlainCapture();
