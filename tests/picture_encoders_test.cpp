@@ -2,6 +2,7 @@
 // they are scaled to, and the buffer they share.
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 #include <stdio.h>
 #include <string.h>
@@ -222,9 +223,9 @@ Frame NoiseFrame() {
   return noise;
 }
 
-// Kitty: APC chunks of base64 of the deflated picture, the first with the
+// Kitty: APC chunks of base64 of the picture's file, the first with the
 // image's keys.
-std::vector<uint8_t> KittyPicture(const std::string& text, std::string* firstKeys) {
+std::vector<uint8_t> KittyPayload(const std::string& text, std::string* firstKeys) {
   const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::vector<uint8_t> deflated;
   size_t at = 0;
@@ -262,28 +263,35 @@ std::vector<uint8_t> KittyPicture(const std::string& text, std::string* firstKey
     at = end;
   }
   EXPECT_TRUE(last);
-  std::vector<uint8_t> rgb(320 * 200 * 3 + 1);
-  uLongf length = rgb.size();
-  EXPECT_EQ(uncompress(rgb.data(), &length, deflated.data(), deflated.size()), Z_OK);
-  rgb.resize(length);
-  return rgb;
+  return deflated;
 }
 
-TEST(Kitty, SendsTheTrueColourPictureDeflated) {
-  // The fixture's pattern, and noise that deflates poorly and needs many
-  // chunks.
-  for (const Frame& frame : {DemoFrame(), NoiseFrame()}) {
+TEST(Kitty, SendsThePictureAsAnIndexedPngThatLibpngReadsBackExactly) {
+  // The fixture's pattern (128 colours), noise that deflates poorly, needs
+  // many chunks and uses all 256 entries, and a picture of entry 0 alone.
+  for (const Frame& frame : {DemoFrame(), NoiseFrame(), UniformFrame(0)}) {
     std::string text = Encoded([&](const FrameOutput& out) {
       EncodeKitty(frame.pixels.data(), frame.colourTable.data(), CellGrid{160, 50}, Zlib(), out);
     });
     std::string keys;
-    std::vector<uint8_t> rgb = KittyPicture(text, &keys);
-    EXPECT_EQ(keys.substr(0, keys.rfind(',')), "a=T,f=24,o=z,s=320,v=200,i=1,p=1,q=2,C=1,c=160,r=50");
+    std::vector<uint8_t> png = KittyPayload(text, &keys);
+    EXPECT_EQ(keys.substr(0, keys.rfind(',')), "a=T,f=100,i=1,p=1,q=2,C=1,c=160,r=50");
+    EXPECT_LE(png.size(), kKittyPngMostBytes);
+
+    png_image image;
+    memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size())) << image.message;
+    EXPECT_EQ(image.width, 320u);
+    EXPECT_EQ(image.height, 200u);
+    EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_COLORMAP) << "an indexed picture";
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
     std::vector<uint32_t> expected = ColoursOf(frame.pixels, frame.colourTable);
     ASSERT_EQ(rgb.size(), 3 * expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
       ASSERT_EQ(static_cast<uint32_t>(rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]), expected[i]) << i;
-    EXPECT_LT(text.size(), 3 * 64000u * 4 / 3) << "smaller than the picture in base64 alone";
   }
 }
 
