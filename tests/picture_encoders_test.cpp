@@ -295,11 +295,13 @@ TEST(Kitty, SendsThePictureAsAnIndexedPngThatLibpngReadsBackExactly) {
   }
 }
 
-// Sixel: decodes the register definitions and the bands back into indices.
+// Sixel: decodes the register definitions and the bands back into
+// register numbers.
 struct SixelImage {
   int width = 0, height = 0;
   std::vector<int> pixels;
-  std::vector<int> registers;  // 256 x 3 percent
+  std::vector<int> registers;  // 256 x 3 percent, -1 where not defined
+  std::vector<int> lines;      // per register, the register lines that select it
 };
 
 SixelImage DecodeSixel(const std::string& text) {
@@ -310,6 +312,7 @@ SixelImage DecodeSixel(const std::string& text) {
   sscanf(text.c_str() + at + 1, "1;1;%d;%d", &image.width, &image.height);
   image.pixels.assign(static_cast<size_t>(image.width) * image.height, -1);
   image.registers.assign(768, -1);
+  image.lines.assign(256, 0);
   int colour = 0, x = 0, band = 0;
   size_t end = text.find("\x1b\\", at);
   for (size_t i = text.find('#', at); i < end;) {
@@ -323,6 +326,8 @@ SixelImage DecodeSixel(const std::string& text) {
         image.registers[3 * n + 1] = g;
         image.registers[3 * n + 2] = b;
         i += consumed;
+      } else if (n >= 0 && n < 256) {
+        ++image.lines[n];
       }
       colour = n;
     } else if (c == '$' || c == '-') {
@@ -350,24 +355,39 @@ SixelImage DecodeSixel(const std::string& text) {
   return image;
 }
 
-TEST(Sixel, SendsTheIndicesWithTheColourTableAsRegisters) {
-  Frame frame = DemoFrame();
-  struct Size {
-    uint16_t width, height;
-  };
-  for (Size size : {Size{320, 200}, Size{640, 400}, Size{160, 100}}) {
-    SixelImage image = DecodeSixel(Encoded([&](const FrameOutput& out) {
-      EncodeSixel(frame.pixels.data(), frame.colourTable.data(), size.width, size.height, out);
-    }));
-    ASSERT_EQ(image.width, size.width);
-    ASSERT_EQ(image.height, size.height);
-    for (int y = 0; y < size.height; ++y)
-      for (int x = 0; x < size.width; ++x) {
-        int source = frame.pixels[(y * 200 / size.height) * 320 + x * 320 / size.width];
-        ASSERT_EQ(image.pixels[y * size.width + x], source) << size.width << ": " << x << "," << y;
+TEST(Sixel, SendsEachShownColourAsOneRegisterTheMostUsedFirst) {
+  // The fixture's 128 colours; noise showing all 256.
+  for (const Frame& frame : {DemoFrame(), NoiseFrame()}) {
+    struct Size {
+      uint16_t width, height;
+    };
+    for (Size size : {Size{320, 200}, Size{640, 400}, Size{160, 100}, Size{960, 720}}) {
+      SixelImage image = DecodeSixel(Encoded([&](const FrameOutput& out) {
+        EncodeSixel(frame.pixels.data(), frame.colourTable.data(), size.width, size.height, out);
+      }));
+      ASSERT_EQ(image.width, size.width);
+      ASSERT_EQ(image.height, size.height);
+      std::vector<int> registerOf(256, -1);
+      for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x) {
+          int source = frame.pixels[(y * 200 / size.height) * 320 + x * 320 / size.width];
+          int shown = image.pixels[y * size.width + x];
+          ASSERT_GE(shown, 0) << size.width << ": no register at " << x << "," << y;
+          if (registerOf[source] < 0) registerOf[source] = shown;
+          ASSERT_EQ(shown, registerOf[source]) << size.width << ": one register per colour, at " << x << "," << y;
+          for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(image.registers[3 * shown + k], ((frame.colourTable[3 * source + k] & 63) * 100 + 31) / 63)
+                << size.width << ": the colour of register " << shown;
+        }
+      int used = 0;
+      for (int r : registerOf) used += r >= 0;
+      for (int n = 0; n < 256; ++n) {
+        EXPECT_EQ(image.registers[3 * n] >= 0, n < used) << size.width << ": registers 0-" << used - 1 << " only";
+        if (n > 0 && n < used) {
+          EXPECT_GE(image.lines[n - 1], image.lines[n]) << size.width << ": register " << n;
+        }
       }
-    for (int i = 0; i < 768; ++i)
-      ASSERT_EQ(image.registers[i], ((frame.colourTable[i] & 63) * 100 + 31) / 63) << "register component " << i;
+    }
   }
 }
 
