@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -356,8 +357,14 @@ SixelImage DecodeSixel(const std::string& text) {
 }
 
 TEST(Sixel, SendsEachShownColourAsOneRegisterTheMostUsedFirst) {
-  // The fixture's 128 colours; noise showing all 256.
-  for (const Frame& frame : {DemoFrame(), NoiseFrame()}) {
+  // The fixture's 128 colours; noise showing all 256; and the fixture with
+  // each odd entry the colour of the even one before it, but for bits the
+  // DAC drops.
+  Frame pairs = DemoFrame();
+  for (int c = 1; c < 256; c += 2)
+    for (int k = 0; k < 3; ++k)
+      pairs.colourTable[3 * c + k] = static_cast<uint8_t>((pairs.colourTable[3 * (c - 1) + k] & 63) | 0x80);
+  for (const Frame& frame : {DemoFrame(), NoiseFrame(), pairs}) {
     struct Size {
       uint16_t width, height;
     };
@@ -379,8 +386,15 @@ TEST(Sixel, SendsEachShownColourAsOneRegisterTheMostUsedFirst) {
             ASSERT_EQ(image.registers[3 * shown + k], ((frame.colourTable[3 * source + k] & 63) * 100 + 31) / 63)
                 << size.width << ": the colour of register " << shown;
         }
-      int used = 0;
-      for (int r : registerOf) used += r >= 0;
+      // Entries alike in their 6 bits are one colour, and one register.
+      std::set<std::vector<int>> colours;
+      for (int c = 0; c < 256; ++c)
+        if (registerOf[c] >= 0) colours.insert({frame.colourTable[3 * c] & 63, frame.colourTable[3 * c + 1] & 63,
+                                                frame.colourTable[3 * c + 2] & 63});
+      int used = static_cast<int>(colours.size());
+      std::set<std::vector<int>> defined;
+      for (int n = 0; n < used; ++n) defined.insert({image.registers[3 * n], image.registers[3 * n + 1], image.registers[3 * n + 2]});
+      EXPECT_EQ(defined.size(), colours.size()) << size.width << ": no two registers of one colour";
       for (int n = 0; n < 256; ++n) {
         EXPECT_EQ(image.registers[3 * n] >= 0, n < used) << size.width << ": registers 0-" << used - 1 << " only";
         if (n > 0 && n < used) {

@@ -9,12 +9,29 @@ namespace {
 const int kWidth = kVideoWidth;
 const int kHeight = kVideoHeight;
 
+// The first entry of the colour table with entry c's colour as the DAC
+// shows it (its low 6 bits), for each c: entries alike are one register.
+void FindAlikeEntries(const uint8_t* colourTable, uint8_t* first) {
+  uint32_t colour[256];
+  for (int c = 0; c < 256; ++c) {
+    const uint8_t* entry = colourTable + 3 * c;
+    colour[c] = uint32_t{entry[0] & 0x3Fu} << 12 | uint32_t{entry[1] & 0x3Fu} << 6 | (entry[2] & 0x3Fu);
+    first[c] = static_cast<uint8_t>(c);
+    for (int earlier = 0; earlier < c; ++earlier)
+      if (colour[earlier] == colour[c]) {
+        first[c] = static_cast<uint8_t>(earlier);
+        break;
+      }
+  }
+}
+
 // Numbers the colours the picture shows at width x height (source columns
 // sourceColumn) as registers 0, 1 ..., the colour that most bands have
 // first, since each band names each of its colours once and a short number
-// is a short name; ties go to the lower index. Returns the number of
-// registers; registerOf[c] is c's, or 255 with nothing for a colour not
-// shown (as 255 is the last register when all 256 are).
+// is a short name; ties go to the lower index. pixels hold only entries
+// that are the first of their colour. Returns the number of registers;
+// registerOf[c] is c's, or 255 with nothing for a colour not shown (as 255
+// is the last register when all 256 are).
 int NumberRegisters(const uint8_t* pixels, int width, int height, const uint16_t* sourceColumn,
                     uint8_t* registerOf) {
   // The colours of each source row at the columns shown, as 256 bits: a
@@ -86,6 +103,12 @@ void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t wid
   if (height > kMaxSixelHeight) height = kMaxSixelHeight;
   static uint16_t sourceColumn[kMaxSixelWidth];
   for (int x = 0; x < width; ++x) sourceColumn[x] = static_cast<uint16_t>(x * kWidth / width);
+  // The picture with each entry replaced by the first of its colour.
+  uint8_t first[256];
+  FindAlikeEntries(colourTable, first);
+  static uint8_t picture[kWidth * kHeight];
+  for (int i = 0; i < kWidth * kHeight; ++i) picture[i] = first[pixels[i]];
+  pixels = picture;
   uint8_t registerOf[256];
   const int registers = NumberRegisters(pixels, width, height, sourceColumn, registerOf);
 
