@@ -47,7 +47,7 @@ const char kHelp[] =
     "      --backdrop FILE   a 320x200 picture of 64000 indices, or an indexed PNG,\n"
     "                        laid under the text from the top-left and repeated\n"
     "      --align WHERE     left (default), centre or right, within the widest line\n"
-    "  -w, --width PIXELS    wrap lines at PIXELS, at spaces where possible\n"
+    "  -w, --width PIXELS    wrap lines wider than PIXELS, at spaces where possible\n"
     "      --scale N         enlarge N times (1-64)\n"
     "      --margin N        N transparent (or background) pixels on every side\n"
     "  -E, --encoding WHAT   png (default unless standard output is a terminal),\n"
@@ -581,10 +581,17 @@ Options ParseOptions(int argc, char** argv) {
 }
 
 // The text: the arguments joined by spaces, else standard input (also for
-// a lone "-") without its final line feed.
+// a lone "-") without its final line feed and without the CR of CR LF.
 Bytes GatherText(int argc, char** argv) {
   if (argc == 0 || (argc == 1 && strcmp(argv[0], "-") == 0)) {
     Bytes text = ReadStandardInput();
+    // Lines ended CR LF (files from elsewhere) end as LF alone.
+    size_t kept = 0;
+    for (size_t i = 0; i < text.size; ++i) {
+      if (text.data[i] == '\r' && i + 1 < text.size && text.data[i + 1] == '\n') continue;
+      text.data[kept++] = text.data[i];
+    }
+    text.size = kept;
     if (text.size > 0 && text.data[text.size - 1] == '\n') --text.size;
     return text;
   }
@@ -633,8 +640,9 @@ int main(int argc, char** argv) {
                                 : o.encoding == kEncodeKitty ? kDrawKitty
                                                              : kDrawBest);
   }
-  settings.wrapWidth = o.wrapWidth;
-  if (drawn && !o.wrapGiven) settings.wrapWidth = TerminalWidth(how) / o.scale;
+  // Both widths are the picture's, after scaling; the layout's are before.
+  uint32_t wrap = o.wrapGiven ? o.wrapWidth : drawn ? TerminalWidth(how) : 0;
+  settings.wrapWidth = wrap > 0 && wrap < o.scale ? 1 : wrap / o.scale;
   settings.margin = o.margin;
   settings.scale = o.scale;
   settings.background = o.background;
@@ -670,8 +678,8 @@ int main(int argc, char** argv) {
     free(out);
   }
   free(workspace);
-  free(text.data);
   free(backdrop.pixels);
+  free(text.data);
   tfx_font_free(font);
   return 0;
 }

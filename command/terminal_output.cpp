@@ -177,7 +177,8 @@ bool DrawSixel(const IndexedCanvas& picture) {
     }
     PutText(*w, "-");
   }
-  PutText(*w, "\x1b\\\r");
+  // xterm leaves the cursor on the last row the picture covers.
+  PutText(*w, "\x1b\\\r\n");
   Flush(*w);
   bool ok = !w->failed;
   free(w);

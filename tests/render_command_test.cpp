@@ -24,6 +24,7 @@
 #include "default_palette.h"
 #include "deflate.h"
 #include "fixtures.h"
+#include "x_display.h"
 
 namespace {
 
@@ -227,6 +228,7 @@ TEST(RenderCommand, TextFromArgumentsOrStandardInput) {
   EXPECT_EQ(Render({"-o", "-", "Hola, mundo"}).out, joined);
   std::string lines = Render({"-o", "-", "Hola,\nmundo"}).out;
   EXPECT_EQ(Render({"-o", "-"}, "Hola,\nmundo\n").out, lines);
+  EXPECT_EQ(Render({"-o", "-"}, "Hola,\r\nmundo\r\n").out, lines);
   EXPECT_NE(lines, joined);
   // "-" among other words is a word.
   EXPECT_NE(Render({"-o", "-", "a", "-"}).out, Render({"-o", "-", "a"}).out);
@@ -674,12 +676,111 @@ TEST(RenderCommand, OnATerminal) {
   Decoded wrappedPng = DecodePng(Bytes(twoLines.begin(), twoLines.end()));
   EXPECT_GT(wrappedPng.height, DecodePng(Bytes(oneLine.begin(), oneLine.end())).height);
   EXPECT_EQ(std::count(wrapped.begin(), wrapped.end(), '\n'), long((wrappedPng.height + 1) / 2));
+  // The width is the scaled picture's: at twice the size, twice the width
+  // wraps the same.
+  std::string doubled = Render({"-s", "quad", "-w", "200", "--scale", "2", "-o", "-", "holahola"}).out;
+  EXPECT_EQ(DecodePng(Bytes(doubled.begin(), doubled.end())).height, 2 * wrappedPng.height);
 
   std::string refused = InTerminal({"-E", "png", "hola"}, &status);
   EXPECT_EQ(status, 1);
   EXPECT_NE(refused.find("terminal"), std::string::npos);
   EXPECT_EQ(refused.find("PNG\r\n\x1a"), std::string::npos);
 }
+
+// In real terminals under Xvfb (xterm as a VT340 with sixel, kitty with
+// its protocol), as a user types it at a prompt: the picture, a block of
+// one colour, is drawn at its own size in pixels under the line before it,
+// and the next line comes out below it.
+struct RealTerminal {
+  const char* name;
+  std::vector<std::string> command;
+  Environment environment;
+};
+
+void PrintTo(const RealTerminal& t, std::ostream* os) { *os << t.name; }
+
+class InARealTerminal : public ::testing::TestWithParam<RealTerminal> {};
+
+TEST_P(InARealTerminal, DrawsThePictureUnderThePrompt) {
+  const RealTerminal& t = GetParam();
+  for (const char* tool : {"Xvfb", "xwd", t.command[0].c_str()}) {
+    if (FindTool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  }
+  XServer server;
+  ASSERT_TRUE(server.Start("800x600x24")) << "Xvfb did not start";
+  ScratchFolder folder;
+  // U+2588 is the vga font's full block: 8x16 pixels of light red (index
+  // 12, 0xFF5555), four times larger.
+  std::string script = "printf 'above\\n'; env -u TMUX -u STY '" + kBinary +
+                       "' -s flat -c 12 --scale 4 '\u2588\u2588'; printf 'below\\n'; touch '" + folder.File("done") +
+                       "'; sleep 60";
+  std::vector<std::string> argv = t.command;
+  argv[0] = FindTool(argv[0].c_str());
+  argv.insert(argv.end(), {"/bin/sh", "-c", script});
+  Child::Options options = DetachedIn(folder, "emulator.txt");
+  options.environment = t.environment;
+  options.environment.push_back({"DISPLAY", server.display()});
+  Child emulator(argv, options);
+  ASSERT_TRUE(WaitUntil([&] { return !ReadFileBytes(folder.File("done")).empty() || access(folder.File("done").c_str(), F_OK) == 0; }, 30000))
+      << ReadFileText(folder.File("emulator.txt"));
+  // Sixel's colours are in whole percents: near is the same.
+  auto isRed = [](uint32_t c) {
+    int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+    return r > 0xF0 && std::abs(g - 0x55) <= 4 && std::abs(b - 0x55) <= 4;
+  };
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  RgbImage shot;
+  for (int64_t deadline = NowMilliseconds() + 15000; NowMilliseconds() < deadline; SleepMilliseconds(200)) {
+    shot = server.Shot("", folder.File("shot.xwd"));
+    left = top = 1 << 30;
+    right = bottom = -1;
+    for (int y = 0; y < shot.height; ++y) {
+      for (int x = 0; x < shot.width; ++x) {
+        if (!isRed(shot.At(x, y))) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    if (right - left + 1 == 64 && bottom - top + 1 == 64) break;
+  }
+  ASSERT_GE(right, 0) << "no picture on the screen";
+  EXPECT_EQ(right - left + 1, 64);
+  EXPECT_EQ(bottom - top + 1, 64);
+  // The text's colour: whatever is neither the background (the screen's
+  // top-left corner, inside the window's margin) nor the picture.
+  uint32_t background = shot.At(right + 8, top + 8);
+  int textAbove = 0, textBelow = 0, textBeside = 0, over = 0;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < std::min(shot.width, right + 200); ++x) {
+      uint32_t c = shot.At(x, y);
+      if (c == background || isRed(c)) continue;
+      if (y < top) {
+        ++textAbove;
+      } else if (y > bottom) {
+        ++textBelow;
+      } else if (x > right + 2) {
+        ++textBeside;
+      } else if (x >= left && x <= right) {
+        ++over;
+      }
+    }
+  }
+  EXPECT_GT(textAbove, 0) << "the line before the picture is gone";
+  EXPECT_GT(textBelow, 0) << "the line after the picture is not below it";
+  EXPECT_EQ(textBeside, 0) << "text right of the picture";
+  EXPECT_EQ(over, 0) << "pixels of the picture overwritten";
+  if (HasFailure()) ADD_FAILURE() << "the emulator said:\n" << ReadFileText(folder.File("emulator.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Emulators, InARealTerminal,
+    ::testing::Values(RealTerminal{"xterm as a VT340, sixel", {"xterm", "-ti", "vt340", "-geometry", "80x24+0+0", "-e"}, {}},
+                      RealTerminal{"kitty",
+                                   {"kitty", "--config", "NONE", "-o", "initial_window_width=80c", "-o",
+                                    "initial_window_height=24c", "-o", "remember_window_size=no"},
+                                   {{"LIBGL_ALWAYS_SOFTWARE", "1"}}}));
 
 // Our deflate streams, as zlib inflates them, against zlib's own level 9.
 TEST(RenderCommand, DeflateRoundTripsThroughZlib) {
