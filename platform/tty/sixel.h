@@ -33,7 +33,7 @@ SixelSize FitSixel(uint16_t columns, uint16_t rows, uint16_t cellWidth, uint16_t
 // one, and the colours that most six-pixel bands show take the lowest
 // numbers, the shortest to name. Its bound is a register line per colour a
 // band, each as wide as the picture, 82 MB at the largest size, so no
-// buffer is sure to take a frame whole (the demo's screens take 102 to 402
-// KB).
+// buffer is sure to take a frame whole (the demo's screens take 63 to 84 KB
+// at 320x240, 240 to 308 KB at 1280x960).
 void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t width, uint16_t height,
                  const FrameOutput& out);
