@@ -13,7 +13,7 @@ var page = {
   started: false,  // the program's platform is open, so its calls can be made
   wake: null,      // resolves the wait for input under way
   files: {},       // name: bytes, or { code, words } of the failure
-  failureWords: '',
+  failureWords: '',  // why the last open failed, for the report's plain-words line
   handles: [],     // open files: bytes and the position in them
   altRight: false, // held, so the keys it modifies are not left-Alt keys
   ended: false,
