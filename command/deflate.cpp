@@ -4,8 +4,8 @@
 
 namespace {
 
-const uint32_t kMinMatch = 3;
-const uint32_t kMaxMatch = 258;
+constexpr uint32_t kMinMatch = 3;
+constexpr uint32_t kMaxMatch = 258;
 // Distances stop one short of the window: the chain slot of a position a
 // whole window back is the slot of the current one.
 const uint32_t kMaxDistance = kDeflateWindow - 1;

@@ -642,7 +642,9 @@ int main(int argc, char** argv) {
     free(out);
   }
   free(workspace);
+  free(backdrop.pixels);
   free(text.data);
+  free(backdrop.pixels);
   tfx_font_free(font);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <string.h>
 #include <zlib.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -259,6 +260,71 @@ TEST(RenderCommand, PngIsTheDrawnCanvas) {
       EXPECT_EQ(d.chunks, (std::vector<std::string>{"IHDR", "PLTE", "tRNS", "IDAT", "IEND"}));
     }
   }
+  tfx_font_free(vga);
+}
+
+// Under the text: a background index, the demo's picture in the demo's
+// palette, or an indexed PNG in its own palette; each laid from the top-left
+// corner and repeated, with nothing transparent left.
+TEST(RenderCommand, BackgroundsAndPalettes) {
+  ScratchFolder folder;
+  tfx_font* vga = tfx_font_builtin("vga");
+  const std::string text = "Hola\nmundo";
+  tfx_box box = tfx_measure(vga, TFX_ITALIC, text.data(), text.size());
+  int margin = 3, w = box.width + 2 * margin, h = box.height + 2 * margin;
+  auto expect = [&](const std::vector<uint8_t>& under, int underWidth, int underHeight,
+                    const std::function<uint32_t(uint8_t)>& colour) {
+    std::vector<uint8_t> canvas(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) canvas[size_t(y) * w + x] = under[size_t(y % underHeight) * underWidth + x % underWidth];
+    tfx_draw(canvas.data(), w, h, w, margin - box.x, margin - box.y, vga, TFX_ITALIC, text.data(), text.size(), 25);
+    std::vector<uint32_t> argb;
+    for (uint8_t index : canvas) argb.push_back(colour(index));
+    return argb;
+  };
+  Bytes picture = ReadFileBytes(TEXTFX_ASSETS "/tex.scr"), palette = ReadFileBytes(TEXTFX_ASSETS "/tex.pal");
+  auto demoColour = [&](uint8_t i) {
+    return 0xFF000000u | uint32_t{WidenDacComponent(palette[3 * i])} << 16 |
+           uint32_t{WidenDacComponent(palette[3 * i + 1])} << 8 | WidenDacComponent(palette[3 * i + 2]);
+  };
+  std::string out = folder.File("out.png");
+  std::vector<std::string> common = {"-s", "italic", "--margin", std::to_string(margin), "-o", out, text};
+
+  std::vector<std::string> args = common;
+  args.insert(args.end(), {"--background", "9"});
+  ASSERT_EQ(Render(args).status, 0);
+  Decoded filled = DecodePng(ReadFileBytes(out));
+  EXPECT_TRUE(filled.argb == expect(std::vector<uint8_t>{9}, 1, 1, DefaultColour));
+  EXPECT_EQ(filled.transparentEntries, 0);
+
+  args = common;
+  args.insert(args.end(), {"--backdrop", TEXTFX_ASSETS "/tex.scr", "--palette", TEXTFX_ASSETS "/tex.pal"});
+  ASSERT_EQ(Render(args).status, 0);
+  Decoded demo = DecodePng(ReadFileBytes(out));
+  EXPECT_TRUE(demo.argb == expect(picture, 320, 200, demoColour));
+
+  // A small indexed PNG (the command's own, of a flat line on index 200)
+  // as the backdrop, its colours from its own palette.
+  std::string tile = folder.File("tile.png");
+  ASSERT_EQ(Render({"-s", "flat", "-c", "40", "--background", "200", "-o", tile, "ab"}).status, 0);
+  Decoded tileColours = DecodePng(ReadFileBytes(tile));
+  args = common;
+  args.insert(args.end(), {"--backdrop", tile});
+  ASSERT_EQ(Render(args).status, 0);
+  Decoded tiled = DecodePng(ReadFileBytes(out));
+  ASSERT_EQ(tiled.width, unsigned(w));
+  // Where the text draws nothing, the tile's own colours show.
+  std::vector<uint8_t> marks(size_t(w) * h, 1);
+  tfx_draw(marks.data(), w, h, w, margin - box.x, margin - box.y, vga, TFX_ITALIC, text.data(), text.size(), 0);
+  size_t wrong = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (marks[size_t(y) * w + x] != 1) continue;
+      uint32_t want = tileColours.argb[size_t(y % tileColours.height) * tileColours.width + x % tileColours.width];
+      wrong += tiled.argb[size_t(y) * w + x] != want;
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
   tfx_font_free(vga);
 }
 

@@ -5,6 +5,7 @@
 // so 0 stays black and 63 is full intensity.
 
 #include <stdint.h>
+#include <string.h>
 
 inline uint8_t WidenDacComponent(uint8_t c) {
   c &= 0x3F;
@@ -28,5 +29,19 @@ enum PixelLayout : uint8_t {
 
 // 64000 bytes of mode 13h video memory as 64000 pixels, row-major like the
 // video memory, each index shown through the 768-byte colour table as the
-// DAC shows it; alpha 0xFF.
-void ConvertPicture(const uint8_t* video, const uint8_t* colourTable, PixelLayout layout, uint32_t* pixels);
+// DAC shows it; alpha 0xFF. Inline, so that a host carries only its layout.
+inline void ConvertPicture(const uint8_t* video, const uint8_t* colourTable, PixelLayout layout,
+                           uint32_t* pixels) {
+  uint32_t colours[256];
+  LoadDacColours(colourTable, colours);
+  for (uint32_t& colour : colours) {
+    if (layout == kArgbWords) {
+      colour |= 0xFF000000u;
+    } else {
+      const uint8_t bytes[4] = {static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
+                                static_cast<uint8_t>(colour), 0xFF};
+      memcpy(&colour, bytes, sizeof colour);
+    }
+  }
+  for (uint32_t i = 0; i < 320u * 200u; ++i) pixels[i] = colours[video[i]];
+}

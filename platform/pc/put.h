@@ -24,8 +24,22 @@ Byte* PutText(Byte* p, const char* text) {
   return p;
 }
 
+// n in decimal, the shortest spelling: at most 10 bytes.
+template <typename Byte>
+Byte* PutDecimal(Byte* p, unsigned n) {
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n);
+  while (count) *p++ = static_cast<Byte>(digits[--count]);
+  return p;
+}
+
 // "0" to "255", the shortest spelling of each, for the colour components
-// the encoders send by the million.
+// the picture encoders send by the million: a look-up instead of divisions
+// and branches, in 1 KB that only the builds with those encoders carry.
 struct DecimalSpelling {
   char digits[3] = {0, 0, 0};
   uint8_t length = 0;
@@ -53,24 +67,15 @@ struct DecimalTable {
 };
 inline constexpr DecimalTable kDecimalSpellings;
 
-// n in decimal, the shortest spelling: at most 10 bytes.
+// As PutDecimal for 0 to 255; writes 3 bytes whatever the length, so the
+// piece needs room for them.
 template <typename Byte>
-Byte* PutDecimal(Byte* p, unsigned n) {
-  if (n < 256) {
-    const DecimalSpelling& d = kDecimalSpellings.entry[n];
-    p[0] = static_cast<Byte>(d.digits[0]);
-    p[1] = static_cast<Byte>(d.digits[1]);
-    p[2] = static_cast<Byte>(d.digits[2]);
-    return p + d.length;
-  }
-  char digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n);
-  while (count) *p++ = static_cast<Byte>(digits[--count]);
-  return p;
+Byte* PutDecimalByte(Byte* p, uint8_t n) {
+  const DecimalSpelling& d = kDecimalSpellings.entry[n];
+  p[0] = static_cast<Byte>(d.digits[0]);
+  p[1] = static_cast<Byte>(d.digits[1]);
+  p[2] = static_cast<Byte>(d.digits[2]);
+  return p + d.length;
 }
 
 // The last `digits` decimal digits of n, zeros in front.

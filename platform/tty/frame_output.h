@@ -67,9 +67,9 @@ class FrameWriter {
 // bytes. The other writers are pc/put.h's.
 inline uint8_t* PutRgb(uint8_t* p, uint32_t rgb) {
   *p++ = ';';
-  p = PutDecimal(p, rgb >> 16);
+  p = PutDecimalByte(p, static_cast<uint8_t>(rgb >> 16));
   *p++ = ';';
-  p = PutDecimal(p, rgb >> 8 & 0xFF);
+  p = PutDecimalByte(p, static_cast<uint8_t>(rgb >> 8));
   *p++ = ';';
-  return PutDecimal(p, rgb & 0xFF);
+  return PutDecimalByte(p, static_cast<uint8_t>(rgb));
 }

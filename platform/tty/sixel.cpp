@@ -48,11 +48,11 @@ void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t wid
   // Registers take red, green and blue in percent.
   for (int i = 0; i < 256; ++i) {
     *p++ = '#';
-    p = PutDecimal(p, static_cast<unsigned>(i));
+    p = PutDecimalByte(p, static_cast<uint8_t>(i));
     p = PutLiteral(p, ";2");
     for (int k = 0; k < 3; ++k) {
       *p++ = ';';
-      p = PutDecimal(p, ((colourTable[3 * i + k] & 0x3F) * 100 + 31) / 63);
+      p = PutDecimalByte(p, static_cast<uint8_t>(((colourTable[3 * i + k] & 0x3F) * 100 + 31) / 63));
     }
   }
   output.Commit(p);
@@ -86,7 +86,7 @@ void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t wid
       if (u == 0 && top > 0) *p++ = '-';
       if (u > 0) *p++ = '$';
       *p++ = '#';
-      p = PutDecimal(p, used[u]);
+      p = PutDecimalByte(p, used[u]);
       // Trailing empty columns need not be sent.
       int end = width;
       while (end > 0 && line[end - 1] == 0) --end;

@@ -66,10 +66,19 @@ page.fetched = (function () {
   })).then(function () { clearTimeout(timer); });
 })();
 
+// The script runs as soon as it has come (async), which may be before the
+// document is whole: main waits for that too.
 Module.preRun = [function () {
   addRunDependency('data');
   page.fetched.then(function () { if (!page.ended) removeRunDependency('data'); });
+  addRunDependency('document');
+  pageWhenDocumentReady(function () { removeRunDependency('document'); });
 }];
+
+function pageWhenDocumentReady(then) {
+  if (document.readyState == 'loading') document.addEventListener('DOMContentLoaded', then);
+  else then();
+}
 
 // A handle, or minus the DOS code of the failure.
 function pageOpenFile(name) {
@@ -102,7 +111,7 @@ var kScreenNames = [
 
 // The page's own controls work from the start, so that Break can stop the
 // fetches; the program's listeners come with pageOpen.
-document.addEventListener('DOMContentLoaded', function () {
+pageWhenDocumentReady(function () {
   document.addEventListener('keydown', pageKeyDown);
   document.addEventListener('keyup', function (event) {
     if (event.code == 'AltRight') page.altRight = false;

@@ -6,12 +6,12 @@
 
 #include <emscripten.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include "machine/backend.h"
 #include "machine/heap.h"
 #include "pc/codepage437.h"
 #include "pc/dac.h"
+#include "pc/put.h"
 #include "dom_keys.h"
 #include "web_files.h"
 
@@ -22,7 +22,7 @@ namespace {
 const size_t kRowBytes = kTextColumns * (28 + 5) + 7 + 1;
 
 struct WebState {
-  uint8_t rgba[kVideoBytes * 4];  // the picture as the canvas takes it
+  uint32_t rgba[kVideoBytes];  // the picture as the canvas takes it (kRgbaBytes)
   uint8_t cursorRow;              // where the cursor was last drawn
   char row[kRowBytes];
   char keyText[2][32];  // a keydown's code and key, written by the page
@@ -42,43 +42,20 @@ EM_ASYNC_JS(void, PageWaitForInput, (), { await pageWaitForInput(); });
 EM_ASYNC_JS(void, PageWaitForFrame, (), { await pageWaitForFrame(); });
 
 // Converts video memory through the colour table into web.rgba.
-void ConvertPicture() {
-  uint32_t colours[256];
-  LoadDacColours(Machine().colourTable, colours);
-  const uint8_t* pixel = Machine().video;
-  uint8_t* out = web.rgba;
-  for (uint16_t i = 0; i < kVideoBytes; ++i, out += 4) {
-    uint32_t colour = colours[pixel[i]];
-    out[0] = static_cast<uint8_t>(colour >> 16);
-    out[1] = static_cast<uint8_t>(colour >> 8);
-    out[2] = static_cast<uint8_t>(colour);
-    out[3] = 0xFF;
-  }
-}
+void ConvertVideo() { ConvertPicture(Machine().video, Machine().colourTable, kRgbaBytes, web.rgba); }
 
-char* Put(char* out, const char* text) {
-  while (*text) *out++ = *text++;
-  return out;
-}
-
-// As Put, stopping at end.
-char* Put(char* out, const char* text, const char* end) {
+// As PutText, stopping at end.
+char* PutTextWithin(char* out, const char* text, const char* end) {
   while (*text && out < end) *out++ = *text++;
-  return out;
-}
-
-char* PutNumber(char* out, uint8_t n) {
-  if (n >= 10) *out++ = static_cast<char>('0' + n / 10);
-  *out++ = static_cast<char>('0' + n % 10);
   return out;
 }
 
 // One character as HTML text: its Unicode form, escaped where HTML wants.
 char* PutCharacter(char* out, uint8_t character) {
   uint16_t codePoint = kCodepage437[character];
-  if (codePoint == '<') return Put(out, "&lt;");
-  if (codePoint == '>') return Put(out, "&gt;");
-  if (codePoint == '&') return Put(out, "&amp;");
+  if (codePoint == '<') return PutText(out, "&lt;");
+  if (codePoint == '>') return PutText(out, "&gt;");
+  if (codePoint == '&') return PutText(out, "&amp;");
   return out + PutUtf8(codePoint, reinterpret_cast<uint8_t*>(out));
 }
 
@@ -86,11 +63,11 @@ char* PutCharacter(char* out, uint8_t character) {
 // steady. The colours are the page's style sheet's classes, as a strict
 // content security policy allows no style attributes.
 char* OpenColours(char* out, uint8_t attribute) {
-  out = Put(out, "<span class=\"f");
-  out = PutNumber(out, attribute & 0x0F);
-  out = Put(out, " b");
-  out = PutNumber(out, attribute >> 4 & 0x07);
-  return Put(out, "\">");
+  out = PutText(out, "<span class=\"f");
+  out = PutDecimal(out, attribute & 0x0F);
+  out = PutText(out, " b");
+  out = PutDecimal(out, attribute >> 4 & 0x07);
+  return PutText(out, "\">");
 }
 
 void DrawRow(uint8_t row) {
@@ -99,15 +76,15 @@ void DrawRow(uint8_t row) {
   for (uint8_t column = 0; column < kTextColumns; ++column) {
     const TextCell& cell = m.text[row][column];
     if (column == 0 || cell.attribute != m.text[row][column - 1].attribute) {
-      if (column > 0) out = Put(out, "</span>");
+      if (column > 0) out = PutText(out, "</span>");
       out = OpenColours(out, cell.attribute);
     }
     bool cursor = row == m.cursorRow && column == m.cursorColumn;
-    if (cursor) out = Put(out, "<u>");
+    if (cursor) out = PutText(out, "<u>");
     out = PutCharacter(out, cell.character);
-    if (cursor) out = Put(out, "</u>");
+    if (cursor) out = PutText(out, "</u>");
   }
-  out = Put(out, "</span>");
+  out = PutText(out, "</span>");
   *out = '\0';
   PageSetRow(row, web.row, false);
 }
@@ -122,7 +99,7 @@ void DrawReportRow(uint8_t row, const char* text) {
     else ++text;
     out = PutCharacter(out, c);
   }
-  out = Put(out, "</span>");
+  out = PutText(out, "</span>");
   *out = '\0';
   PageSetRow(row, web.row, true);
 }
@@ -143,8 +120,8 @@ void SwitchVideoMode(uint8_t mode) {
   bool graphics = mode == kGraphicsMode;
   PageShowMode(graphics);
   if (graphics) {
-    ConvertPicture();
-    PagePaint(web.rgba, false);
+    ConvertVideo();
+    PagePaint(reinterpret_cast<const uint8_t*>(web.rgba), false);
   } else {
     for (uint8_t row = 0; row < kTextRows; ++row) DrawRow(row);
     web.cursorRow = Machine().cursorRow;
@@ -152,13 +129,13 @@ void SwitchVideoMode(uint8_t mode) {
 }
 
 void PresentVideo() {
-  ConvertPicture();
-  PagePaint(web.rgba, true);
+  ConvertVideo();
+  PagePaint(reinterpret_cast<const uint8_t*>(web.rgba), true);
 }
 
 void ColourTableChanged() {
-  ConvertPicture();
-  PagePaint(web.rgba, false);
+  ConvertVideo();
+  PagePaint(reinterpret_cast<const uint8_t*>(web.rgba), false);
 }
 
 void AwaitRetrace() { PageWaitForFrame(); }
@@ -191,7 +168,7 @@ void CursorMoved() {
 // when the run ends in graphics mode; the browser's console gets it too.
 void WriteReport(const char* line, const char* reason) {
   char words[kTextColumns + 1];
-  char* end = Put(Put(words, "textfx: "), reason, words + kTextColumns);
+  char* end = PutTextWithin(PutText(words, "textfx: "), reason, words + kTextColumns);
   *end = '\0';
   uint8_t row = Machine().cursorRow;
   DrawReportRow(row, line);
