@@ -203,6 +203,26 @@ double ComposeMilliseconds(const std::string& text) {
   return Median(times);
 }
 
+// tfx_draw alone over the page's lines, each into the same strip of
+// canvas (no layout, no fill): milliseconds.
+double DrawMilliseconds(const std::string& text) {
+  tfx_font* vga = tfx_font_builtin("vga");
+  std::vector<uint8_t> strip(320 * 17);
+  std::vector<double> times;
+  for (int i = 0; i < 5; ++i) {
+    double start = Now();
+    size_t from = 0;
+    for (size_t at = 0; at <= text.size(); ++at) {
+      if (at < text.size() && text[at] != '\n') continue;
+      tfx_draw(strip.data(), 320, 17, 320, 0, 0, vga, TFX_SHADOWED, text.data() + from, at - from, 24);
+      from = at + 1;
+    }
+    times.push_back(Now() - start);
+  }
+  tfx_font_free(vga);
+  return Median(times);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,12 +231,24 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: render_command_bench [rounds]\n");
     return 1;
   }
+  // Exit status 77 (skipped, to the test that runs this once) when the
+  // programs it compares with are not installed.
+  for (const char* tool : {"pcf2bdf", "pbmtext", "pnmtopng"}) {
+    if (system((std::string("command -v ") + tool + " >/dev/null").c_str()) != 0) {
+      fprintf(stderr, "%s is missing (pcf2bdf, netpbm): skipped\n", tool);
+      return 77;
+    }
+  }
+  if (access("/usr/bin/convert", X_OK) != 0 || access(kFont, R_OK) != 0) {
+    fprintf(stderr, "/usr/bin/convert (imagemagick) or %s (fonts-spleen) is missing: skipped\n", kFont);
+    return 77;
+  }
   char folder[] = "/tmp/render_command_bench.XXXXXX";
   if (!mkdtemp(folder)) return 1;
   std::string dir = folder;
   std::string bdf = dir + "/spleen-8x16.bdf", pcf = dir + "/spleen-8x16.pcf";
   if (system(("gzip -dc " + std::string(kFont) + " > " + pcf + " && pcf2bdf -o " + bdf + " " + pcf).c_str()) != 0) {
-    fprintf(stderr, "needs %s (fonts-spleen), gzip and pcf2bdf\n", kFont);
+    fprintf(stderr, "%s could not be made into a BDF\n", kFont);
     return 1;
   }
   std::string page;
@@ -282,11 +314,14 @@ int main(int argc, char** argv) {
   double demo = DemoPageMicroseconds(vga);
   double whole = Median(samples.back());
   double compose = ComposeMilliseconds(page);
+  double draw = DrawMilliseconds(page);
   long glyphs = pageGlyphs * 1000, lit = pageLit * 1000;
   printf("\n| 10,000 lines, font.vga, shadowed | time | ns a glyph | ns a lit pixel | peak memory |\n"
          "|---|---|---|---|---|\n");
   printf("| demo page, in-process (%ld glyphs) | %.2f us | %.1f | %.2f | |\n", pageGlyphs, demo,
          demo * 1e3 / double(pageGlyphs), demo * 1e3 / double(pageLit));
+  printf("| tfx_draw alone, in-process | %.1f ms | %.1f | %.2f | |\n", draw, draw * 1e6 / double(glyphs),
+         draw * 1e6 / double(lit));
   printf("| textfx-render's canvas, in-process | %.1f ms | %.1f | %.2f | |\n", compose, compose * 1e6 / double(glyphs),
          compose * 1e6 / double(lit));
   printf("| textfx-render to PNG, whole process | %.1f ms | %.1f | %.2f | %.1f MB |\n", whole,

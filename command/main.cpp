@@ -52,7 +52,7 @@ const char kHelp[] =
     "      --margin N        N transparent (or background) pixels on every side\n"
     "  -E, --encoding WHAT   png (default unless standard output is a terminal),\n"
     "                        term (the default there), ansi, utf8, sixel, kitty\n"
-    "      --colors COLOURS  for ansi: truecolor (default), 256 or 16\n"
+    "      --colors COLOURS  for ansi and term's cells: truecolor (default), 256 or 16\n"
     "  -o, --output FILE     write FILE (whole, or not at all); '-' for standard output\n"
     "  -h, --help            show this help\n"
     "  -V, --version         show the version\n"
@@ -341,12 +341,39 @@ bool WriteAll(int fd, const void* data, size_t size) {
   return true;
 }
 
+// Writes to something that is not a regular file (a device such as
+// /dev/null, a pipe), which renaming over would replace with a file.
+void DeliverInPlace(const char* output, const void* data, size_t size) {
+  int fd = open(output, O_WRONLY | O_NOCTTY);
+  if (fd < 0) BadFile("%s: %s", output, strerror(errno));
+  bool ok = WriteAll(fd, data, size);
+  int error = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) BadFile("%s: %s", output, strerror(error));
+}
+
 // The output whole or not at all: a file is written beside its name and
-// renamed over it once complete; standard output is written as it is.
+// renamed over it once complete; a link's target is the file written, so the
+// link stays. Standard output, devices and pipes are written as they are.
 void Deliver(const char* output, const void* data, size_t size) {
   if (!output || strcmp(output, "-") == 0) {
     if (!WriteAll(1, data, size)) BadFile("standard output: %s", strerror(errno));
     return;
+  }
+  struct stat target;
+  if (stat(output, &target) == 0 && !S_ISREG(target.st_mode)) {
+    DeliverInPlace(output, data, size);
+    return;
+  }
+  char* resolved = nullptr;
+  struct stat link;
+  if (lstat(output, &link) == 0 && S_ISLNK(link.st_mode)) {
+    resolved = realpath(output, nullptr);
+    if (!resolved) BadFile("%s: %s", output, strerror(errno));
+    output = resolved;
   }
   size_t length = strlen(output);
   char* temporary = static_cast<char*>(Allocate(length + 8));
@@ -371,6 +398,7 @@ void Deliver(const char* output, const void* data, size_t size) {
     BadFile("%s: %s", output, strerror(error));
   }
   free(temporary);
+  free(resolved);
 }
 
 void ListFonts() {
@@ -553,10 +581,17 @@ Options ParseOptions(int argc, char** argv) {
 }
 
 // The text: the arguments joined by spaces, else standard input (also for
-// a lone "-") without its final line feed.
+// a lone "-") without its final line feed and without the CR of CR LF.
 Bytes GatherText(int argc, char** argv) {
   if (argc == 0 || (argc == 1 && strcmp(argv[0], "-") == 0)) {
     Bytes text = ReadStandardInput();
+    // Lines ended CR LF (files from elsewhere) end as LF alone.
+    size_t kept = 0;
+    for (size_t i = 0; i < text.size; ++i) {
+      if (text.data[i] == '\r' && i + 1 < text.size && text.data[i + 1] == '\n') continue;
+      text.data[kept++] = text.data[i];
+    }
+    text.size = kept;
     if (text.size > 0 && text.data[text.size - 1] == '\n') --text.size;
     return text;
   }
@@ -624,7 +659,7 @@ int main(int argc, char** argv) {
   if (drawn && how != kDrawKitty) {
     IndexedCanvas picture;
     ComposePicture(&settings, chars, text.size, workspace, &picture);
-    if (!DrawPicture(picture, how)) BadFile("standard output: %s", strerror(errno));
+    if (!DrawPicture(picture, how, o.colours)) BadFile("standard output: %s", strerror(errno));
   } else if (drawn || o.encoding == kEncodePng) {
     uint8_t* file = static_cast<uint8_t*>(Allocate(plan.pngMostBytes));
     size_t size = RenderPng(&settings, chars, text.size, workspace, file, plan.pngMostBytes);
@@ -644,7 +679,6 @@ int main(int argc, char** argv) {
   free(workspace);
   free(backdrop.pixels);
   free(text.data);
-  free(backdrop.pixels);
   tfx_font_free(font);
   return 0;
 }

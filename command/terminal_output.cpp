@@ -177,7 +177,8 @@ bool DrawSixel(const IndexedCanvas& picture) {
     }
     PutText(*w, "-");
   }
-  PutText(*w, "\x1b\\\r");
+  // xterm leaves the cursor on the last row the picture covers.
+  PutText(*w, "\x1b\\\r\n");
   Flush(*w);
   bool ok = !w->failed;
   free(w);
@@ -209,12 +210,12 @@ uint32_t TerminalWidth(TerminalDrawing how) {
   return size.ws_xpixel > 0 ? size.ws_xpixel : 8u * size.ws_col;
 }
 
-bool DrawPicture(const IndexedCanvas& picture, TerminalDrawing how) {
+bool DrawPicture(const IndexedCanvas& picture, TerminalDrawing how, uint8_t colours) {
   if (how == kDrawSixel) return DrawSixel(picture);
   size_t capacity = AnsiMostBytes(picture.width, picture.height);
   char* text = static_cast<char*>(malloc(capacity));
   if (!text) return false;
-  size_t size = EncodeAnsi(picture, kAnsiTruecolour, text, capacity);
+  size_t size = EncodeAnsi(picture, static_cast<AnsiColours>(colours), text, capacity);
   bool ok = WriteAll(1, text, size);
   free(text);
   return ok;

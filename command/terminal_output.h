@@ -28,9 +28,10 @@ TerminalDrawing ChooseTerminalDrawing(TerminalDrawing asked);
 // 0 when standard output is no terminal.
 uint32_t TerminalWidth(TerminalDrawing how);
 
-// Draws the picture as cells or sixel graphics; transparent pixels show
-// the terminal's background. False when writing fails (errno says why).
-bool DrawPicture(const IndexedCanvas& picture, TerminalDrawing how);
+// Draws the picture as cells (in colours, an AnsiColours) or sixel
+// graphics; transparent pixels show the terminal's background. False when
+// writing fails (errno says why).
+bool DrawPicture(const IndexedCanvas& picture, TerminalDrawing how, uint8_t colours);
 
 // Shows a PNG file's bytes with the kitty graphics protocol. False when
 // writing fails.

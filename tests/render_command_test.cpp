@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <stdlib.h>
 #include <string.h>
 #include <zlib.h>
@@ -19,6 +24,7 @@
 #include "default_palette.h"
 #include "deflate.h"
 #include "fixtures.h"
+#include "x_display.h"
 
 namespace {
 
@@ -222,6 +228,7 @@ TEST(RenderCommand, TextFromArgumentsOrStandardInput) {
   EXPECT_EQ(Render({"-o", "-", "Hola, mundo"}).out, joined);
   std::string lines = Render({"-o", "-", "Hola,\nmundo"}).out;
   EXPECT_EQ(Render({"-o", "-"}, "Hola,\nmundo\n").out, lines);
+  EXPECT_EQ(Render({"-o", "-"}, "Hola,\r\nmundo\r\n").out, lines);
   EXPECT_NE(lines, joined);
   // "-" among other words is a word.
   EXPECT_NE(Render({"-o", "-", "a", "-"}).out, Render({"-o", "-", "a"}).out);
@@ -365,6 +372,31 @@ TEST(RenderCommand, OutputIsWholeOrNothing) {
   // Nothing is left beside it.
   ProcessResult listing = RunProgram({"/bin/ls", "-A", folder.path()}, Child::Options{}, 10000);
   EXPECT_EQ(listing.out, "banner.png\n");
+}
+
+// A pipe, a device or a link named as the output stays what it is: the
+// picture goes through it, not over it (renaming a finished file over
+// /dev/null, as root, would replace the device with that file).
+TEST(RenderCommand, OutputThroughPipesAndLinks) {
+  ScratchFolder folder;
+  std::string fifo = folder.File("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ProcessResult piped = RunProgram({"/bin/sh", "-c", "cat \"$1\" > \"$2\" & \"$0\" -o \"$1\" x; s=$?; wait; exit $s",
+                                    kBinary, fifo, folder.File("copy")},
+                                   Child::Options{}, 30000);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  struct stat kind;
+  ASSERT_EQ(stat(fifo.c_str(), &kind), 0);
+  EXPECT_TRUE(S_ISFIFO(kind.st_mode));
+  EXPECT_EQ(DecodePng(ReadFileBytes(folder.File("copy"))).colourType, PNG_COLOR_TYPE_PALETTE);
+
+  folder.Write("real.png", Bytes{'o', 'l', 'd'});
+  std::string link = folder.File("link.png");
+  ASSERT_EQ(symlink(folder.File("real.png").c_str(), link.c_str()), 0);
+  EXPECT_EQ(Render({"-o", link, "x"}).status, 0);
+  ASSERT_EQ(lstat(link.c_str(), &kind), 0);
+  EXPECT_TRUE(S_ISLNK(kind.st_mode));
+  EXPECT_EQ(DecodePng(ReadFileBytes(folder.File("real.png"))).colourType, PNG_COLOR_TYPE_PALETTE);
 }
 
 // Wrapping and alignment, compared with the same lines broken by hand.
@@ -578,6 +610,173 @@ TEST(RenderCommand, FewerColoursForOlderTerminals) {
   EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
   EXPECT_NE(plain.out.find("\u2588"), std::string::npos);
 }
+
+// What a run writes to a pseudo-terminal of 100 columns that answers no
+// question, with the terminal's size as its environment says.
+std::string InTerminal(std::vector<std::string> arguments, int* status) {
+  arguments.insert(arguments.begin(), kBinary);
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  winsize size = {30, 100, 0, 0};
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("TMUX");
+    unsetenv("STY");
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  std::string out;
+  char buffer[65536];
+  for (;;) {
+    pollfd fd = {master, POLLIN, 0};
+    if (poll(&fd, 1, 10000) <= 0) break;
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, size_t(n));
+  }
+  close(master);
+  waitpid(pid, status, 0);
+  *status = WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+  return out;
+}
+
+// On a terminal the picture is drawn (cells where the terminal says
+// nothing of kitty or sixel), wrapped at its width, and a PNG is refused.
+TEST(RenderCommand, OnATerminal) {
+  int status;
+  std::string shown = InTerminal({"-s", "quad", "hola"}, &status);
+  EXPECT_EQ(status, 0);
+  // The questions go out first; the pseudo-terminal's line discipline
+  // turns each line feed into CR LF.
+  size_t cells = shown.find("\x1b[c");
+  ASSERT_NE(cells, std::string::npos) << "no device attributes asked";
+  std::string text;
+  for (size_t i = cells + 3; i < shown.size(); ++i) {
+    if (shown.compare(i, 2, "\r\n") != 0) text += shown[i];
+  }
+  shown = text;
+  std::string file = Render({"-s", "quad", "-o", "-", "hola"}).out;
+  Decoded png = DecodePng(Bytes(file.begin(), file.end()));
+  std::vector<int64_t> pixels = DecodeCells(shown, png.width, png.height);
+  size_t wrong = 0;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    uint32_t c = png.argb[i];
+    wrong += pixels[i] != (c >> 24 == 0 ? -1 : int64_t(c & 0xFFFFFF));
+  }
+  EXPECT_EQ(wrong, 0u);
+
+  // 100 columns are 100 pixels across: six quadruple letters a line.
+  std::string wrapped = InTerminal({"-s", "quad", "holahola"}, &status);
+  EXPECT_EQ(status, 0);
+  std::string twoLines = Render({"-s", "quad", "-w", "100", "-o", "-", "holahola"}).out;
+  std::string oneLine = Render({"-s", "quad", "-o", "-", "holahola"}).out;
+  Decoded wrappedPng = DecodePng(Bytes(twoLines.begin(), twoLines.end()));
+  EXPECT_GT(wrappedPng.height, DecodePng(Bytes(oneLine.begin(), oneLine.end())).height);
+  EXPECT_EQ(std::count(wrapped.begin(), wrapped.end(), '\n'), long((wrappedPng.height + 1) / 2));
+
+  std::string refused = InTerminal({"-E", "png", "hola"}, &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(refused.find("terminal"), std::string::npos);
+  EXPECT_EQ(refused.find("PNG\r\n\x1a"), std::string::npos);
+}
+
+// In real terminals under Xvfb (xterm as a VT340 with sixel, kitty with
+// its protocol), as a user types it at a prompt: the picture, a block of
+// one colour, is drawn at its own size in pixels under the line before it,
+// and the next line comes out below it.
+struct RealTerminal {
+  const char* name;
+  std::vector<std::string> command;
+  Environment environment;
+};
+
+void PrintTo(const RealTerminal& t, std::ostream* os) { *os << t.name; }
+
+class InARealTerminal : public ::testing::TestWithParam<RealTerminal> {};
+
+TEST_P(InARealTerminal, DrawsThePictureUnderThePrompt) {
+  const RealTerminal& t = GetParam();
+  for (const char* tool : {"Xvfb", "xwd", t.command[0].c_str()}) {
+    if (FindTool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  }
+  XServer server;
+  ASSERT_TRUE(server.Start("800x600x24")) << "Xvfb did not start";
+  ScratchFolder folder;
+  // U+2588 is the vga font's full block: 8x16 pixels of light red (index
+  // 12, 0xFF5555), four times larger.
+  std::string script = "printf 'above\\n'; env -u TMUX -u STY '" + kBinary +
+                       "' -s flat -c 12 --scale 4 '\u2588\u2588'; printf 'below\\n'; touch '" + folder.File("done") +
+                       "'; sleep 60";
+  std::vector<std::string> argv = t.command;
+  argv[0] = FindTool(argv[0].c_str());
+  argv.insert(argv.end(), {"/bin/sh", "-c", script});
+  Child::Options options = DetachedIn(folder, "emulator.txt");
+  options.environment = t.environment;
+  options.environment.push_back({"DISPLAY", server.display()});
+  Child emulator(argv, options);
+  ASSERT_TRUE(WaitUntil([&] { return !ReadFileBytes(folder.File("done")).empty() || access(folder.File("done").c_str(), F_OK) == 0; }, 30000))
+      << ReadFileText(folder.File("emulator.txt"));
+  // Sixel's colours are in whole percents: near is the same.
+  auto isRed = [](uint32_t c) {
+    int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+    return r > 0xF0 && std::abs(g - 0x55) <= 4 && std::abs(b - 0x55) <= 4;
+  };
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  RgbImage shot;
+  for (int64_t deadline = NowMilliseconds() + 15000; NowMilliseconds() < deadline; SleepMilliseconds(200)) {
+    shot = server.Shot("", folder.File("shot.xwd"));
+    left = top = 1 << 30;
+    right = bottom = -1;
+    for (int y = 0; y < shot.height; ++y) {
+      for (int x = 0; x < shot.width; ++x) {
+        if (!isRed(shot.At(x, y))) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    if (right - left + 1 == 64 && bottom - top + 1 == 64) break;
+  }
+  ASSERT_GE(right, 0) << "no picture on the screen";
+  EXPECT_EQ(right - left + 1, 64);
+  EXPECT_EQ(bottom - top + 1, 64);
+  // The text's colour: whatever is neither the background (the screen's
+  // top-left corner, inside the window's margin) nor the picture.
+  uint32_t background = shot.At(right + 8, top + 8);
+  int textAbove = 0, textBelow = 0, textBeside = 0, over = 0;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < std::min(shot.width, right + 200); ++x) {
+      uint32_t c = shot.At(x, y);
+      if (c == background || isRed(c)) continue;
+      if (y < top) {
+        ++textAbove;
+      } else if (y > bottom) {
+        ++textBelow;
+      } else if (x > right + 2) {
+        ++textBeside;
+      } else if (x >= left && x <= right) {
+        ++over;
+      }
+    }
+  }
+  EXPECT_GT(textAbove, 0) << "the line before the picture is gone";
+  EXPECT_GT(textBelow, 0) << "the line after the picture is not below it";
+  EXPECT_EQ(textBeside, 0) << "text right of the picture";
+  EXPECT_EQ(over, 0) << "pixels of the picture overwritten";
+  if (HasFailure()) ADD_FAILURE() << "the emulator said:\n" << ReadFileText(folder.File("emulator.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Emulators, InARealTerminal,
+    ::testing::Values(RealTerminal{"xterm as a VT340, sixel", {"xterm", "-ti", "vt340", "-geometry", "80x24+0+0", "-e"}, {}},
+                      RealTerminal{"kitty",
+                                   {"kitty", "--config", "NONE", "-o", "initial_window_width=80c", "-o",
+                                    "initial_window_height=24c", "-o", "remember_window_size=no"},
+                                   {{"LIBGL_ALWAYS_SOFTWARE", "1"}}}));
 
 // Our deflate streams, as zlib inflates them, against zlib's own level 9.
 TEST(RenderCommand, DeflateRoundTripsThroughZlib) {

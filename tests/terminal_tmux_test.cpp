@@ -277,8 +277,12 @@ TEST_F(TmuxTest, StopAndContinueLeaveAndRetakeTheTerminal) {
   ExpectScreenShown(run, 1, CellGrid{80, 25});
   pid_t program = run.Program();
   ASSERT_GT(program, 0);
-  // As a shell's suspend key would: to the whole job.
-  ASSERT_EQ(kill(-getpgid(program), SIGTSTP), 0);
+  // As a shell's suspend key would: to the whole job, which is never this
+  // test's own.
+  pid_t job = getpgid(program);
+  ASSERT_GT(job, 1);
+  ASSERT_NE(job, getpgrp());
+  ASSERT_EQ(kill(-job, SIGTSTP), 0);
   ASSERT_TRUE(WaitUntil([&] { return Stopped(program); })) << "the program did not stop";
   // The shell's own messages may land on either screen: the whole job stops
   // at once, so the shell can speak before the program has switched back.
@@ -302,7 +306,11 @@ TEST_F(TmuxTest, StopThatCannotHappenLeavesTheRunGoing) {
   options.rows = 25;
   PaneRun run(options);
   ExpectScreenShown(run, 1, CellGrid{80, 25});
-  ASSERT_EQ(kill(run.Program(), SIGTSTP), 0);
+  // A pid of 0 would stop this test's own process group, and every test
+  // ctest runs beside it.
+  pid_t program = run.Program();
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(kill(program, SIGTSTP), 0);
   SleepMilliseconds(200);
   ExpectScreenShown(run, 1, CellGrid{80, 25});
   EXPECT_NE(run.SettingsNow(), run.Before()) << "raw mode again";

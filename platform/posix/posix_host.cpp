@@ -157,6 +157,8 @@ bool WriteAll(int fd, const void* bytes, size_t count) {
   return true;
 }
 
+namespace {
+
 // Standard output may be a pipe whose reader has gone: the write then fails
 // (EPIPE) instead of killing the process with SIGPIPE, and the reason on
 // stderr and the status still tell what happened.
@@ -165,6 +167,13 @@ void StandardWriteReport(const char* line, const char* reason) {
   WriteAll(STDOUT_FILENO, line, strlen(line));
   SayOnStderr("textfx: %s\n", reason);
 }
+
+void StandardExit(uint8_t status) {
+  fflush(nullptr);
+  _exit(status);
+}
+
+}  // namespace
 
 // SIGPIPE is ignored only for the write: a SIGPIPE sent by kill still ends
 // the run as it ends any program.
@@ -183,11 +192,6 @@ void SayOnStderr(const char* format, ...) {
   sigaction(SIGPIPE, &ignore, &previous);
   WriteAll(STDERR_FILENO, message, count);
   sigaction(SIGPIPE, &previous, nullptr);
-}
-
-void StandardExit(uint8_t status) {
-  fflush(nullptr);
-  _exit(status);
 }
 
 void SleepBriefly() {

@@ -20,8 +20,6 @@ uint8_t PosixOpenFile(const char* name, FileHandle* handle);
 uint8_t PosixFileLength(FileHandle handle, uint32_t* length);
 uint8_t PosixReadFile(FileHandle handle, FarBytes destination, uint16_t count, uint16_t* delivered);
 uint8_t PosixCloseFile(FileHandle handle);
-void StandardWriteReport(const char* line, const char* reason);
-void StandardExit(uint8_t status);
 
 // Gives up the processor for about 10 ms.
 void SleepBriefly();

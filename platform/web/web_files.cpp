@@ -2,7 +2,6 @@
 
 #include <emscripten.h>
 #include <stdarg.h>
-#include <stdio.h>
 #include <unistd.h>
 
 namespace {
@@ -18,6 +17,7 @@ EM_JS(uint32_t, PageFileLength, (int handle), { return page.handles[handle].byte
 EM_JS(uint16_t, PageReadFile, (int handle, uint8_t* destination, uint16_t count),
       { return pageReadFile(handle, destination, count); });
 EM_JS(void, PageCloseFile, (int handle), { page.handles[handle] = null; });
+EM_JS(void, PageSay, (const char* line), { console.warn(UTF8ToString(line)); });
 // The words for the last failed open into size bytes at out, 0 included.
 EM_JS(void, PageFailureWords, (char* out, int size), { stringToUTF8(page.failureWords, out, size); });
 
@@ -52,11 +52,25 @@ const char* LastSystemError() {
   return files.words;
 }
 
+// The platform layer's messages that can reach the page take strings
+// only, so the page carries no printf (7 KB of it): each %s is its
+// argument, the rest goes as it stands, into the browser's console.
 void SayOnStderr(const char* format, ...) {
+  char line[256];
+  size_t n = 0;
   va_list arguments;
   va_start(arguments, format);
-  vfprintf(stderr, format, arguments);
+  for (const char* f = format; *f && n < sizeof line - 1; ++f) {
+    if (f[0] == '%' && f[1] == 's') {
+      for (const char* s = va_arg(arguments, const char*); *s && n < sizeof line - 1; ++s) line[n++] = *s;
+      ++f;
+    } else if (*f != '\n') {
+      line[n++] = *f;
+    }
+  }
   va_end(arguments);
+  line[n] = '\0';
+  PageSay(line);
 }
 
 bool WriteAll(int fd, const void* bytes, size_t count) {

@@ -3,15 +3,11 @@
 // (when there is one), keys come from the window with their PC meaning.
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <atomic>
 
 #include "machine/backend.h"
 #include "machine/settings.h"
@@ -20,6 +16,7 @@
 #include "tty/console.h"
 #include "geometry.h"
 #include "gpu.h"
+#include "interrupts.h"
 #include "key_map.h"
 #include "sdl_library.h"
 
@@ -53,13 +50,6 @@ struct WindowState {
   uint16_t textModifiers = 0;
   bool hasTerminal = false;
   int terminal = 0;  // the controlling terminal, write only, where hasTerminal
-  // SIGINT is held in every thread and taken by interruptTaker.
-  bool interruptsHeld = false;
-  bool interruptTakerRuns = false;
-  std::atomic<bool> closing = false;  // interruptTaker is to end
-  pthread_t interruptTaker = {};
-  sigset_t previousMask = {};
-  struct sigaction previousInterrupt = {};
   uint32_t pixels[kVideoBytes] = {};
 };
 WindowState state;
@@ -74,62 +64,13 @@ void SayUnavailable(const char* reason) {
   if (wanted && strcmp(wanted, "window") == 0) SayOnStderr("textfx: window: %s\n", reason);
 }
 
-// SIGINT is Ctrl-Break. It is held in every thread, SDL's and its GL
-// driver's too (they inherit the mask from Open, which holds it before SDL
-// starts), and taken here, where it becomes an SDL_QUIT event: a wait that
-// sleeps in SDL wakes for it at once, and needs no timeout to look for it.
-void* TakeInterrupts(void*) {
-  sigset_t interrupt;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  for (;;) {
-    int signal = 0;
-    if (sigwait(&interrupt, &signal) != 0) continue;
-    if (state.closing) return nullptr;
-    SDL_Event quit = {};
-    quit.type = SDL_QUIT;
-    sdl.PushEvent(&quit);
-  }
-}
-
-// Holds SIGINT and starts the thread that takes it. Where the thread can't
-// start, SIGINT keeps its action.
-void HoldInterrupts() {
-  sigset_t interrupt;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  state.interruptsHeld = pthread_sigmask(SIG_BLOCK, &interrupt, &state.previousMask) == 0;
-  if (!state.interruptsHeld) return;
-  // An ignored signal is dropped even while held; the default action never
-  // runs while every thread holds it.
-  struct sigaction standard = {};
-  standard.sa_handler = SIG_DFL;
-  sigemptyset(&standard.sa_mask);
-  sigaction(SIGINT, &standard, &state.previousInterrupt);
-  state.interruptTakerRuns =
-      pthread_create(&state.interruptTaker, nullptr, TakeInterrupts, nullptr) == 0;
-  if (state.interruptTakerRuns) return;
-  sigaction(SIGINT, &state.previousInterrupt, nullptr);
-  pthread_sigmask(SIG_SETMASK, &state.previousMask, nullptr);
-  state.interruptsHeld = false;
-}
-
-void StopInterruptTaker() {
-  if (!state.interruptTakerRuns) return;
-  state.closing = true;
-  pthread_kill(state.interruptTaker, SIGINT);
-  pthread_join(state.interruptTaker, nullptr);
-  state.closing = false;
-  state.interruptTakerRuns = false;
-}
-
-// For the next backend, when the window did not open.
-void ReleaseInterrupts() {
-  StopInterruptTaker();
-  if (!state.interruptsHeld) return;
-  sigaction(SIGINT, &state.previousInterrupt, nullptr);
-  pthread_sigmask(SIG_SETMASK, &state.previousMask, nullptr);
-  state.interruptsHeld = false;
+// Ctrl-Break by SIGINT, in the thread that takes it: an SDL_QUIT event, so
+// a wait that sleeps in SDL wakes for it at once, and needs no timeout to
+// look for it.
+void PushQuit() {
+  SDL_Event quit = {};
+  quit.type = SDL_QUIT;
+  sdl.PushEvent(&quit);
 }
 
 void DestroyTextures() {
@@ -362,7 +303,7 @@ OpenResult Open() {
   if (!IsSet("SDL_VIDEODRIVER"))
     sdl.SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_OVERRIDE);
   LeaveTheSessionBusAlone();
-  HoldInterrupts();
+  HoldInterrupts(PushQuit);
   if (sdl.Init(SDL_INIT_VIDEO) != 0) {
     SayUnavailable(sdl.GetError());
     ReleaseInterrupts();

@@ -47,7 +47,7 @@ export const webDir = process.env.TEXTFX_WEB_DIR;
 // Skips unless the browser, Playwright and the named files of the web
 // build are all there; returns Playwright's chromium.
 export function requireBrowser(files) {
-  if (!webDir) skip('TEXTFX_WEB_DIR must be set');
+  if (files.length && !webDir) skip('TEXTFX_WEB_DIR must be set');
   for (const name of files) {
     if (!fs.existsSync(path.join(webDir, name)))
       skip(`no web build (${path.join(webDir, name)} is missing; emscripten not installed?)`);
