@@ -676,6 +676,10 @@ TEST(RenderCommand, OnATerminal) {
   Decoded wrappedPng = DecodePng(Bytes(twoLines.begin(), twoLines.end()));
   EXPECT_GT(wrappedPng.height, DecodePng(Bytes(oneLine.begin(), oneLine.end())).height);
   EXPECT_EQ(std::count(wrapped.begin(), wrapped.end(), '\n'), long((wrappedPng.height + 1) / 2));
+  // The width is the scaled picture's: at twice the size, twice the width
+  // wraps the same.
+  std::string doubled = Render({"-s", "quad", "-w", "200", "--scale", "2", "-o", "-", "holahola"}).out;
+  EXPECT_EQ(DecodePng(Bytes(doubled.begin(), doubled.end())).height, 2 * wrappedPng.height);
 
   std::string refused = InTerminal({"-E", "png", "hola"}, &status);
   EXPECT_EQ(status, 1);
