@@ -47,7 +47,7 @@ const char kHelp[] =
     "      --backdrop FILE   a 320x200 picture of 64000 indices, or an indexed PNG,\n"
     "                        laid under the text from the top-left and repeated\n"
     "      --align WHERE     left (default), centre or right, within the widest line\n"
-    "  -w, --width PIXELS    wrap lines at PIXELS, at spaces where possible\n"
+    "  -w, --width PIXELS    wrap lines wider than PIXELS, at spaces where possible\n"
     "      --scale N         enlarge N times (1-64)\n"
     "      --margin N        N transparent (or background) pixels on every side\n"
     "  -E, --encoding WHAT   png (default unless standard output is a terminal),\n"
@@ -640,8 +640,9 @@ int main(int argc, char** argv) {
                                 : o.encoding == kEncodeKitty ? kDrawKitty
                                                              : kDrawBest);
   }
-  settings.wrapWidth = o.wrapWidth;
-  if (drawn && !o.wrapGiven) settings.wrapWidth = TerminalWidth(how) / o.scale;
+  // Both widths are the picture's, after scaling; the layout's are before.
+  uint32_t wrap = o.wrapGiven ? o.wrapWidth : drawn ? TerminalWidth(how) : 0;
+  settings.wrapWidth = wrap > 0 && wrap < o.scale ? 1 : wrap / o.scale;
   settings.margin = o.margin;
   settings.scale = o.scale;
   settings.background = o.background;

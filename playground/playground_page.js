@@ -10,6 +10,7 @@ var play = {
   paletteName: 'pc',  // pc, tex or file
   fetched: {},        // tex.pal and tex.scr once asked for: promises of their bytes
   renders: 0,
+  warned: false,      // the status says why no picture is shown
 };
 
 var kOutputPicture = 0;
@@ -35,7 +36,16 @@ Module.onRuntimeInitialized = function () {
   });
 };
 
-function playStatus(words) { playElement('status').textContent = words; }
+function playStatus(words) {
+  playElement('status').textContent = words;
+  play.warned = false;
+}
+
+// A status that lasts only until a picture is drawn again.
+function playWarn(words) {
+  playStatus(words);
+  play.warned = true;
+}
 
 // Bytes into the program's memory for the length of one call.
 function playWithBytes(bytes, call) {
@@ -200,10 +210,17 @@ function playDraw() {
   var rgba = playRender(kOutputPicture);
   var canvas = playElement('picture');
   if (!rgba) {
-    playStatus('This picture would be too large to make.');
+    playWarn('This picture would be too large to make.');
     return;
   }
   var width = _PlaygroundWidth(), height = _PlaygroundHeight();
+  // The most a canvas takes in Chromium; the PNG has no such limit.
+  if (width > 32767 || height > 32767 || width * height > 268435456) {
+    playWarn('The picture, ' + width + ' by ' + height + ' pixels, is too large to show here; ' +
+             'Download PNG still makes it.');
+    return;
+  }
+  if (play.warned) playStatus('');
   if (canvas.width != width) canvas.width = width;
   if (canvas.height != height) canvas.height = height;
   var pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
@@ -353,6 +370,10 @@ function playDownload() {
 }
 
 function playCopy() {
+  if (!navigator.clipboard) {
+    playStatus('Copying needs the page served over https (or from this machine).');
+    return;
+  }
   var text = playRender(kOutputAnsi);
   if (!text) return;
   navigator.clipboard.writeText(new TextDecoder().decode(text)).then(function () {

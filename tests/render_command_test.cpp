@@ -162,6 +162,8 @@ TEST(RenderCommand, StatusAndMessages) {
     const char* inError;   // on standard error
   } cases[] = {
       {{"--help"}, 0, "--backdrop", ""},
+      {{"-s", "list"}, 0, "quad\ndotted\nshadowed\nitalic\ncentred\ncentred-italic\nbold\nbold-centred\nflat\nmirrored\n", ""},
+      {{"-f", "list"}, 0, "vga\t", ""},
       {{"--version"}, 0, "textfx-render " TEXTFX_PROJECT_VERSION "\n", ""},
       {{"-s", "wavy", "x"}, 1, "", "wavy"},
       {{"-c", "256", "x"}, 1, "", "256"},
@@ -676,6 +678,10 @@ TEST(RenderCommand, OnATerminal) {
   Decoded wrappedPng = DecodePng(Bytes(twoLines.begin(), twoLines.end()));
   EXPECT_GT(wrappedPng.height, DecodePng(Bytes(oneLine.begin(), oneLine.end())).height);
   EXPECT_EQ(std::count(wrapped.begin(), wrapped.end(), '\n'), long((wrappedPng.height + 1) / 2));
+  // The width is the scaled picture's: at twice the size, twice the width
+  // wraps the same.
+  std::string doubled = Render({"-s", "quad", "-w", "200", "--scale", "2", "-o", "-", "holahola"}).out;
+  EXPECT_EQ(DecodePng(Bytes(doubled.begin(), doubled.end())).height, 2 * wrappedPng.height);
 
   std::string refused = InTerminal({"-E", "png", "hola"}, &status);
   EXPECT_EQ(status, 1);

@@ -178,6 +178,19 @@ const groups = {
       });
     }
 
+    test('a picture wider than a canvas can be: said so, and Download PNG still gives it', async () => {
+      const c = { text: 'ancho '.repeat(100), style: 'quad', colour: 22, scale: 8, align: 'left' };
+      const page = await newPage(browser, kDesktop);
+      await page.goto(`${origin}/playground.html${hashOf(c)}`);
+      await page.waitForFunction(() => /too large to show/.test(document.getElementById('status').textContent));
+      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')));
+      await page.fill('#scale', '1');
+      await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
+      assert.doesNotMatch(await page.textContent('#status'), /too large/);
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+
     test('Copy as text gives textfx-render -E ansi', async () => {
       for (const c of [kCases[3], kCases[9]]) {
         const page = await openPlayground(c);
