@@ -162,6 +162,8 @@ TEST(RenderCommand, StatusAndMessages) {
     const char* inError;   // on standard error
   } cases[] = {
       {{"--help"}, 0, "--backdrop", ""},
+      {{"-s", "list"}, 0, "quad\ndotted\nshadowed\nitalic\ncentred\ncentred-italic\nbold\nbold-centred\nflat\nmirrored\n", ""},
+      {{"-f", "list"}, 0, "vga\t", ""},
       {{"--version"}, 0, "textfx-render " TEXTFX_PROJECT_VERSION "\n", ""},
       {{"-s", "wavy", "x"}, 1, "", "wavy"},
       {{"-c", "256", "x"}, 1, "", "256"},

@@ -13,7 +13,7 @@ var page = {
   started: false,  // the program's platform is open, so its calls can be made
   wake: null,      // resolves the wait for input under way
   files: {},       // name: bytes, or { code, words } of the failure
-  failureWords: '',
+  failureWords: '',  // why the last open failed, for the report's plain-words line
   handles: [],     // open files: bytes and the position in them
   altRight: false, // held, so the keys it modifies are not left-Alt keys
   ended: false,
@@ -222,7 +222,11 @@ function pageFlush() {
   if (!page.shown) performance.mark('first-screen');
   page.shown = page.presents;
   document.body.dataset.screens = page.presents;
-  pageElement('view').setAttribute('aria-label', kScreenNames[Math.min(page.presents, 3)]);
+  var name = kScreenNames[Math.min(page.presents, 3)];
+  pageElement('view').setAttribute('aria-label', name);
+  // The caption, a live region, tells a screen reader of each new screen.
+  pageElement('caption').textContent = 'Screen ' + page.presents + ' of 3: ' + name.charAt(0).toLowerCase() +
+      name.slice(1) + '. Any key, a tap on the picture or Next goes on.';
 }
 
 // The canvas shown: the picture at 4:3, first enlarged by whole factors

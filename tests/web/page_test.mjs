@@ -380,6 +380,7 @@ const groups = {
           assert.equal(await untilScreen(page, n), n, `screen ${n}`);
           assert.ok(await isRunning(page), `the run goes on at screen ${n}`);
           assert.match(await page.getAttribute('#view', 'aria-label'), kNames[n], `screen ${n}'s name`);
+          assert.match(await page.textContent('[role=status]'), new RegExp(`^Screen ${n} of 3: .*${kNames[n].source}`));
           await step(page);
         }
         assert.equal(await untilExit(page), c.status);
@@ -446,7 +447,7 @@ const groups = {
       assert.equal(await untilScreen(page, 1), 1);
       assert.ok(await isRunning(page));
       assert.equal(await page.textContent('[role=status]'),
-                   'Any key, a tap on the picture or Next goes on to the next screen.');
+                   'Screen 1 of 3: the backdrop picture, without text. Any key, a tap on the picture or Next goes on.');
       await page.close();
     });
   },
