@@ -1,6 +1,7 @@
 // The terminal encoders on the demo's own screens: time and bytes per frame
 // for half blocks at the three grid sizes, beside a straightforward half-block
-// encoder measured in the same run, and for kitty and sixel.
+// encoder measured in the same run, and for kitty and sixel, beside the
+// encoders they replaced (24-bit kitty pictures, all 256 sixel registers).
 //
 // The screens come from assets/ when its four files are there, else from a
 // generated backdrop (smooth gradients) and fonts, drawn by the demo's own
@@ -20,6 +21,7 @@
 #include "display.h"
 #include "font.h"
 #include "sample_page.h"
+#include "pc/dac.h"
 #include "tty/cells.h"
 #include "tty/kitty.h"
 #include "tty/sixel.h"
@@ -188,6 +190,126 @@ const ZlibFunctions& Zlib() {
   return zlib;
 }
 
+// The encoders as they were before the indexed PNG and the registers of
+// the shown colours, measured beside them: kitty's picture as 24-bit RGB
+// deflated (f=24, o=z), and sixel with all 256 colours as registers.
+void EncodeKittyRgb(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid, const FrameOutput& out) {
+  static const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static uint8_t rgb[320 * 200 * 3];
+  static uint8_t deflated[320 * 200 * 3 + 320 * 200 * 3 / 500 + 64];
+  uint32_t colours[256];
+  LoadDacColours(colourTable, colours);
+  for (int i = 0; i < 320 * 200; ++i) {
+    uint32_t c = colours[pixels[i]];
+    rgb[3 * i] = static_cast<uint8_t>(c >> 16);
+    rgb[3 * i + 1] = static_cast<uint8_t>(c >> 8);
+    rgb[3 * i + 2] = static_cast<uint8_t>(c);
+  }
+  uLongf count = sizeof deflated;
+  Zlib().compress2(deflated, &count, rgb, sizeof rgb, Z_BEST_SPEED);
+  FrameWriter output(out);
+  output.Put(kBeginUpdate);
+  for (uLongf start = 0; start < count; start += 3072) {
+    uint8_t* p = output.Ensure(4096 + 128);
+    bool last = start + 3072 >= count;
+    if (start == 0) {
+      p = PutLiteral(p, "\x1b_Ga=T,f=24,o=z,s=320,v=200,i=1,p=1,q=2,C=1,c=");
+      p = PutDecimal(p, grid.columns);
+      p = PutLiteral(p, ",r=");
+      p = PutDecimal(p, grid.rows);
+      p = last ? PutLiteral(p, ",m=0;") : PutLiteral(p, ",m=1;");
+    } else {
+      p = last ? PutLiteral(p, "\x1b_Gq=2,m=0;") : PutLiteral(p, "\x1b_Gq=2,m=1;");
+    }
+    uLongf end = last ? count : start + 3072;
+    uLongf i = start;
+    for (; i + 3 <= end; i += 3) {
+      uint32_t group = static_cast<uint32_t>(deflated[i]) << 16 | deflated[i + 1] << 8 | deflated[i + 2];
+      for (int shift = 18; shift >= 0; shift -= 6) *p++ = static_cast<uint8_t>(kBase64[group >> shift & 0x3F]);
+    }
+    if (i < end) {
+      uint32_t group = static_cast<uint32_t>(deflated[i]) << 16 | (i + 1 < end ? deflated[i + 1] << 8 : 0);
+      *p++ = static_cast<uint8_t>(kBase64[group >> 18]);
+      *p++ = static_cast<uint8_t>(kBase64[group >> 12 & 0x3F]);
+      *p++ = i + 1 < end ? static_cast<uint8_t>(kBase64[group >> 6 & 0x3F]) : '=';
+      *p++ = '=';
+    }
+    p = PutLiteral(p, "\x1b\\");
+    output.Commit(p);
+  }
+  output.Put(kEndUpdate);
+  output.Flush();
+}
+
+void EncodeSixelAllRegisters(const uint8_t* pixels, const uint8_t* colourTable, uint16_t width, uint16_t height,
+                             const FrameOutput& out) {
+  FrameWriter output(out);
+  output.Put(kBeginUpdate);
+  uint8_t* p = output.Ensure(64 + 256 * 20);
+  p = PutLiteral(p, "\x1bP0;1;0q\"1;1;");
+  p = PutDecimal(p, width);
+  *p++ = ';';
+  p = PutDecimal(p, height);
+  for (int i = 0; i < 256; ++i) {
+    *p++ = '#';
+    p = PutDecimalByte(p, static_cast<uint8_t>(i));
+    p = PutLiteral(p, ";2");
+    for (int k = 0; k < 3; ++k) {
+      *p++ = ';';
+      p = PutDecimalByte(p, static_cast<uint8_t>(((colourTable[3 * i + k] & 0x3Fu) * 100 + 31) / 63));
+    }
+  }
+  output.Commit(p);
+  static uint16_t sourceColumn[kMaxSixelWidth];
+  for (int x = 0; x < width; ++x) sourceColumn[x] = static_cast<uint16_t>(x * 320 / width);
+  static uint8_t bits[256][kMaxSixelWidth];
+  bool inBand[256];
+  uint8_t used[256];
+  for (int top = 0; top < height; top += 6) {
+    memset(inBand, 0, sizeof inBand);
+    int usedCount = 0;
+    for (int r = 0; r < 6 && top + r < height; ++r) {
+      const uint8_t* source = pixels + (top + r) * 200 / height * 320;
+      for (int x = 0; x < width; ++x) {
+        uint8_t c = source[sourceColumn[x]];
+        if (!inBand[c]) {
+          inBand[c] = true;
+          used[usedCount++] = c;
+          memset(bits[c], 0, width);
+        }
+        bits[c][x] |= static_cast<uint8_t>(1 << r);
+      }
+    }
+    for (int u = 0; u < usedCount; ++u) {
+      p = output.Ensure(width + 6u);
+      const uint8_t* line = bits[used[u]];
+      if (u == 0 && top > 0) *p++ = '-';
+      if (u > 0) *p++ = '$';
+      *p++ = '#';
+      p = PutDecimalByte(p, used[u]);
+      int end = width;
+      while (end > 0 && line[end - 1] == 0) --end;
+      for (int x = 0; x < end;) {
+        int run = 1;
+        while (x + run < end && line[x + run] == line[x]) ++run;
+        uint8_t sixel = static_cast<uint8_t>(63 + line[x]);
+        if (run > 3) {
+          *p++ = '!';
+          p = PutDecimal(p, static_cast<unsigned>(run));
+          *p++ = sixel;
+        } else {
+          for (int k = 0; k < run; ++k) *p++ = sixel;
+        }
+        x += run;
+      }
+      output.Commit(p);
+    }
+  }
+  output.Put("\x1b\\");
+  output.Put(kEndUpdate);
+  output.Flush();
+}
+
 CellGrid GridOf(const benchmark::State& state) {
   return CellGrid{static_cast<uint16_t>(state.range(0)), static_cast<uint16_t>(state.range(1))};
 }
@@ -209,20 +331,43 @@ void StraightforwardHalfBlocks(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(out.size());
 }
 
+// Argument: screen.
 void Kitty(benchmark::State& state) {
-  const Screen& screen = ScreenNumber(3);
+  const Screen& screen = ScreenNumber(static_cast<int>(state.range(0)));
   Sent out;
   for (auto _ : state) EncodeKitty(screen.pixels.data(), screen.colourTable.data(), CellGrid{320, 100}, Zlib(), out.Output());
   state.counters["bytes"] = static_cast<double>(out.count);
 }
 
+void KittyRgb(benchmark::State& state) {
+  const Screen& screen = ScreenNumber(static_cast<int>(state.range(0)));
+  Sent out;
+  for (auto _ : state) EncodeKittyRgb(screen.pixels.data(), screen.colourTable.data(), CellGrid{320, 100}, out.Output());
+  state.counters["bytes"] = static_cast<double>(out.count);
+}
+
+// Arguments: width, height, screen.
 void Sixel(benchmark::State& state) {
-  const Screen& screen = ScreenNumber(3);
+  const Screen& screen = ScreenNumber(static_cast<int>(state.range(2)));
   Sent out;
   for (auto _ : state)
     EncodeSixel(screen.pixels.data(), screen.colourTable.data(), static_cast<uint16_t>(state.range(0)),
                 static_cast<uint16_t>(state.range(1)), out.Output());
   state.counters["bytes"] = static_cast<double>(out.count);
+}
+
+void SixelAllRegisters(benchmark::State& state) {
+  const Screen& screen = ScreenNumber(static_cast<int>(state.range(2)));
+  Sent out;
+  for (auto _ : state)
+    EncodeSixelAllRegisters(screen.pixels.data(), screen.colourTable.data(), static_cast<uint16_t>(state.range(0)),
+                            static_cast<uint16_t>(state.range(1)), out.Output());
+  state.counters["bytes"] = static_cast<double>(out.count);
+}
+
+void SixelSizes(benchmark::internal::Benchmark* b) {
+  for (int screen : {1, 2, 3})
+    for (int k : {1, 2, 3, 4}) b->Args({320 * k, 240 * k, screen});
 }
 
 // Other ways to make the half blocks of a grid smaller than 320x100, for
@@ -417,18 +562,59 @@ BENCHMARK(Screens)->Apply(TerminalSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Resamplings)->Apply(ResamplingSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(HalfBlocks)->Apply(Grids)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StraightforwardHalfBlocks)->Apply(Grids)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Kitty)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Sixel)->Args({320, 200})->Args({640, 400})->Unit(benchmark::kMicrosecond);
+BENCHMARK(Kitty)->DenseRange(1, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(KittyRgb)->DenseRange(1, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Sixel)->Apply(SixelSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SixelAllRegisters)->Apply(SixelSizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
+// With --write-sixels=folder: each screen at each of SixelSizes' sizes as
+// screenN-WxH.six, and the same picture as the peer tools take it,
+// screenN-WxH.ppm (each pixel scaled as EncodeSixel scales it), for
+// sixel_peers.sh.
+void WriteSixels(const char* folder) {
+  for (int screen : {1, 2, 3})
+    for (int k : {1, 2, 3, 4}) {
+      const uint16_t width = static_cast<uint16_t>(320 * k), height = static_cast<uint16_t>(240 * k);
+      const Screen& s = ScreenNumber(screen);
+      std::vector<uint8_t> out;
+      Sent sent;
+      sent.gathered = &out;
+      EncodeSixel(s.pixels.data(), s.colourTable.data(), width, height, sent.Output());
+      char name[256];
+      snprintf(name, sizeof name, "%s/screen%d-%dx%d.six", folder, screen, width, height);
+      WriteFile(name, out);
+      uint32_t colours[256];
+      LoadDacColours(s.colourTable.data(), colours);
+      char header[64];
+      int length = snprintf(header, sizeof header, "P6\n%d %d\n255\n", width, height);
+      std::vector<uint8_t> ppm(header, header + length);
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          uint32_t c = colours[s.pixels[(y * 200 / height) * 320 + x * 320 / width]];
+          ppm.push_back(static_cast<uint8_t>(c >> 16));
+          ppm.push_back(static_cast<uint8_t>(c >> 8));
+          ppm.push_back(static_cast<uint8_t>(c));
+        }
+      snprintf(name, sizeof name, "%s/screen%d-%dx%d.ppm", folder, screen, width, height);
+      WriteFile(name, ppm);
+    }
+}
+
 int main(int argc, char** argv) {
   const char kWrite[] = "--write-resamplings=";
-  for (int i = 1; i < argc; ++i)
+  const char kWriteSixels[] = "--write-sixels=";
+  for (int i = 1; i < argc; ++i) {
     if (strncmp(argv[i], kWrite, strlen(kWrite)) == 0) {
       WriteResamplings(argv[i] + strlen(kWrite));
       return 0;
     }
+    if (strncmp(argv[i], kWriteSixels, strlen(kWriteSixels)) == 0) {
+      WriteSixels(argv[i] + strlen(kWriteSixels));
+      return 0;
+    }
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -2,11 +2,13 @@
 // they are scaled to, and the buffer they share.
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -222,9 +224,9 @@ Frame NoiseFrame() {
   return noise;
 }
 
-// Kitty: APC chunks of base64 of the deflated picture, the first with the
+// Kitty: APC chunks of base64 of the picture's file, the first with the
 // image's keys.
-std::vector<uint8_t> KittyPicture(const std::string& text, std::string* firstKeys) {
+std::vector<uint8_t> KittyPayload(const std::string& text, std::string* firstKeys) {
   const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::vector<uint8_t> deflated;
   size_t at = 0;
@@ -262,36 +264,45 @@ std::vector<uint8_t> KittyPicture(const std::string& text, std::string* firstKey
     at = end;
   }
   EXPECT_TRUE(last);
-  std::vector<uint8_t> rgb(320 * 200 * 3 + 1);
-  uLongf length = rgb.size();
-  EXPECT_EQ(uncompress(rgb.data(), &length, deflated.data(), deflated.size()), Z_OK);
-  rgb.resize(length);
-  return rgb;
+  return deflated;
 }
 
-TEST(Kitty, SendsTheTrueColourPictureDeflated) {
-  // The fixture's pattern, and noise that deflates poorly and needs many
-  // chunks.
-  for (const Frame& frame : {DemoFrame(), NoiseFrame()}) {
+TEST(Kitty, SendsThePictureAsAnIndexedPngThatLibpngReadsBackExactly) {
+  // The fixture's pattern (128 colours), noise that deflates poorly, needs
+  // many chunks and uses all 256 entries, and a picture of entry 0 alone.
+  for (const Frame& frame : {DemoFrame(), NoiseFrame(), UniformFrame(0)}) {
     std::string text = Encoded([&](const FrameOutput& out) {
       EncodeKitty(frame.pixels.data(), frame.colourTable.data(), CellGrid{160, 50}, Zlib(), out);
     });
     std::string keys;
-    std::vector<uint8_t> rgb = KittyPicture(text, &keys);
-    EXPECT_EQ(keys.substr(0, keys.rfind(',')), "a=T,f=24,o=z,s=320,v=200,i=1,p=1,q=2,C=1,c=160,r=50");
+    std::vector<uint8_t> png = KittyPayload(text, &keys);
+    EXPECT_EQ(keys.substr(0, keys.rfind(',')), "a=T,f=100,i=1,p=1,q=2,C=1,c=160,r=50");
+    EXPECT_LE(png.size(), kKittyPngMostBytes);
+
+    png_image image;
+    memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size())) << image.message;
+    EXPECT_EQ(image.width, 320u);
+    EXPECT_EQ(image.height, 200u);
+    EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_COLORMAP) << "an indexed picture";
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
     std::vector<uint32_t> expected = ColoursOf(frame.pixels, frame.colourTable);
     ASSERT_EQ(rgb.size(), 3 * expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
       ASSERT_EQ(static_cast<uint32_t>(rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]), expected[i]) << i;
-    EXPECT_LT(text.size(), 3 * 64000u * 4 / 3) << "smaller than the picture in base64 alone";
   }
 }
 
-// Sixel: decodes the register definitions and the bands back into indices.
+// Sixel: decodes the register definitions and the bands back into
+// register numbers.
 struct SixelImage {
   int width = 0, height = 0;
   std::vector<int> pixels;
-  std::vector<int> registers;  // 256 x 3 percent
+  std::vector<int> registers;  // 256 x 3 percent, -1 where not defined
+  std::vector<int> lines;      // per register, the register lines that select it
 };
 
 SixelImage DecodeSixel(const std::string& text) {
@@ -302,6 +313,7 @@ SixelImage DecodeSixel(const std::string& text) {
   sscanf(text.c_str() + at + 1, "1;1;%d;%d", &image.width, &image.height);
   image.pixels.assign(static_cast<size_t>(image.width) * image.height, -1);
   image.registers.assign(768, -1);
+  image.lines.assign(256, 0);
   int colour = 0, x = 0, band = 0;
   size_t end = text.find("\x1b\\", at);
   for (size_t i = text.find('#', at); i < end;) {
@@ -315,6 +327,8 @@ SixelImage DecodeSixel(const std::string& text) {
         image.registers[3 * n + 1] = g;
         image.registers[3 * n + 2] = b;
         i += consumed;
+      } else if (n >= 0 && n < 256) {
+        ++image.lines[n];
       }
       colour = n;
     } else if (c == '$' || c == '-') {
@@ -342,24 +356,52 @@ SixelImage DecodeSixel(const std::string& text) {
   return image;
 }
 
-TEST(Sixel, SendsTheIndicesWithTheColourTableAsRegisters) {
-  Frame frame = DemoFrame();
-  struct Size {
-    uint16_t width, height;
-  };
-  for (Size size : {Size{320, 200}, Size{640, 400}, Size{160, 100}}) {
-    SixelImage image = DecodeSixel(Encoded([&](const FrameOutput& out) {
-      EncodeSixel(frame.pixels.data(), frame.colourTable.data(), size.width, size.height, out);
-    }));
-    ASSERT_EQ(image.width, size.width);
-    ASSERT_EQ(image.height, size.height);
-    for (int y = 0; y < size.height; ++y)
-      for (int x = 0; x < size.width; ++x) {
-        int source = frame.pixels[(y * 200 / size.height) * 320 + x * 320 / size.width];
-        ASSERT_EQ(image.pixels[y * size.width + x], source) << size.width << ": " << x << "," << y;
+TEST(Sixel, SendsEachShownColourAsOneRegisterTheMostUsedFirst) {
+  // The fixture's 128 colours; noise showing all 256; and the fixture with
+  // each odd entry the colour of the even one before it, but for bits the
+  // DAC drops.
+  Frame pairs = DemoFrame();
+  for (int c = 1; c < 256; c += 2)
+    for (int k = 0; k < 3; ++k)
+      pairs.colourTable[3 * c + k] = static_cast<uint8_t>((pairs.colourTable[3 * (c - 1) + k] & 63) | 0x80);
+  for (const Frame& frame : {DemoFrame(), NoiseFrame(), pairs}) {
+    struct Size {
+      uint16_t width, height;
+    };
+    for (Size size : {Size{320, 200}, Size{640, 400}, Size{160, 100}, Size{960, 720}}) {
+      SixelImage image = DecodeSixel(Encoded([&](const FrameOutput& out) {
+        EncodeSixel(frame.pixels.data(), frame.colourTable.data(), size.width, size.height, out);
+      }));
+      ASSERT_EQ(image.width, size.width);
+      ASSERT_EQ(image.height, size.height);
+      std::vector<int> registerOf(256, -1);
+      for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x) {
+          int source = frame.pixels[(y * 200 / size.height) * 320 + x * 320 / size.width];
+          int shown = image.pixels[y * size.width + x];
+          ASSERT_GE(shown, 0) << size.width << ": no register at " << x << "," << y;
+          if (registerOf[source] < 0) registerOf[source] = shown;
+          ASSERT_EQ(shown, registerOf[source]) << size.width << ": one register per colour, at " << x << "," << y;
+          for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(image.registers[3 * shown + k], ((frame.colourTable[3 * source + k] & 63) * 100 + 31) / 63)
+                << size.width << ": the colour of register " << shown;
+        }
+      // Entries alike in their 6 bits are one colour, and one register.
+      std::set<std::vector<int>> colours;
+      for (int c = 0; c < 256; ++c)
+        if (registerOf[c] >= 0) colours.insert({frame.colourTable[3 * c] & 63, frame.colourTable[3 * c + 1] & 63,
+                                                frame.colourTable[3 * c + 2] & 63});
+      int used = static_cast<int>(colours.size());
+      std::set<std::vector<int>> defined;
+      for (int n = 0; n < used; ++n) defined.insert({image.registers[3 * n], image.registers[3 * n + 1], image.registers[3 * n + 2]});
+      EXPECT_EQ(defined.size(), colours.size()) << size.width << ": no two registers of one colour";
+      for (int n = 0; n < 256; ++n) {
+        EXPECT_EQ(image.registers[3 * n] >= 0, n < used) << size.width << ": registers 0-" << used - 1 << " only";
+        if (n > 0 && n < used) {
+          EXPECT_GE(image.lines[n - 1], image.lines[n]) << size.width << ": register " << n;
+        }
       }
-    for (int i = 0; i < 768; ++i)
-      ASSERT_EQ(image.registers[i], ((frame.colourTable[i] & 63) * 100 + 31) / 63) << "register component " << i;
+    }
   }
 }
 

@@ -362,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
     Terminals, DrawsWhatTheTerminalCan,
     ::testing::Values(
         DetectionCase{"kitty", kKittyAnswer, "", 80, 24, "kkk",
-                      "\x1b_Ga=T,f=24,o=z,s=320,v=200,i=1,p=1,q=2,C=1,c=77,r=24"},
+                      "\x1b_Ga=T,f=100,i=1,p=1,q=2,C=1,c=77,r=24"},
         DetectionCase{"xterm with sixel at 80x24", kXtermAnswer, "", 80, 24, "sss", "\"1;1;320;240#"},
         DetectionCase{"xterm with sixel at 200x60", kXtermAnswer, "", 200, 60, "sss", "\"1;1;960;720#"},
         DetectionCase{"sixel without its limit or cell size", {"\x1b[?63;4c", "\x1b[?63;4c"}, "", 200, 60, "sss",

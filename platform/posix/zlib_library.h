@@ -1,18 +1,19 @@
 #pragma once
 
-// zlib, reached at run time through a table of the one function the kitty
+// zlib, reached at run time through a table of the functions the kitty
 // pictures use: only a run that draws them maps it. zlib's header gives the
-// type; nothing links against zlib.
+// types; nothing links against zlib.
 
 #include <stddef.h>
 #include <zlib.h>
 
 struct ZlibFunctions {
   decltype(&::compress2) compress2;
+  decltype(&::crc32) crc32;
 };
 
 // Maps zlib's run-time library (libz.so.1, found as the dynamic loader finds
-// any) and fills the table. False when it is missing or lacks the function:
+// any) and fills the table. False when it is missing or lacks a function:
 // then error holds the loader's reason, cut to size bytes, and the table is
 // unusable.
 bool LoadZlib(ZlibFunctions* zlib, char* error, size_t size);

@@ -1,5 +1,7 @@
 #include "kitty.h"
 
+#include <string.h>
+
 #include "pc/dac.h"
 #include "platform.h"
 
@@ -7,6 +9,73 @@ namespace {
 
 const int kWidth = kVideoWidth;
 const int kHeight = kVideoHeight;
+// A row of the PNG: its filter type, then one index per pixel.
+const int kRowBytes = kWidth + 1;
+const uint8_t kFilterUp = 2;
+
+uint8_t* PutBigEndian(uint8_t* p, uint32_t value) {
+  *p++ = static_cast<uint8_t>(value >> 24);
+  *p++ = static_cast<uint8_t>(value >> 16);
+  *p++ = static_cast<uint8_t>(value >> 8);
+  *p++ = static_cast<uint8_t>(value);
+  return p;
+}
+
+// Ends the chunk whose length field is at start: its length (the bytes
+// after the type, up to end) and the CRC of its type and data.
+uint8_t* EndChunk(uint8_t* start, uint8_t* end, const ZlibFunctions& zlib) {
+  PutBigEndian(start, static_cast<uint32_t>(end - start - 8));
+  uLong crc = zlib.crc32(0, start + 4, static_cast<uInt>(end - start - 4));
+  return PutBigEndian(end, static_cast<uint32_t>(crc));
+}
+
+// The picture as an indexed PNG at png (kKittyPngMostBytes); returns its
+// length.
+size_t MakePng(const uint8_t* pixels, const uint8_t* colourTable, const ZlibFunctions& zlib, uint8_t* png) {
+  static uint8_t rows[kHeight * kRowBytes];
+  uint8_t highest = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    const uint8_t* row = pixels + y * kWidth;
+    uint8_t* filtered = rows + y * kRowBytes;
+    filtered[0] = kFilterUp;
+    for (int x = 0; x < kWidth; ++x)
+      if (row[x] > highest) highest = row[x];
+    // The row above the first counts as all zero.
+    if (y == 0) {
+      memcpy(filtered + 1, row, kWidth);
+      continue;
+    }
+    const uint8_t* above = row - kWidth;
+    for (int x = 0; x < kWidth; ++x) filtered[x + 1] = static_cast<uint8_t>(row[x] - above[x]);
+  }
+
+  uint8_t* p = PutLiteral(png, "\x89PNG\r\n\x1a\n");
+  uint8_t* chunk = p;
+  p = PutLiteral(p, "\0\0\0\0IHDR");
+  p = PutBigEndian(p, kWidth);
+  p = PutBigEndian(p, kHeight);
+  // 8 bits per index, colour type 3 (a palette), deflate, adaptive
+  // filtering, no interlace.
+  p = PutLiteral(p, "\x08\x03\0\0\0");
+  p = EndChunk(chunk, p, zlib);
+
+  chunk = p;
+  p = PutLiteral(p, "\0\0\0\0PLTE");
+  for (int i = 0; i <= highest; ++i)
+    for (int k = 0; k < 3; ++k) *p++ = WidenDacComponent(colourTable[3 * i + k]);
+  p = EndChunk(chunk, p, zlib);
+
+  chunk = p;
+  p = PutLiteral(p, "\0\0\0\0IDAT");
+  uLongf deflated = static_cast<uLongf>(kKittyPngMostBytes - (p - png) - 4 - 12);
+  zlib.compress2(p, &deflated, rows, sizeof rows, Z_BEST_SPEED);
+  p = EndChunk(chunk, p + deflated, zlib);
+
+  chunk = p;
+  p = PutLiteral(p, "\0\0\0\0IEND");
+  p = EndChunk(chunk, p, zlib);
+  return static_cast<size_t>(p - png);
+}
 
 }  // namespace
 
@@ -15,29 +84,18 @@ const char kKittyDelete[] = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
 void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid, const ZlibFunctions& zlib,
                  const FrameOutput& out) {
   static const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  static uint8_t rgb[kWidth * kHeight * 3];
-  // compressBound of the 192000 bytes, with room to spare.
-  static uint8_t deflated[kWidth * kHeight * 3 + kWidth * kHeight * 3 / 500 + 64];
-  uint32_t colours[256];
-  LoadDacColours(colourTable, colours);
-  for (int i = 0; i < kWidth * kHeight; ++i) {
-    uint32_t c = colours[pixels[i]];
-    rgb[3 * i] = static_cast<uint8_t>(c >> 16);
-    rgb[3 * i + 1] = static_cast<uint8_t>(c >> 8);
-    rgb[3 * i + 2] = static_cast<uint8_t>(c);
-  }
-  uLongf count = sizeof deflated;
-  zlib.compress2(deflated, &count, rgb, sizeof rgb, Z_BEST_SPEED);
+  static uint8_t png[kKittyPngMostBytes];
+  const size_t count = MakePng(pixels, colourTable, zlib, png);
   FrameWriter output(out);
   output.Put(kBeginUpdate);
   // 4096 characters of base64 per chunk, as the protocol allows: 3072
   // bytes, four characters for every three.
-  const uLongf kBytesPerChunk = 3072;
-  for (uLongf start = 0; start < count; start += kBytesPerChunk) {
+  const size_t kBytesPerChunk = 3072;
+  for (size_t start = 0; start < count; start += kBytesPerChunk) {
     uint8_t* p = output.Ensure(4096 + 128);
     bool last = start + kBytesPerChunk >= count;
     if (start == 0) {
-      p = PutLiteral(p, "\x1b_Ga=T,f=24,o=z,s=320,v=200,i=1,p=1,q=2,C=1,c=");
+      p = PutLiteral(p, "\x1b_Ga=T,f=100,i=1,p=1,q=2,C=1,c=");
       p = PutDecimal(p, grid.columns);
       p = PutLiteral(p, ",r=");
       p = PutDecimal(p, grid.rows);
@@ -45,10 +103,10 @@ void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
     } else {
       p = last ? PutLiteral(p, "\x1b_Gq=2,m=0;") : PutLiteral(p, "\x1b_Gq=2,m=1;");
     }
-    uLongf end = last ? count : start + kBytesPerChunk;
-    uLongf i = start;
+    size_t end = last ? count : start + kBytesPerChunk;
+    size_t i = start;
     for (; i + 3 <= end; i += 3) {
-      uint32_t group = static_cast<uint32_t>(deflated[i]) << 16 | deflated[i + 1] << 8 | deflated[i + 2];
+      uint32_t group = static_cast<uint32_t>(png[i]) << 16 | png[i + 1] << 8 | png[i + 2];
       *p++ = static_cast<uint8_t>(kBase64[group >> 18]);
       *p++ = static_cast<uint8_t>(kBase64[group >> 12 & 0x3F]);
       *p++ = static_cast<uint8_t>(kBase64[group >> 6 & 0x3F]);
@@ -56,7 +114,7 @@ void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
     }
     if (i < end) {
       // The last one or two bytes, padded.
-      uint32_t group = static_cast<uint32_t>(deflated[i]) << 16 | (i + 1 < end ? deflated[i + 1] << 8 : 0);
+      uint32_t group = static_cast<uint32_t>(png[i]) << 16 | (i + 1 < end ? png[i + 1] << 8 : 0);
       *p++ = static_cast<uint8_t>(kBase64[group >> 18]);
       *p++ = static_cast<uint8_t>(kBase64[group >> 12 & 0x3F]);
       *p++ = i + 1 < end ? static_cast<uint8_t>(kBase64[group >> 6 & 0x3F]) : '=';

@@ -9,6 +9,70 @@ namespace {
 const int kWidth = kVideoWidth;
 const int kHeight = kVideoHeight;
 
+// The first entry of the colour table with entry c's colour as the DAC
+// shows it (its low 6 bits), for each c: entries alike are one register.
+void FindAlikeEntries(const uint8_t* colourTable, uint8_t* first) {
+  uint32_t colour[256];
+  for (int c = 0; c < 256; ++c) {
+    const uint8_t* entry = colourTable + 3 * c;
+    colour[c] = uint32_t{entry[0] & 0x3Fu} << 12 | uint32_t{entry[1] & 0x3Fu} << 6 | (entry[2] & 0x3Fu);
+    first[c] = static_cast<uint8_t>(c);
+    for (int earlier = 0; earlier < c; ++earlier)
+      if (colour[earlier] == colour[c]) {
+        first[c] = static_cast<uint8_t>(earlier);
+        break;
+      }
+  }
+}
+
+// Numbers the colours the picture shows at width x height (source columns
+// sourceColumn) as registers 0, 1 ..., the colour that most bands have
+// first, since each band names each of its colours once and a short number
+// is a short name; ties go to the lower index. pixels hold only entries
+// that are the first of their colour. Returns the number of registers;
+// registerOf[c] is c's, or 255 with nothing for a colour not shown (as 255
+// is the last register when all 256 are).
+int NumberRegisters(const uint8_t* pixels, int width, int height, const uint16_t* sourceColumn,
+                    uint8_t* registerOf) {
+  // The colours of each source row at the columns shown, as 256 bits: a
+  // band's colours are those of its rows together.
+  static uint64_t rowColours[kHeight][4];
+  memset(rowColours, 0, sizeof rowColours);
+  const bool everyColumn = width >= kWidth;
+  int lastRow = -1;
+  for (int y = 0; y < height; ++y) {
+    int row = y * kHeight / height;
+    if (row == lastRow) continue;
+    lastRow = row;
+    const uint8_t* source = pixels + row * kWidth;
+    uint64_t* set = rowColours[row];
+    for (int x = 0; x < (everyColumn ? kWidth : width); ++x) {
+      uint8_t c = source[everyColumn ? x : sourceColumn[x]];
+      set[c >> 6] |= uint64_t{1} << (c & 63);
+    }
+  }
+  uint16_t bands[256] = {};
+  for (int top = 0; top < height; top += 6) {
+    uint64_t set[4] = {0, 0, 0, 0};
+    for (int r = 0; r < 6 && top + r < height; ++r)
+      for (int k = 0; k < 4; ++k) set[k] |= rowColours[(top + r) * kHeight / height][k];
+    for (int c = 0; c < 256; ++c) bands[c] = static_cast<uint16_t>(bands[c] + (set[c >> 6] >> (c & 63) & 1));
+  }
+  // A counting sort by bands, most first, stable in the index.
+  const int kMostBands = (kMaxSixelHeight + 5) / 6;
+  uint16_t start[kMostBands + 2] = {};
+  for (int c = 0; c < 256; ++c) ++start[kMostBands - bands[c] + 1];
+  for (int b = 1; b <= kMostBands + 1; ++b) start[b] = static_cast<uint16_t>(start[b] + start[b - 1]);
+  int shown = 0;
+  memset(registerOf, 255, 256);
+  for (int c = 0; c < 256; ++c) {
+    if (bands[c] == 0) continue;
+    registerOf[c] = static_cast<uint8_t>(start[kMostBands - bands[c]]++);
+    ++shown;
+  }
+  return shown;
+}
+
 }  // namespace
 
 SixelSize FitSixel(uint16_t columns, uint16_t rows, uint16_t cellWidth, uint16_t cellHeight, uint16_t maxWidth,
@@ -37,6 +101,17 @@ void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t wid
   if (height < 1) height = 1;
   if (width > kMaxSixelWidth) width = kMaxSixelWidth;
   if (height > kMaxSixelHeight) height = kMaxSixelHeight;
+  static uint16_t sourceColumn[kMaxSixelWidth];
+  for (int x = 0; x < width; ++x) sourceColumn[x] = static_cast<uint16_t>(x * kWidth / width);
+  // The picture with each entry replaced by the first of its colour.
+  uint8_t first[256];
+  FindAlikeEntries(colourTable, first);
+  static uint8_t picture[kWidth * kHeight];
+  for (int i = 0; i < kWidth * kHeight; ++i) picture[i] = first[pixels[i]];
+  pixels = picture;
+  uint8_t registerOf[256];
+  const int registers = NumberRegisters(pixels, width, height, sourceColumn, registerOf);
+
   FrameWriter output(out);
   output.Put(kBeginUpdate);
   // P2 = 1: pixels of no register keep what is under them; square pixels.
@@ -46,19 +121,19 @@ void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t wid
   *p++ = ';';
   p = PutDecimal(p, height);
   // Registers take red, green and blue in percent.
-  for (int i = 0; i < 256; ++i) {
+  uint8_t colourOf[256];
+  for (int c = 0; c < 256; ++c)
+    if (registerOf[c] < registers) colourOf[registerOf[c]] = static_cast<uint8_t>(c);
+  for (int n = 0; n < registers; ++n) {
     *p++ = '#';
-    p = PutDecimalByte(p, static_cast<uint8_t>(i));
+    p = PutDecimalByte(p, static_cast<uint8_t>(n));
     p = PutLiteral(p, ";2");
     for (int k = 0; k < 3; ++k) {
       *p++ = ';';
-      p = PutDecimalByte(p, static_cast<uint8_t>(((colourTable[3 * i + k] & 0x3F) * 100 + 31) / 63));
+      p = PutDecimalByte(p, static_cast<uint8_t>(((colourTable[3 * colourOf[n] + k] & 0x3F) * 100 + 31) / 63));
     }
   }
   output.Commit(p);
-
-  static uint16_t sourceColumn[kMaxSixelWidth];
-  for (int x = 0; x < width; ++x) sourceColumn[x] = static_cast<uint16_t>(x * kWidth / width);
   // The six-pixel columns of one band, per register in use.
   static uint8_t bits[256][kMaxSixelWidth];
   bool inBand[256];
@@ -86,7 +161,7 @@ void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t wid
       if (u == 0 && top > 0) *p++ = '-';
       if (u > 0) *p++ = '$';
       *p++ = '#';
-      p = PutDecimalByte(p, used[u]);
+      p = PutDecimalByte(p, registerOf[used[u]]);
       // Trailing empty columns need not be sent.
       int end = width;
       while (end > 0 && line[end - 1] == 0) --end;

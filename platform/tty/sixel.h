@@ -27,11 +27,13 @@ struct SixelSize {
 SixelSize FitSixel(uint16_t columns, uint16_t rows, uint16_t cellWidth, uint16_t cellHeight, uint16_t maxWidth,
                    uint16_t maxHeight);
 
-// The 256 colours of the table as colour registers 0-255, the picture
-// scaled to width x height device pixels (nearest pixel; 1 to
-// kMaxSixelWidth wide, 1 to kMaxSixelHeight high). Its bound is 256
-// register lines a band, each as wide as the picture, 82 MB at the largest
-// size, so no buffer is sure to take a frame whole (the demo's screens
-// take 112 to 352 KB).
+// The picture scaled to width x height device pixels (nearest pixel; 1 to
+// kMaxSixelWidth wide, 1 to kMaxSixelHeight high), each colour it shows as
+// one colour register: entries of the table alike in the DAC's 6 bits share
+// one, and the colours that most six-pixel bands show take the lowest
+// numbers, the shortest to name. Its bound is a register line per colour a
+// band, each as wide as the picture, 82 MB at the largest size, so no
+// buffer is sure to take a frame whole (the demo's screens take 63 to 84 KB
+// at 320x240, 240 to 308 KB at 1280x960).
 void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t width, uint16_t height,
                  const FrameOutput& out);
