@@ -178,6 +178,26 @@ const groups = {
       });
     }
 
+    test('a palette file of one\'s own, and one too short', async () => {
+      const c = { text: 'Paleta', style: 'bold', colour: 70, scale: 2, align: 'left', palette: 'tex' };
+      const page = await openPlayground({ ...c, palette: undefined });
+      const choose = async (name, bytes) => {
+        const before = await renders(page);
+        await page.setInputFiles('#palette-file', { name, mimeType: 'application/octet-stream', buffer: bytes });
+        return before;
+      };
+      let before = await choose('mine.pal', fs.readFileSync(path.join(assets, 'tex.pal')));
+      await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, before);
+      assert.equal(await page.inputValue('#palette'), 'file');
+      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'as --palette tex.pal');
+      assert.equal(new URLSearchParams(new URL(page.url()).hash.slice(1)).get('palette'), null, 'not in the link');
+      before = await choose('short.pal', Buffer.alloc(100));
+      await page.waitForFunction(() => /short\.pal: a palette has 768 bytes, this has 100/.test(document.getElementById('status').textContent));
+      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'the palette before stays');
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+
     test('a picture wider than a canvas can be: said so, and Download PNG still gives it', async () => {
       const c = { text: 'ancho '.repeat(100), style: 'quad', colour: 22, scale: 8, align: 'left' };
       const page = await newPage(browser, kDesktop);
