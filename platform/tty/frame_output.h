@@ -2,8 +2,9 @@
 
 // What the encoders of every protocol (cells.h, kitty.h, sixel.h) share:
 // the picture they take, where it goes on the terminal, and where its bytes
-// go. Every encoding is wrapped in one synchronised update
-// (CSI ? 2026 h ... l), which terminals without it ignore. The encoders
+// go. Every encoding from home is wrapped in one synchronised update
+// (CSI ? 2026 h ... l), which terminals without it ignore; one at the
+// cursor is drawn as it comes, as the text around it is. The encoders
 // depend on their arguments alone; the demo's 320x200 forms share scratch
 // space and are not reentrant.
 
@@ -80,12 +81,11 @@ struct FrameOutput {
 const size_t kFramePieceBytes = kVideoWidth * 40 + 2;
 
 // The synchronised update's start (with the move to the top-left corner)
-// and end (with the attributes reset), and both for a picture at the
-// cursor (with the move to the line below).
+// and end (with the attributes reset), and the end of a picture at the
+// cursor (the attributes reset, then the move to the line below).
 inline constexpr char kBeginUpdate[] = "\x1b[?2026h\x1b[H";
 inline constexpr char kEndUpdate[] = "\x1b[0m\x1b[?2026l";
-inline constexpr char kBeginInlineUpdate[] = "\x1b[?2026h";
-inline constexpr char kEndInlineUpdate[] = "\x1b[0m\r\n\x1b[?2026l";
+inline constexpr char kEndInline[] = "\x1b[0m\r\n";
 
 // Fills the caller's buffer through a raw pointer; Ensure is called once per
 // piece with a bound on what follows, so the inner loops never check.
@@ -123,8 +123,6 @@ inline uint8_t* PutRgb(uint8_t* p, uint32_t rgb) {
   return PutDecimalByte(p, static_cast<uint8_t>(rgb));
 }
 
-// The update's start and end for a placement.
-inline const char* BeginUpdate(TtyPlacement placement) {
-  return placement == kFromHome ? kBeginUpdate : kBeginInlineUpdate;
-}
-inline const char* EndUpdate(TtyPlacement placement) { return placement == kFromHome ? kEndUpdate : kEndInlineUpdate; }
+// What a picture starts and ends with for a placement.
+inline const char* BeginUpdate(TtyPlacement placement) { return placement == kFromHome ? kBeginUpdate : ""; }
+inline const char* EndUpdate(TtyPlacement placement) { return placement == kFromHome ? kEndUpdate : kEndInline; }
