@@ -122,10 +122,15 @@ bool LocaleIsUtf8() {
   return utf8;
 }
 
+uint8_t Nearest16(uint32_t rgb) {
+  return NearestXterm16(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
+}
+
 bool DrawCells(const IndexedCanvas& canvas, uint8_t colours) {
   TtyPicture picture = PictureOf(canvas);
   CellStyle style = {};
-  style.colours256 = colours != kAnsiTruecolour;
+  style.colours256 = colours == kAnsi256;
+  if (colours == kAnsi16) style.nearest16 = Nearest16;
   style.spaces = !LocaleIsUtf8() || StartsWith(getenv("TERM"), "linux");
   uint32_t* scratch = static_cast<uint32_t*>(malloc(CellsScratchBytes(picture)));
   StandardOutput output;

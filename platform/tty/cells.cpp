@@ -28,16 +28,22 @@ uint32_t MeanOfTwo(uint32_t upper, uint32_t lower) {
   return mean;
 }
 
-// "38" or "48" (layer), then the colour: ";2;R;G;B", or ";5;N" of the
-// nearest of 256. At most 14 bytes.
-uint8_t* PutCellColour(uint8_t* p, char layer, uint32_t rgb, bool colours256) {
-  *p++ = static_cast<uint8_t>(layer);
+// The colour of layer '3' (the foreground) or '4' (the background): "38;2;R;G;B",
+// "38;5;N" of the nearest of 256, 30-37 or 90-97 (40-47, 100-107) of the
+// nearest of 16, or "49" for no colour. At most 14 bytes.
+uint8_t* PutCellColour(uint8_t* p, char layer, uint32_t rgb, const CellStyle& style) {
   if (rgb == kNoColour) {
+    *p++ = static_cast<uint8_t>(layer);
     *p++ = '9';
     return p;
   }
+  if (style.nearest16) {
+    unsigned n = style.nearest16(rgb);
+    return PutDecimal(p, (layer == '3' ? 30u : 40u) + (n < 8 ? n : n - 8 + 60));
+  }
+  *p++ = static_cast<uint8_t>(layer);
   *p++ = '8';
-  if (!colours256) {
+  if (!style.colours256) {
     *p++ = ';';
     *p++ = '2';
     return PutRgb(p, rgb);
@@ -48,13 +54,13 @@ uint8_t* PutCellColour(uint8_t* p, char layer, uint32_t rgb, bool colours256) {
 
 // One row of space cells, each in its pixel's colour, the colours in force
 // carried from cell to cell. At most 20 bytes a cell.
-uint8_t* PutSpaceRow(uint8_t* p, const uint32_t* row, int columns, uint32_t& background, bool colours256) {
+uint8_t* PutSpaceRow(uint8_t* p, const uint32_t* row, int columns, uint32_t& background, const CellStyle& style) {
   for (int x = 0; x < columns; ++x) {
     uint32_t colour = row[x];
     if (colour != background) {
       *p++ = 0x1B;
       *p++ = '[';
-      p = PutCellColour(p, '4', colour, colours256);
+      p = PutCellColour(p, '4', colour, style);
       *p++ = 'm';
       background = colour;
     }
@@ -67,7 +73,7 @@ uint8_t* PutSpaceRow(uint8_t* p, const uint32_t* row, int columns, uint32_t& bac
 // colours in force carried from cell to cell. At most kCellBound bytes a
 // cell.
 uint8_t* PutHalfBlockRow(uint8_t* p, const uint32_t* upperRow, const uint32_t* lowerRow, int columns,
-                         uint32_t& foreground, uint32_t& background, bool colours256) {
+                         uint32_t& foreground, uint32_t& background, const CellStyle& style) {
   for (int x = 0; x < columns; ++x) {
     uint32_t upper = upperRow[x];
     uint32_t lower = lowerRow[x];
@@ -113,10 +119,10 @@ uint8_t* PutHalfBlockRow(uint8_t* p, const uint32_t* upperRow, const uint32_t* l
       *p++ = 0x1B;
       *p++ = '[';
       if (changeForeground) {
-        p = PutCellColour(p, '3', wantForeground, colours256);
+        p = PutCellColour(p, '3', wantForeground, style);
         if (changeBackground) *p++ = ';';
       }
-      if (changeBackground) p = PutCellColour(p, '4', wantBackground, colours256);
+      if (changeBackground) p = PutCellColour(p, '4', wantBackground, style);
       *p++ = 'm';
       foreground = wantForeground;
       background = wantBackground;
@@ -157,6 +163,7 @@ void EncodeCells(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
 }
 
 void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256) {
+  const CellStyle codes = {colours256, false, nullptr};
   // The last byte of each glyph's UTF-8 (E2 96 xx), by the quadrants in the
   // foreground: bit 3 upper left, 2 upper right, 1 lower left, 0 lower
   // right. 0 is a space.
@@ -237,12 +244,12 @@ void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput&
         *p++ = 0x1B;
         *p++ = '[';
         if (changeForeground) {
-          p = PutCellColour(p, '3', inside, colours256);
+          p = PutCellColour(p, '3', inside, codes);
           if (changeBackground) *p++ = ';';
           foreground = inside;
         }
         if (changeBackground) {
-          p = PutCellColour(p, '4', outside, colours256);
+          p = PutCellColour(p, '4', outside, codes);
           background = outside;
         }
         *p++ = 'm';
@@ -262,6 +269,7 @@ void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput&
 }
 
 void EncodeSpacePixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256) {
+  const CellStyle codes = {colours256, true, nullptr};
   FrameWriter output(out);
   output.Put(kBeginUpdate);
   uint32_t background = 0xFFFFFFFF;
@@ -271,13 +279,14 @@ void EncodeSpacePixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& ou
       *p++ = '\r';
       *p++ = '\n';
     }
-    output.Commit(PutSpaceRow(p, rgb + y * grid.columns, grid.columns, background, colours256));
+    output.Commit(PutSpaceRow(p, rgb + y * grid.columns, grid.columns, background, codes));
   }
   output.Put(kEndUpdate);
   output.Flush();
 }
 
 void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256) {
+  const CellStyle codes = {colours256, false, nullptr};
   FrameWriter output(out);
   output.Put(kBeginUpdate);
   // Nothing is known of the colours in force when a frame starts.
@@ -291,7 +300,7 @@ void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput
       *p++ = '\n';
     }
     const uint32_t* upperRow = rgb + 2 * cellRow * columns;
-    output.Commit(PutHalfBlockRow(p, upperRow, upperRow + columns, columns, foreground, background, colours256));
+    output.Commit(PutHalfBlockRow(p, upperRow, upperRow + columns, columns, foreground, background, codes));
   }
   output.Put(kEndUpdate);
   output.Flush();
@@ -341,9 +350,8 @@ void EncodeCells(const TtyPicture& picture, TtyPlacement placement, CellStyle st
       *p++ = '\r';
       *p++ = '\n';
     }
-    p = style.spaces ? PutSpaceRow(p, upper, static_cast<int>(columns), background, style.colours256)
-                     : PutHalfBlockRow(p, upper, lower, static_cast<int>(columns), foreground, background,
-                                       style.colours256);
+    p = style.spaces ? PutSpaceRow(p, upper, static_cast<int>(columns), background, style)
+                     : PutHalfBlockRow(p, upper, lower, static_cast<int>(columns), foreground, background, style);
     output.Commit(p);
   }
   output.Put(EndUpdate(placement));

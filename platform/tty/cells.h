@@ -31,6 +31,10 @@ struct CellStyle {
   // other averaged): no UTF-8 and no block glyphs needed, for a locale
   // whose character set is not UTF-8 and for the Linux console.
   bool spaces;
+  // Where not null, 16-colour codes (SGR 30-37 and 90-97, 40-47 and
+  // 100-107) instead of either, of the colour number (0-15, xterm's order)
+  // it gives for 0xRRGGBB.
+  uint8_t (*nearest16)(uint32_t rgb);
 };
 
 void EncodeCells(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid, const FrameOutput& out,
