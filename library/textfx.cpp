@@ -131,16 +131,28 @@ struct Extent {
   int64_t left, top, right, bottom;
 };
 
+// Keeps the extent of one glyph row's writes to itself and adds it to the
+// whole when the row is done, so the writes compare in registers.
 struct ExtentRow {
   Extent* extent;
   Point at;
+  mutable intptr_t left = INTPTR_MAX, right = INTPTR_MIN;  // columns; right exclusive
+  mutable intptr_t top = INTPTR_MAX, bottom = INTPTR_MIN;  // rows; bottom exclusive
+  ExtentRow(Extent* whole, Point p) : extent(whole), at(p) {}
+  ExtentRow(const ExtentRow&) = delete;
+  ExtentRow& operator=(const ExtentRow&) = delete;
+  ~ExtentRow() {
+    if (left > right) return;
+    if (at.x + left < extent->left) extent->left = at.x + left;
+    if (at.x + right > extent->right) extent->right = at.x + right;
+    if (at.y + top < extent->top) extent->top = at.y + top;
+    if (at.y + bottom > extent->bottom) extent->bottom = at.y + bottom;
+  }
   void Put(intptr_t columns, intptr_t rows, uint8_t) const {
-    const int64_t x = at.x + columns;
-    const int64_t y = at.y + rows;
-    if (x < extent->left) extent->left = x;
-    if (x >= extent->right) extent->right = x + 1;
-    if (y < extent->top) extent->top = y;
-    if (y >= extent->bottom) extent->bottom = y + 1;
+    if (columns < left) left = columns;
+    if (columns >= right) right = columns + 1;
+    if (rows < top) top = rows;
+    if (rows >= bottom) bottom = rows + 1;
   }
 };
 
@@ -149,7 +161,7 @@ struct Measure {
   Extent* extent;
   Point Right(Point p, intptr_t columns) const { return Point{p.x + columns, p.y}; }
   Point Down(Point p, intptr_t rows) const { return Point{p.x, p.y + rows}; }
-  ExtentRow RowAt(Point p) const { return ExtentRow{extent, p}; }
+  ExtentRow RowAt(Point p) const { return ExtentRow(extent, p); }
 };
 
 template <class Source, class Target>
