@@ -83,12 +83,13 @@ TEST_P(CompleteRun, ShowsTheThreeScreensExactlyAndLeavesTheSmiley) {
   options.readLeftover = true;
   if (*GetParam()) options.environment.push_back({"TEXTFX_TERMINAL_GRAPHICS", GetParam()});
   PaneRun run(options);
-  const CellGrid full = {320, 100};
-  ExpectScreenShown(run, 1, full);
+  // 4:3 on cells twice as tall as wide (tmux tells no pixel size).
+  const CellGrid grid = {267, 100};
+  ExpectScreenShown(run, 1, grid);
   run.Key("a");
-  ExpectScreenShown(run, 2, full);
+  ExpectScreenShown(run, 2, grid);
   run.Key("b");
-  ExpectScreenShown(run, 3, full);
+  ExpectScreenShown(run, 3, grid);
   run.Key("c");
   EXPECT_EQ(run.WaitForStatus(), 0);
   std::string screen = run.PlainCapture();
@@ -146,13 +147,13 @@ TEST_F(TmuxTest, SmallerTerminalGetsTheAveragedPictureAndAResizeRedraws) {
   options.columns = 160;
   options.rows = 50;
   PaneRun run(options);
-  ExpectScreenShown(run, 1, CellGrid{160, 50});
+  ExpectScreenShown(run, 1, CellGrid{133, 50});
   run.Tmux({"resize-window", "-t", "run", "-x", "320", "-y", "100"});
   // Still the first screen, now at full size.
-  ExpectScreenShown(run, 1, CellGrid{320, 100});
+  ExpectScreenShown(run, 1, CellGrid{267, 100});
   EXPECT_FALSE(Exists(run.Screen(2)));
   run.Tmux({"resize-window", "-t", "run", "-x", "80", "-y", "25"});
-  ExpectScreenShown(run, 1, CellGrid{80, 25});
+  ExpectScreenShown(run, 1, CellGrid{67, 25});
   run.Key("x");
   run.Key("y");
   run.Key("z");
@@ -274,7 +275,7 @@ TEST_F(TmuxTest, StopAndContinueLeaveAndRetakeTheTerminal) {
   options.rows = 25;
   options.interactive = true;
   PaneRun run(options);
-  ExpectScreenShown(run, 1, CellGrid{80, 25});
+  ExpectScreenShown(run, 1, CellGrid{67, 25});
   pid_t program = run.Program();
   ASSERT_GT(program, 0);
   // As a shell's suspend key would: to the whole job, which is never this
@@ -290,7 +291,7 @@ TEST_F(TmuxTest, StopAndContinueLeaveAndRetakeTheTerminal) {
       << "stopped, the main screen is back:\n" << run.PlainCapture();
   run.Key("fg");
   run.Key("Enter");
-  ExpectScreenShown(run, 1, CellGrid{80, 25});
+  ExpectScreenShown(run, 1, CellGrid{67, 25});
   run.Key("a");
   run.Key("b");
   run.Key("c");
@@ -305,14 +306,14 @@ TEST_F(TmuxTest, StopThatCannotHappenLeavesTheRunGoing) {
   options.columns = 80;
   options.rows = 25;
   PaneRun run(options);
-  ExpectScreenShown(run, 1, CellGrid{80, 25});
+  ExpectScreenShown(run, 1, CellGrid{67, 25});
   // A pid of 0 would stop this test's own process group, and every test
   // ctest runs beside it.
   pid_t program = run.Program();
   ASSERT_GT(program, 0);
   ASSERT_EQ(kill(program, SIGTSTP), 0);
   SleepMilliseconds(200);
-  ExpectScreenShown(run, 1, CellGrid{80, 25});
+  ExpectScreenShown(run, 1, CellGrid{67, 25});
   EXPECT_NE(run.SettingsNow(), run.Before()) << "raw mode again";
   run.Key("Up");
   ASSERT_TRUE(run.WaitForScreen(3));
