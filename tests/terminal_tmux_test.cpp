@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -320,6 +322,53 @@ TEST_F(TmuxTest, StopThatCannotHappenLeavesTheRunGoing) {
   run.Key("x");
   EXPECT_EQ(run.WaitForStatus(), 0);
   EXPECT_EQ(run.Before(), run.After());
+}
+
+// The background colours a capture's codes name: "2;r;g;b" or "5;n".
+std::set<std::string> Backgrounds(const std::string& capture) {
+  std::set<std::string> found;
+  for (size_t at = capture.find("48;"); at != std::string::npos; at = capture.find("48;", at + 3)) {
+    size_t end = capture.find_first_not_of("0123456789;", at + 3);
+    std::string code = capture.substr(at + 3, end == std::string::npos ? std::string::npos : end - at - 3);
+    // "5;n" ends after n; "2;r;g;b" after b.
+    size_t parts = code[0] == '5' ? 2 : 4, cut = 0;
+    for (size_t k = 0; k < parts && cut != std::string::npos; ++k) cut = code.find(';', cut + (k ? 1 : 0));
+    found.insert(cut == std::string::npos ? code : code.substr(0, cut));
+  }
+  return found;
+}
+
+// GNU screen 4.9 has no 24-bit colour and makes such codes into random
+// 16-colour ones: inside it the cells go in 256 colours, which it passes
+// on to a terminal that has them, many of them, the picture's.
+TEST_F(TmuxTest, InsideGnuScreenTheCellsGoIn256Colours) {
+  if (FindTool("screen").empty()) GTEST_SKIP() << "GNU screen is not installed";
+  ScratchFolder data;
+  data.WriteDemoFiles();
+  ScratchFolder work;
+  // No detaching: the screen session ends with the pane.
+  const std::string rc = "autodetach off\nstartup_message off\n";
+  work.Write("screenrc", Bytes(rc.begin(), rc.end()));
+  ASSERT_EQ(mkdir(work.File("capture").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(work.File("sockets").c_str(), 0700), 0);
+  TmuxPane pane("cd " + ShellQuote(data.path()) + " && env TERM=screen-256color SCREENDIR=" +
+                    ShellQuote(work.File("sockets")) + " screen -U -c " + ShellQuote(work.File("screenrc")) +
+                    " env TEXTFX_PLATFORM=terminal TEXTFX_CAPTURE=" + ShellQuote(work.File("capture")) + " " +
+                    ShellQuote(TEXTFX_BINARY),
+                120, 40);
+  ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(work.File("capture/screen-1.png")).size() > 12; }))
+      << pane.PlainCapture();
+  std::set<std::string> colours;
+  // The first screen, the dark backdrop, shows 11 to 14 of them.
+  WaitUntil([&] { return (colours = Backgrounds(pane.Capture())).size() > 8; });
+  EXPECT_GT(colours.size(), 8u) << "distinct background colours";
+  for (const std::string& colour : colours) {
+    EXPECT_EQ(colour.substr(0, 2), "5;") << colour;
+    EXPECT_GE(atoi(colour.c_str() + 2), 16) << colour;
+  }
+  pane.Key("a");
+  pane.Key("b");
+  pane.Key("c");
 }
 
 // Without tmux: what Open refuses, and where it cannot run.

@@ -356,13 +356,14 @@ bool LocaleIsUtf8() {
 bool Contains(const char* text, const char* part) { return text && strstr(text, part); }
 
 // 24-bit colour codes would come out wrong: inside GNU screen (4.9 has
-// none), and wherever COLORTERM does not say truecolor or 24bit and the
-// terminal is none known to take them (kitty found by its answer; xterm and
-// the terminals that call themselves so, tmux, which passes them on or
-// makes them 256 itself).
+// none; with tmux inside it or around it too, since either way the output
+// passes through screen), and wherever COLORTERM does not say truecolor or
+// 24bit and the terminal is none known to take them (kitty found by its
+// answer; xterm and the terminals that call themselves so, tmux, which
+// passes them on or makes them 256 itself).
 bool Only256Colours() {
   const char* term = Setting("TERM");
-  if (!Setting("TMUX") && (Setting("STY") || StartsWith(term, "screen"))) return true;
+  if (Setting("STY") || (!Setting("TMUX") && StartsWith(term, "screen"))) return true;
   if (Setting("TMUX") || terminal.found.kitty) return false;
   const char* colorterm = Setting("COLORTERM");
   if (Contains(colorterm, "truecolor") || Contains(colorterm, "24bit")) return false;
@@ -444,11 +445,14 @@ void LeaveUntakenKeys() {
   }
 }
 
-// The way out waits only briefly for a terminal that takes no output.
+// The way out waits for a slow terminal, so that it is left whole, but a
+// Ctrl-Break or an ending signal still cuts the wait short. A run that a
+// Ctrl-Break ends waits 100 ms at most.
 void Close() {
-  LeaveGraphicsScreen(kWaitBriefly);
+  TtyWait wait = BreakRequested || BreakFlag() ? kWaitBriefly : kWaitWhileTaken;
+  LeaveGraphicsScreen(wait);
   LeaveUntakenKeys();
-  ReleaseTty(kWaitBriefly);
+  ReleaseTty(wait);
 }
 
 void EnterVideoMode(uint8_t mode) {
