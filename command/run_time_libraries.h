@@ -9,14 +9,14 @@
 #include <stddef.h>
 #include <zlib.h>
 
-#define TEXTFX_RENDER_ZLIB_FUNCTIONS(F) F(gzdopen) F(gzread) F(gzerror) F(gzclose)
+#define TEXTFX_RENDER_ZLIB_FUNCTIONS(F) F(inflateInit2_) F(inflate) F(inflateReset) F(inflateEnd)
 
 #define TEXTFX_RENDER_PNG_FUNCTIONS(F)                                                                        \
   F(create_read_struct) F(create_info_struct) F(destroy_read_struct) F(set_longjmp_fn) F(longjmp) F(error)  \
   F(set_read_fn) F(get_io_ptr) F(read_info) F(get_color_type) F(get_bit_depth) F(set_packing)               \
   F(read_update_info) F(get_image_width) F(get_image_height) F(read_image) F(get_PLTE)
 
-// zlib's gzname is reached as zlib.name, libpng's png_name as png.name.
+// zlib's name is reached as zlib.name, libpng's png_name as png.name.
 struct GzipFunctions {
 #define TEXTFX_RENDER_ENTRY(name) decltype(&::name) name;
   TEXTFX_RENDER_ZLIB_FUNCTIONS(TEXTFX_RENDER_ENTRY)
