@@ -168,28 +168,68 @@ bool ReadDescriptor(int fd, Bytes* bytes) {
   }
 }
 
-// Unpacks gzip data (every member of it, as gzip -d does, ignoring what
-// follows the last) with zlib. False with zlib's or the loader's reason.
-bool Gunzip(const Bytes& packed, Bytes* unpacked, const char** reason) {
-  static char loaderError[256];
-  const GzipFunctions* zlib = Gzip(loaderError, sizeof loaderError);
-  if (!zlib) {
-    *reason = loaderError;
+// The size a gzip file's trailer gives, a first guess of its unpacked size:
+// exact for one member (below 4 GB), and not trusted past 64 MB.
+size_t StatedSize(const Bytes& packed) {
+  if (packed.size < 18) return 0;
+  const uint8_t* end = packed.data + packed.size;
+  const uint32_t stated = end[-4] | end[-3] << 8 | end[-2] << 16 | uint32_t{end[-1]} << 24;
+  return stated < (64u << 20) ? stated : 64u << 20;
+}
+
+// Whether another gzip member starts at next, before end; anything else
+// after a member is ignored, as gzip -d ignores it.
+bool MemberAt(const uint8_t* next, const uint8_t* end) {
+  return end - next >= 2 && next[0] == 0x1F && next[1] == 0x8B;
+}
+
+// libdeflate unpacks a whole member into a buffer that holds it (retried,
+// twice as large, where one does not): with a font's long runs of one byte,
+// which zlib copies a byte at a time, several times zlib's speed.
+bool GunzipWithLibdeflate(const LibdeflateFunctions* libdeflate, const Bytes& packed, Bytes* unpacked,
+                          const char** reason) {
+  libdeflate_decompressor* decompressor = libdeflate->alloc_decompressor();
+  if (!decompressor) {
+    *reason = "out of memory";
     return false;
   }
+  // With the byte more that a guess of the exact size needs to be taken
+  // as enough.
+  size_t capacity = 0;
+  Reserve(*unpacked, capacity, StatedSize(packed) + 1);
+  const uint8_t* at = packed.data;
+  const uint8_t* end = packed.data + packed.size;
+  bool ok = true;
+  while (ok) {
+    size_t used = 0, made = 0;
+    libdeflate_result result =
+        libdeflate->gzip_decompress_ex(decompressor, at, static_cast<size_t>(end - at), unpacked->data + unpacked->size,
+                                       capacity - unpacked->size, &used, &made);
+    if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
+      Reserve(*unpacked, capacity, capacity - unpacked->size + 1);
+    } else if (result != LIBDEFLATE_SUCCESS) {
+      *reason = "damaged or cut gzip data";
+      ok = false;
+    } else {
+      unpacked->size += made;
+      at += used;
+      if (!MemberAt(at, end)) break;
+    }
+  }
+  libdeflate->free_decompressor(decompressor);
+  return ok;
+}
+
+// zlib, where libdeflate is not installed.
+bool GunzipWithZlib(const GzipFunctions* zlib, const Bytes& packed, Bytes* unpacked, const char** reason) {
   z_stream stream = {};
   if (zlib->inflateInit2_(&stream, 16 + MAX_WBITS, ZLIB_VERSION, static_cast<int>(sizeof stream)) != Z_OK) {
     *reason = "out of memory";
     return false;
   }
-  // A one-member file ends with its unpacked size (mod 2^32): the first
-  // guess (not trusted past 64 MB), and with the byte more that finds the
-  // end, the only one for a font.
   size_t capacity = 0;
+  Reserve(*unpacked, capacity, StatedSize(packed) + 1);
   const uint8_t* end = packed.data + packed.size;
-  uint32_t stated = 0;
-  if (packed.size >= 18) stated = end[-4] | end[-3] << 8 | end[-2] << 16 | uint32_t{end[-1]} << 24;
-  Reserve(*unpacked, capacity, 1 + (stated < (64u << 20) ? stated : 64u << 20));
   stream.next_in = packed.data;
   bool ok = true;
   for (;;) {
@@ -201,7 +241,7 @@ bool Gunzip(const Bytes& packed, Bytes* unpacked, const char** reason) {
     int status = zlib->inflate(&stream, Z_NO_FLUSH);
     unpacked->size = static_cast<size_t>(stream.next_out - unpacked->data);
     if (status == Z_STREAM_END) {
-      if (end - stream.next_in < 2 || stream.next_in[0] != 0x1F || stream.next_in[1] != 0x8B) break;
+      if (!MemberAt(stream.next_in, end)) break;
       zlib->inflateReset(&stream);
     } else if (status == Z_BUF_ERROR) {
       // There was room for output, so it wanted more input.
@@ -216,6 +256,21 @@ bool Gunzip(const Bytes& packed, Bytes* unpacked, const char** reason) {
   }
   zlib->inflateEnd(&stream);
   return ok;
+}
+
+// Unpacks gzip data, every member of it. False with the library's or the
+// loader's reason.
+bool Gunzip(const Bytes& packed, Bytes* unpacked, const char** reason) {
+  static char loaderError[256];
+  if (const LibdeflateFunctions* libdeflate = Libdeflate(loaderError, sizeof loaderError)) {
+    return GunzipWithLibdeflate(libdeflate, packed, unpacked, reason);
+  }
+  const GzipFunctions* zlib = Gzip(loaderError, sizeof loaderError);
+  if (!zlib) {
+    *reason = loaderError;
+    return false;
+  }
+  return GunzipWithZlib(zlib, packed, unpacked, reason);
 }
 
 // The whole of a file, gunzipped when it is gzip. False with the reason

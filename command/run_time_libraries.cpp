@@ -2,6 +2,16 @@
 
 #include "shared_library.h"
 
+const LibdeflateFunctions* Libdeflate(char* error, size_t size) {
+  static LibdeflateFunctions table;
+  static bool loaded = false;
+#define TEXTFX_RENDER_NAME(name) #name,
+  static const char* const kNames[] = {TEXTFX_RENDER_LIBDEFLATE_FUNCTIONS(TEXTFX_RENDER_NAME)};
+#undef TEXTFX_RENDER_NAME
+  if (!loaded) loaded = LoadLibraryTable("libdeflate.so.0", "libdeflate_", kNames, &table, error, size);
+  return loaded ? &table : nullptr;
+}
+
 const GzipFunctions* Gzip(char* error, size_t size) {
   static GzipFunctions table;
   static bool loaded = false;

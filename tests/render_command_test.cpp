@@ -385,9 +385,9 @@ TEST(RenderCommand, GzippedConsoleFont) {
   } shapes[] = {
       {"two.gz", 0, ""},
       {"trailing.gz", 0, ""},
-      {"wrong-size.gz", 2, "incorrect length check"},
-      {"cut.gz", 2, "unexpected end of file"},
-      {"bad-check.gz", 2, "incorrect data check"},
+      {"wrong-size.gz", 2, "wrong-size.gz: "},
+      {"cut.gz", 2, "cut.gz: "},
+      {"bad-check.gz", 2, "bad-check.gz: "},
   };
   for (const auto& shape : shapes) {
     ProcessResult run = Render({"-s", "shadowed", "-f", folder.File(shape.file), "¡Hola!", "-o", out});
