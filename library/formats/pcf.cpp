@@ -344,7 +344,7 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
   };
   // ISO8859-1 has codes of row 0 only.
   const long lastMappedRow = set == CharacterSet::kLatin1 ? Min(lastRow, 0) : lastRow;
-  const size_t mappedCodes = static_cast<size_t>(lastMappedRow - firstRow + 1) * columns;
+  const size_t mappedCodes = lastMappedRow < firstRow ? 0 : static_cast<size_t>(lastMappedRow - firstRow + 1) * columns;
   const size_t mapped = indicesBigEndian ? CountGlyphs<true>(glyphIndices, mappedCodes, glyphCount)
                                          : CountGlyphs<false>(glyphIndices, mappedCodes, glyphCount);
   if (mapped == kMalformed) return Refuse(error, TFX_ERROR_MALFORMED);
