@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,7 @@ int main(int argc, char** argv) {
   printf("| textfx-render to PNG, whole process | %.1f ms | %.1f | %.2f | %.1f MB |\n", whole,
          whole * 1e6 / double(glyphs), whole * 1e6 / double(lit), PeakMegabytes(cases.back()));
   printf("| PNG size | %ld bytes | | | |\n", FileSize(dir + "/page.png"));
-  system(("rm -rf " + dir).c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
   return 0;
 }
