@@ -484,7 +484,7 @@ void Resample(const Screen& screen, CellGrid grid, int way, const FrameOutput& o
 
 // Arguments: columns, rows, resampling; screen 2.
 void Resamplings(benchmark::State& state) {
-  CellGrid grid = FitGrid(static_cast<uint16_t>(state.range(0)), static_cast<uint16_t>(state.range(1)));
+  CellGrid grid = FitGrid(static_cast<uint16_t>(state.range(0)), static_cast<uint16_t>(state.range(1)), 0, 0);
   Sent out;
   for (auto _ : state) Resample(ScreenNumber(2), grid, static_cast<int>(state.range(2)), out.Output());
   state.SetLabel(kResamplingNames[state.range(2)]);
@@ -500,8 +500,8 @@ void WriteResamplings(const char* folder) {
         std::vector<uint8_t> out;
         Sent sent;
         sent.gathered = &out;
-        Resample(ScreenNumber(screen), FitGrid(static_cast<uint16_t>(size.first), static_cast<uint16_t>(size.second)),
-                 way, sent.Output());
+        CellGrid grid = FitGrid(static_cast<uint16_t>(size.first), static_cast<uint16_t>(size.second), 0, 0);
+        Resample(ScreenNumber(screen), grid, way, sent.Output());
         char name[256];
         snprintf(name, sizeof name, "%s/%dx%d-screen%d-%s.txt", folder, size.first, size.second, screen,
                  kResamplingNames[way]);
@@ -517,7 +517,7 @@ enum Protocol { kBlocksProtocol, kKittyProtocol, kSixelProtocol };
 void Screens(benchmark::State& state) {
   const uint16_t columns = static_cast<uint16_t>(state.range(0)), rows = static_cast<uint16_t>(state.range(1));
   const Screen& screen = ScreenNumber(static_cast<int>(state.range(3)));
-  CellGrid grid = FitGrid(columns, rows);
+  CellGrid grid = FitGrid(columns, rows, 6, 13);
   SixelSize sixel = FitSixel(columns, rows, 6, 13, 0, 0);
   Sent out;
   for (auto _ : state) {

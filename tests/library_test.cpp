@@ -330,6 +330,37 @@ TEST(Library, ClipsToThePictureAndWritesNothingOutside) {
   EXPECT_EQ(pixel, 9) << "the full block at the pen";
 }
 
+TEST(Library, DrawsNothingForCallsOutsideItsContract) {
+  FontPtr vga(tfx_font_builtin("vga"));
+  const char* text = "\xE2\x96\x88";  // the full block
+  std::vector<uint8_t> picture(64, 0x55);
+  const struct {
+    const char* what;
+    int width, height;
+    ptrdiff_t stride;
+    const tfx_font* font;
+    int style;
+    const char* text;
+  } cases[] = {
+      {"a stride shorter than a row", 8, 4, 7, vga.get(), TFX_FLAT, text},
+      {"a negative one shorter", 8, 4, -7, vga.get(), TFX_FLAT, text},
+      {"no width", 0, 4, 8, vga.get(), TFX_FLAT, text},
+      {"a negative height", 8, -4, 8, vga.get(), TFX_FLAT, text},
+      {"no font", 8, 4, 8, nullptr, TFX_FLAT, text},
+      {"no text", 8, 4, 8, vga.get(), TFX_FLAT, nullptr},
+      {"no style", 8, 4, 8, vga.get(), TFX_MIRRORED + 1, text},
+  };
+  for (const auto& c : cases) {
+    tfx_draw(picture.data() + 16, c.width, c.height, c.stride, 0, 0, c.font,
+             static_cast<tfx_style>(c.style), c.text, 3, 9);
+    EXPECT_EQ(picture, std::vector<uint8_t>(64, 0x55)) << c.what;
+  }
+  const tfx_box none = tfx_measure(vga.get(), static_cast<tfx_style>(TFX_MIRRORED + 1), text, 3);
+  EXPECT_EQ(none.width | none.height | none.x | none.y, 0);
+  tfx_draw(picture.data(), 8, 8, 8, 0, 0, vga.get(), TFX_FLAT, text, 3, 9);
+  EXPECT_EQ(picture[0], 9) << "and draws once the call is right";
+}
+
 // Each row a byte string and the code points it decodes to: Unicode's
 // examples of maximal subparts (chapter 3, U+FFFD substitution) and the
 // edges of every range of Table 3-7.

@@ -16,6 +16,7 @@
 #include "machine/test_hooks.h"
 #include "terminal_picture.h"
 #include "tty/cells.h"
+#include "tty/palette256.h"
 #include "tty/kitty.h"
 #include "tty/sixel.h"
 
@@ -184,21 +185,39 @@ TEST(HalfBlocks, NarrowGridsShowTwoPixelsAcrossACell) {
   EXPECT_TRUE(one.quadrants == std::vector<uint32_t>(154 * 48, ColoursOf({42}, uniform.colourTable)[0]));
 }
 
+// The 256-colour cube and grey ramp, nearest in linear light: 61 (DAC
+// level 15) is nearer 0 than 95 there, though not in the sRGB numbers.
+TEST(Colours256, NearestInLinearLight) {
+  const struct {
+    uint32_t rgb;
+    int index;
+  } cases[] = {{0x000000, 16}, {0xFFFFFF, 231}, {0xFF0000, 196}, {0x00FF00, 46}, {0x0000FF, 21},
+               {0x828282, 244}, {0x3DFFFF, 51}, {0xD7D7D7, 188}, {0x080808, 232}};
+  for (const auto& c : cases) EXPECT_EQ(NearestOf256(c.rgb), c.index) << std::hex << c.rgb;
+}
+
 struct GridCase {
   uint16_t columns, rows;
+  uint16_t cellWidth, cellHeight;  // 0: unknown
   CellGrid grid;
 };
 
-TEST(HalfBlocks, GridFitsTheTerminal) {
+// The grid shows the picture at 4:3 on the terminal's cells, as large as
+// fits, never with more than two pixels above each other in a cell.
+TEST(HalfBlocks, GridFitsTheTerminalAt4To3) {
   const GridCase cases[] = {
-      {320, 100, {320, 100}}, {400, 120, {320, 100}}, {319, 100, {317, 99}}, {320, 99, {317, 99}},
-      {160, 50, {160, 50}},   {200, 50, {160, 50}},   {160, 60, {160, 50}},  {80, 25, {80, 25}},
-      {80, 24, {77, 24}},     {100, 50, {99, 31}},    {1, 1, {1, 1}},        {3, 200, {3, 1}},
+      {320, 100, 0, 0, {267, 100}}, {400, 120, 0, 0, {267, 100}}, {320, 99, 0, 0, {264, 99}},
+      {160, 50, 0, 0, {133, 50}},   {160, 60, 0, 0, {160, 60}},   {80, 25, 0, 0, {67, 25}},
+      {80, 24, 0, 0, {64, 24}},     {80, 24, 10, 20, {64, 24}},   {80, 24, 7, 15, {69, 24}},
+      {80, 24, 10, 24, {77, 24}},   {80, 24, 6, 13, {69, 24}},    {100, 50, 0, 0, {100, 38}},
+      {1, 1, 0, 0, {1, 1}},         {3, 200, 0, 0, {3, 1}},       {80, 24, 0, 13, {64, 24}},
   };
   for (const GridCase& c : cases) {
-    CellGrid grid = FitGrid(c.columns, c.rows);
-    EXPECT_EQ(grid.columns, c.grid.columns) << c.columns << "x" << c.rows;
-    EXPECT_EQ(grid.rows, c.grid.rows) << c.columns << "x" << c.rows;
+    CellGrid grid = FitGrid(c.columns, c.rows, c.cellWidth, c.cellHeight);
+    EXPECT_EQ(grid.columns, c.grid.columns) << c.columns << "x" << c.rows << " cells of " << c.cellWidth << "x"
+                                            << c.cellHeight;
+    EXPECT_EQ(grid.rows, c.grid.rows) << c.columns << "x" << c.rows << " cells of " << c.cellWidth << "x"
+                                      << c.cellHeight;
   }
 }
 
@@ -267,12 +286,19 @@ std::vector<uint8_t> KittyPayload(const std::string& text, std::string* firstKey
   return deflated;
 }
 
+int FailToDeflate(Bytef*, uLongf*, const Bytef*, uLong, int) { return Z_MEM_ERROR; }
+
+// Also where zlib cannot deflate (no memory, under an address-space limit):
+// then the rows go stored, never as an empty picture.
 TEST(Kitty, SendsThePictureAsAnIndexedPngThatLibpngReadsBackExactly) {
+  ZlibFunctions failing = Zlib();
+  failing.compress2 = FailToDeflate;
   // The fixture's pattern (128 colours), noise that deflates poorly, needs
   // many chunks and uses all 256 entries, and a picture of entry 0 alone.
-  for (const Frame& frame : {DemoFrame(), NoiseFrame(), UniformFrame(0)}) {
+  for (const ZlibFunctions* zlib : {&Zlib(), static_cast<const ZlibFunctions*>(&failing)}) {
+    for (const Frame& frame : {DemoFrame(), NoiseFrame(), UniformFrame(0)}) {
     std::string text = Encoded([&](const FrameOutput& out) {
-      EncodeKitty(frame.pixels.data(), frame.colourTable.data(), CellGrid{160, 50}, Zlib(), out);
+      EncodeKitty(frame.pixels.data(), frame.colourTable.data(), CellGrid{160, 50}, *zlib, out);
     });
     std::string keys;
     std::vector<uint8_t> png = KittyPayload(text, &keys);
@@ -293,6 +319,7 @@ TEST(Kitty, SendsThePictureAsAnIndexedPngThatLibpngReadsBackExactly) {
     ASSERT_EQ(rgb.size(), 3 * expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
       ASSERT_EQ(static_cast<uint32_t>(rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]), expected[i]) << i;
+  }
   }
 }
 

@@ -272,20 +272,34 @@ TEST_P(TerminalSignals, EndTheRunWithTheirStatusAndGiveTheTerminalBack) {
   }
 }
 
-// A crash with no stack left to run a handler on (a 20 KB stack limit):
-// the terminal is still given back, its settings and its main screen.
+// A crash with no stack left to run a handler on (a stack limit of a few
+// KB): the terminal is still given back, its settings and its main screen.
+// How much of the limit a run has left varies from run to run (the kernel
+// places the stack's top at random), so a run that fits is given its keys,
+// and smaller limits are tried until one overflows.
 TEST(TerminalCrash, StackOverflowGivesTheTerminalBack) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-  PaneRun::Options options;
-  options.columns = 80;
-  options.rows = 25;
-  options.stackKilobytes = 20;
-  PaneRun pane(options);
-  int status = pane.WaitForStatus();
-  EXPECT_NE(status, 0);
-  EXPECT_NE(status, -1);
-  EXPECT_EQ(pane.Before(), pane.After()) << "stty -g";
-  EXPECT_EQ(pane.Display("#{alternate_on}"), "0");
+  bool crashed = false;
+  for (unsigned kilobytes : {20u, 16u, 12u, 10u, 8u}) {
+    PaneRun::Options options;
+    options.columns = 80;
+    options.rows = 25;
+    options.stackKilobytes = kilobytes;
+    PaneRun pane(options);
+    for (const char* key : {"a", "b", "c"}) {
+      if (WaitUntil([&] { return pane.Exited(); }, 1000)) break;
+      pane.Key(key);
+    }
+    int status = pane.WaitForStatus();
+    ASSERT_NE(status, -1) << kilobytes << " KB";
+    EXPECT_EQ(pane.Before(), pane.After()) << "stty -g, " << kilobytes << " KB";
+    EXPECT_EQ(pane.Display("#{alternate_on}"), "0") << kilobytes << " KB";
+    if (status != 0) {
+      crashed = true;
+      break;
+    }
+  }
+  EXPECT_TRUE(crashed) << "no run overflowed its stack";
 }
 
 std::vector<std::tuple<Place, Sent>> TerminalCases() {

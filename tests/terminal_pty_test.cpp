@@ -16,6 +16,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -58,6 +59,9 @@ struct TerminalOptions {
   // The terminal stops reading once it has given the last answer (at once
   // where there are none), until ResumeReading.
   bool stallAfterAnswers = false;
+  int answerDelayMs = 0;  // each answer this long after its question
+  // Set for the program, after TERM=xterm-256color and LC_ALL=C.UTF-8.
+  Environment environment;
 };
 
 // The program on a pseudo-terminal; a thread keeps reading what it writes.
@@ -102,6 +106,9 @@ class FakeTerminal {
       unsetenv("TMUX");
       unsetenv("STY");
       setenv("TERM", "xterm-256color", 1);
+      unsetenv("COLORTERM");
+      setenv("LC_ALL", "C.UTF-8", 1);
+      for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
       setenv("TEXTFX_PLATFORM", "terminal", 1);
       if (options.unusableZlib) {
         setenv("LD_LIBRARY_PATH", work_.path().c_str(), 1);
@@ -271,6 +278,7 @@ class FakeTerminal {
       size_t asked = Count(output_, "\x1b[c");
       for (; answered < asked && answered < options_.answers.size(); ++answered) {
         const std::string& answer = options_.answers[answered];
+        if (options_.answerDelayMs) Pause(options_.answerDelayMs);
         EXPECT_EQ(write(master_, answer.data(), answer.size()), ssize_t(answer.size()));
         if (options_.stallAfterAnswers && answered + 1 == options_.answers.size()) paused_ = true;
       }
@@ -362,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
     Terminals, DrawsWhatTheTerminalCan,
     ::testing::Values(
         DetectionCase{"kitty", kKittyAnswer, "", 80, 24, "kkk",
-                      "\x1b_Ga=T,f=100,i=1,p=1,q=2,C=1,c=77,r=24"},
+                      "\x1b_Ga=T,f=100,i=1,p=1,q=2,C=1,c=64,r=24"},
         DetectionCase{"xterm with sixel at 80x24", kXtermAnswer, "", 80, 24, "sss", "\"1;1;320;240#"},
         DetectionCase{"xterm with sixel at 200x60", kXtermAnswer, "", 200, 60, "sss", "\"1;1;960;720#"},
         DetectionCase{"sixel without its limit or cell size", {"\x1b[?63;4c", "\x1b[?63;4c"}, "", 200, 60, "sss",
@@ -372,6 +380,81 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"blocks asked for", kKittyAnswer, "blocks", 80, 24, "bbb", "\xe2\x96"},
         DetectionCase{"sixel asked for where the terminal says nothing", {}, "sixel", 80, 24, "sss", "\"1;1;320;240#"},
         DetectionCase{"auto", kXtermAnswer, "auto", 80, 24, "sss", "\"1;1;320;240#"}));
+
+// A terminal slow to answer (a loaded machine, a remote login) is drawn in
+// cells until its answers come, and then in what they offer.
+TEST(FakeTerminalRun, LateAnswersStillChooseTheDrawing) {
+  TerminalOptions options;
+  options.answers = kKittyAnswer;
+  options.answerDelayMs = 400;
+  FakeTerminal terminal(options);
+  ASSERT_TRUE(WaitUntil([&] { return Pictures(terminal.Output()) == "bk"; }))
+      << Pictures(terminal.Output()) << "\n" << terminal.Stderr();
+  terminal.Type("k");
+  ASSERT_TRUE(terminal.WaitForScreen(2));
+  Pause(100);
+  terminal.Type("k");
+  ASSERT_TRUE(terminal.WaitForScreen(3));
+  Pause(100);
+  terminal.Type("k");
+  int status = terminal.Status();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::string output = terminal.OutputWhenRead();
+  EXPECT_EQ(Pictures(output), "bkkk");
+  ExpectCleanOutput(output);
+}
+
+struct CellsCase {
+  const char* what;
+  Environment environment;
+  bool utf8;       // any byte of 80h or more in the whole run
+  bool glyphs;     // block glyphs, not spaces alone
+  bool trueColour; // 24-bit codes, not 256-colour ones
+};
+
+void PrintTo(const CellsCase& c, std::ostream* os) { *os << c.what; }
+
+class CellsAsTheTerminalShowsThem : public ::testing::TestWithParam<CellsCase> {};
+
+// Outside UTF-8 (LANG=C), where UTF-8's bytes are C1 controls, nothing of
+// 80h or more is sent: the cells are spaces in background colours and the
+// text screen is ASCII. The Linux console's fonts lack the half blocks.
+// Inside GNU screen, and where nothing says the terminal takes 24-bit
+// colour, the colours are 256-colour codes.
+TEST_P(CellsAsTheTerminalShowsThem, DrawsWithWhatItHas) {
+  const CellsCase& c = GetParam();
+  TerminalOptions options;
+  options.answers = kVt220Answer;
+  options.environment = c.environment;
+  FakeTerminal terminal(options);
+  std::string output = CompleteRun(&terminal);
+  EXPECT_EQ(Pictures(output), "bbb");
+  ExpectCleanOutput(output);
+  bool high = std::any_of(output.begin(), output.end(), [](char b) { return static_cast<uint8_t>(b) >= 0x80; });
+  EXPECT_EQ(high, c.utf8);
+  EXPECT_EQ(output.find("\xe2\x96") != std::string::npos, c.glyphs);
+  EXPECT_EQ(output.find("48;2;") != std::string::npos, c.trueColour);
+  EXPECT_EQ(output.find("48;5;") != std::string::npos, !c.trueColour);
+  EXPECT_NE(output.find(":)"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, CellsAsTheTerminalShowsThem,
+    ::testing::Values(CellsCase{"xterm", {}, true, true, true},
+                      CellsCase{"LANG=C", {{"LC_ALL", "C"}}, false, false, true},
+                      CellsCase{"the Linux console", {{"TERM", "linux"}}, false, false, false},
+                      CellsCase{"GNU screen", {{"TERM", "screen.xterm-256color"}, {"STY", "1.pts-0.host"}}, true,
+                                true, false},
+                      CellsCase{"GNU screen started from a truecolour terminal",
+                                {{"STY", "1.pts-0.host"}, {"COLORTERM", "truecolor"}}, true, true, false},
+                      CellsCase{"an unknown terminal", {{"TERM", "vt220"}}, true, true, false},
+                      CellsCase{"an unknown terminal saying truecolor", {{"TERM", "vt220"}, {"COLORTERM", "truecolor"}},
+                                true, true, true}),
+    [](const ::testing::TestParamInfo<CellsCase>& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p; ++p) name += isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return name;
+    });
 
 // kitty's pictures are deflated: where zlib cannot be loaded, a kitty
 // terminal gets the next best it has, here the cells.

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,12 +85,13 @@ TEST_P(CompleteRun, ShowsTheThreeScreensExactlyAndLeavesTheSmiley) {
   options.readLeftover = true;
   if (*GetParam()) options.environment.push_back({"TEXTFX_TERMINAL_GRAPHICS", GetParam()});
   PaneRun run(options);
-  const CellGrid full = {320, 100};
-  ExpectScreenShown(run, 1, full);
+  // 4:3 on cells twice as tall as wide (tmux tells no pixel size).
+  const CellGrid grid = {267, 100};
+  ExpectScreenShown(run, 1, grid);
   run.Key("a");
-  ExpectScreenShown(run, 2, full);
+  ExpectScreenShown(run, 2, grid);
   run.Key("b");
-  ExpectScreenShown(run, 3, full);
+  ExpectScreenShown(run, 3, grid);
   run.Key("c");
   EXPECT_EQ(run.WaitForStatus(), 0);
   std::string screen = run.PlainCapture();
@@ -146,13 +149,13 @@ TEST_F(TmuxTest, SmallerTerminalGetsTheAveragedPictureAndAResizeRedraws) {
   options.columns = 160;
   options.rows = 50;
   PaneRun run(options);
-  ExpectScreenShown(run, 1, CellGrid{160, 50});
+  ExpectScreenShown(run, 1, CellGrid{133, 50});
   run.Tmux({"resize-window", "-t", "run", "-x", "320", "-y", "100"});
   // Still the first screen, now at full size.
-  ExpectScreenShown(run, 1, CellGrid{320, 100});
+  ExpectScreenShown(run, 1, CellGrid{267, 100});
   EXPECT_FALSE(Exists(run.Screen(2)));
   run.Tmux({"resize-window", "-t", "run", "-x", "80", "-y", "25"});
-  ExpectScreenShown(run, 1, CellGrid{80, 25});
+  ExpectScreenShown(run, 1, CellGrid{67, 25});
   run.Key("x");
   run.Key("y");
   run.Key("z");
@@ -274,7 +277,7 @@ TEST_F(TmuxTest, StopAndContinueLeaveAndRetakeTheTerminal) {
   options.rows = 25;
   options.interactive = true;
   PaneRun run(options);
-  ExpectScreenShown(run, 1, CellGrid{80, 25});
+  ExpectScreenShown(run, 1, CellGrid{67, 25});
   pid_t program = run.Program();
   ASSERT_GT(program, 0);
   // As a shell's suspend key would: to the whole job, which is never this
@@ -290,7 +293,7 @@ TEST_F(TmuxTest, StopAndContinueLeaveAndRetakeTheTerminal) {
       << "stopped, the main screen is back:\n" << run.PlainCapture();
   run.Key("fg");
   run.Key("Enter");
-  ExpectScreenShown(run, 1, CellGrid{80, 25});
+  ExpectScreenShown(run, 1, CellGrid{67, 25});
   run.Key("a");
   run.Key("b");
   run.Key("c");
@@ -305,20 +308,67 @@ TEST_F(TmuxTest, StopThatCannotHappenLeavesTheRunGoing) {
   options.columns = 80;
   options.rows = 25;
   PaneRun run(options);
-  ExpectScreenShown(run, 1, CellGrid{80, 25});
+  ExpectScreenShown(run, 1, CellGrid{67, 25});
   // A pid of 0 would stop this test's own process group, and every test
   // ctest runs beside it.
   pid_t program = run.Program();
   ASSERT_GT(program, 0);
   ASSERT_EQ(kill(program, SIGTSTP), 0);
   SleepMilliseconds(200);
-  ExpectScreenShown(run, 1, CellGrid{80, 25});
+  ExpectScreenShown(run, 1, CellGrid{67, 25});
   EXPECT_NE(run.SettingsNow(), run.Before()) << "raw mode again";
   run.Key("Up");
   ASSERT_TRUE(run.WaitForScreen(3));
   run.Key("x");
   EXPECT_EQ(run.WaitForStatus(), 0);
   EXPECT_EQ(run.Before(), run.After());
+}
+
+// The background colours a capture's codes name: "2;r;g;b" or "5;n".
+std::set<std::string> Backgrounds(const std::string& capture) {
+  std::set<std::string> found;
+  for (size_t at = capture.find("48;"); at != std::string::npos; at = capture.find("48;", at + 3)) {
+    size_t end = capture.find_first_not_of("0123456789;", at + 3);
+    std::string code = capture.substr(at + 3, end == std::string::npos ? std::string::npos : end - at - 3);
+    // "5;n" ends after n; "2;r;g;b" after b.
+    size_t parts = code[0] == '5' ? 2 : 4, cut = 0;
+    for (size_t k = 0; k < parts && cut != std::string::npos; ++k) cut = code.find(';', cut + (k ? 1 : 0));
+    found.insert(cut == std::string::npos ? code : code.substr(0, cut));
+  }
+  return found;
+}
+
+// GNU screen 4.9 has no 24-bit colour and makes such codes into random
+// 16-colour ones: inside it the cells go in 256 colours, which it passes
+// on to a terminal that has them, many of them, the picture's.
+TEST_F(TmuxTest, InsideGnuScreenTheCellsGoIn256Colours) {
+  if (FindTool("screen").empty()) GTEST_SKIP() << "GNU screen is not installed";
+  ScratchFolder data;
+  data.WriteDemoFiles();
+  ScratchFolder work;
+  // No detaching: the screen session ends with the pane.
+  const std::string rc = "autodetach off\nstartup_message off\n";
+  work.Write("screenrc", Bytes(rc.begin(), rc.end()));
+  ASSERT_EQ(mkdir(work.File("capture").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(work.File("sockets").c_str(), 0700), 0);
+  TmuxPane pane("cd " + ShellQuote(data.path()) + " && env TERM=screen-256color SCREENDIR=" +
+                    ShellQuote(work.File("sockets")) + " screen -U -c " + ShellQuote(work.File("screenrc")) +
+                    " env TEXTFX_PLATFORM=terminal TEXTFX_CAPTURE=" + ShellQuote(work.File("capture")) + " " +
+                    ShellQuote(TEXTFX_BINARY),
+                120, 40);
+  ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(work.File("capture/screen-1.png")).size() > 12; }))
+      << pane.PlainCapture();
+  std::set<std::string> colours;
+  // The first screen, the dark backdrop, shows 11 to 14 of them.
+  WaitUntil([&] { return (colours = Backgrounds(pane.Capture())).size() > 8; });
+  EXPECT_GT(colours.size(), 8u) << "distinct background colours";
+  for (const std::string& colour : colours) {
+    EXPECT_EQ(colour.substr(0, 2), "5;") << colour;
+    EXPECT_GE(atoi(colour.c_str() + 2), 16) << colour;
+  }
+  pane.Key("a");
+  pane.Key("b");
+  pane.Key("c");
 }
 
 // Without tmux: what Open refuses, and where it cannot run.

@@ -8,6 +8,8 @@
 // stop and continue, the ways out) in signals.h.
 
 #include <errno.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -36,6 +38,9 @@ const unsigned kTypedKept = 16;
 
 // At most this long for a terminal that answers nothing at all.
 const int kDetectionMs = 100;
+// How long answers are still taken after that, from a terminal that was
+// slow to answer (a loaded machine, a remote login).
+const int kLateAnswersMs = 3000;
 
 // A frame goes out in writes of up to this much as it is encoded, so that
 // only these pages are touched, where a buffer for a whole frame would take
@@ -62,11 +67,22 @@ struct TerminalState {
   bool frameCutOff;
   // Mapped only when kitty pictures are drawn.
   ZlibFunctions zlib;
+  // What the cells and the text screen may use.
+  CellStyle cells;
+  bool asciiOnly;  // the locale's character set is not UTF-8
+  // The drawing is the best the terminal offers (no TEXTFX_TERMINAL_GRAPHICS).
+  bool automatic;
+  // The answers had not come when the asking ended: they are still looked
+  // for in the input until lateUntilMs, and a late one changes the drawing.
+  bool awaitingLate;
+  long lateUntilMs;
+  ReplyScanner late;
 };
 TerminalState terminal;
 
 // The parts of the screen the picture does not cover are black, as on the PC.
 const char kClearBlack[] = "\x1b[0;48;2;0;0;0m\x1b[2J\x1b[0m";
+const char kClearBlack256[] = "\x1b[0;48;5;16m\x1b[2J\x1b[0m";
 
 long NowMs() {
   struct timespec now;
@@ -106,26 +122,26 @@ void SendFramePart(const uint8_t* bytes, size_t count, void*) {
 void SendPicture(const MachineState& m) {
   const FrameOutput out = {terminal.frameBytes, sizeof terminal.frameBytes, SendFramePart, nullptr};
   const TtySize& size = terminal.size;
-  CellGrid grid = FitGrid(size.columns, size.rows);
+  // The cell size as the terminal answered, else as the window's size in
+  // pixels says; 0 where neither tells.
+  uint16_t cellWidth = terminal.found.cellWidth, cellHeight = terminal.found.cellHeight;
+  if (!cellWidth || !cellHeight) {
+    cellWidth = size.pixelWidth / size.columns;
+    cellHeight = size.pixelHeight / size.rows;
+  }
+  CellGrid grid = FitGrid(size.columns, size.rows, cellWidth, cellHeight);
   switch (terminal.graphics) {
     case kKitty:
       EncodeKitty(m.video, m.colourTable, grid, terminal.zlib, out);
       return;
     case kSixel: {
-      // The cell size as the terminal answered, else as the window's size
-      // in pixels says.
-      uint16_t cellWidth = terminal.found.cellWidth, cellHeight = terminal.found.cellHeight;
-      if (!cellWidth || !cellHeight) {
-        cellWidth = size.pixelWidth / size.columns;
-        cellHeight = size.pixelHeight / size.rows;
-      }
       SixelSize picture = FitSixel(size.columns, size.rows, cellWidth, cellHeight, terminal.found.sixelMaxWidth,
                                    terminal.found.sixelMaxHeight);
       EncodeSixel(m.video, m.colourTable, picture.width, picture.height, out);
       return;
     }
     case kBlocks:
-      EncodeCells(m.video, m.colourTable, grid, out);
+      EncodeCells(m.video, m.colourTable, grid, out, terminal.cells);
       return;
   }
 }
@@ -152,14 +168,14 @@ void DrawPicture(bool again) {
 // Clears the graphics screen to black, the kitty picture with it.
 void ClearGraphicsScreen() {
   if (terminal.graphics == kKitty) SendText(kKittyDelete);
-  SendText(kClearBlack);
+  SendText(terminal.cells.colours256 ? kClearBlack256 : kClearBlack);
 }
 
 bool WriteText(const void* bytes, size_t count) { return WriteToTty(bytes, count); }
 
 // The text screen's rows first to last, then the cursor; 0 or the failure.
 uint8_t DrawText(uint8_t first, uint8_t last) {
-  uint8_t code = ShowTextRows(Tty(), first, last, WriteText);
+  uint8_t code = ShowTextRows(Tty(), first, last, WriteText, terminal.asciiOnly);
   if (code && TtyGone()) EndAsHangUp();
   return code;
 }
@@ -213,12 +229,41 @@ void ServiceSignals() {
   if (resumed || Machine().videoMode == kGraphicsMode) Redraw();
 }
 
+void UseLateAnswers();
+
+// Typed keys, and while late answers are looked for, those answers too.
+void TakeInput(const uint8_t* bytes, size_t count, void*) {
+  if (!terminal.awaitingLate) {
+    DecodeInput(bytes, count, nullptr);
+    return;
+  }
+  terminal.lastByteMs = NowMs();
+  ScanReplies(&terminal.late, bytes, count, DecodeInput, nullptr);
+}
+
+// After a read: a late answer changes the drawing; what the scanner holds
+// goes on to the keys once it has waited as long as a lone Esc does, and
+// all of it once the time for late answers is over.
+void LookForLateAnswers() {
+  if (terminal.late.found.answered) {
+    UseLateAnswers();
+    return;
+  }
+  long now = NowMs();
+  if (now >= terminal.lateUntilMs) {
+    terminal.awaitingLate = false;
+    FinishScanning(&terminal.late, DecodeInput, nullptr);
+  } else if (terminal.late.heldCount && now - terminal.lastByteMs >= kEscapeTimeoutMs) {
+    FinishScanning(&terminal.late, DecodeInput, nullptr);
+  }
+}
+
 // Waits in poll() until input comes, a signal wakes it or timeoutMs passes
 // (-1: no limit), then takes in what came. A lone Esc is settled once
 // kEscapeTimeoutMs have passed without a byte.
 void PullInput(int timeoutMs) {
   ServiceSignals();
-  if (DecoderIsWaiting(&terminal.decoder)) {
+  if (DecoderIsWaiting(&terminal.decoder) || (terminal.awaitingLate && terminal.late.heldCount)) {
     long left = terminal.lastByteMs + kEscapeTimeoutMs - NowMs();
     if (left < 0) left = 0;
     if (timeoutMs < 0 || left < timeoutMs) timeoutMs = static_cast<int>(left);
@@ -229,7 +274,8 @@ void PullInput(int timeoutMs) {
   // A terminal that has gone away reads as ready, with nothing to read,
   // for ever.
   if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) EndAsHangUp();
-  if (ready > 0 && (fds[0].revents & POLLIN)) ReadInput(DecodeInput, nullptr, NowMs() + kReadingMs);
+  if (ready > 0 && (fds[0].revents & POLLIN)) ReadInput(TakeInput, nullptr, NowMs() + kReadingMs);
+  if (terminal.awaitingLate) LookForLateAnswers();
   if (DecoderIsWaiting(&terminal.decoder) && NowMs() - terminal.lastByteMs >= kEscapeTimeoutMs)
     ExpireKeys(&terminal.decoder, QueueDecodedKey, nullptr);
   ServiceSignals();
@@ -252,12 +298,19 @@ void AwaitAnswers(ReplyScanner* scanner, long deadline) {
 
 // Asks the terminal what it draws and waits for the answers, at most
 // kDetectionMs in all for one that answers nothing; keys typed meanwhile go
-// to the queue. Late answers the key decoder drops whole.
+// to the queue. Answers that have not come by then are looked for in the
+// input for kLateAnswersMs more.
 TerminalCapabilities Detect() {
   ReplyScanner scanner;
   memset(&scanner, 0, sizeof scanner);
   long deadline = NowMs() + kDetectionMs;
   if (SendText(kCapabilityQuestions)) AwaitAnswers(&scanner, deadline);
+  if (!scanner.found.answered) {
+    terminal.late = scanner;
+    terminal.awaitingLate = true;
+    terminal.lateUntilMs = NowMs() + kLateAnswersMs;
+    return scanner.found;
+  }
   if (scanner.found.answered && scanner.found.sixel && !scanner.found.kitty && SendText(kSixelQuestions)) {
     scanner.found.answered = false;
     AwaitAnswers(&scanner, deadline);
@@ -290,6 +343,36 @@ bool ParseGraphicsSetting(bool* automatic, Graphics* graphics) {
 
 bool StartsWith(const char* text, const char* prefix) { return text && strncmp(text, prefix, strlen(prefix)) == 0; }
 
+// The locale's character set (LC_CTYPE, as the environment sets it) is
+// UTF-8. In any other, a terminal takes UTF-8's bytes 80h-9Fh for C1
+// controls.
+bool LocaleIsUtf8() {
+  if (!setlocale(LC_CTYPE, "")) return false;
+  bool utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  setlocale(LC_CTYPE, "C");
+  return utf8;
+}
+
+bool Contains(const char* text, const char* part) { return text && strstr(text, part); }
+
+// 24-bit colour codes would come out wrong: inside GNU screen (4.9 has
+// none; with tmux inside it or around it too, since either way the output
+// passes through screen), and wherever COLORTERM does not say truecolor or
+// 24bit and the terminal is none known to take them (kitty found by its
+// answer; xterm and the terminals that call themselves so, tmux, which
+// passes them on or makes them 256 itself).
+bool Only256Colours() {
+  const char* term = Setting("TERM");
+  if (Setting("STY") || (!Setting("TMUX") && StartsWith(term, "screen"))) return true;
+  if (Setting("TMUX") || terminal.found.kitty) return false;
+  const char* colorterm = Setting("COLORTERM");
+  if (Contains(colorterm, "truecolor") || Contains(colorterm, "24bit")) return false;
+  static const char* const kKnown[] = {"xterm", "kitty", "alacritty", "foot", "wezterm", "contour", "tmux", "iterm"};
+  for (const char* known : kKnown)
+    if (StartsWith(term, known)) return false;
+  return !Contains(term, "-direct");
+}
+
 // tmux and screen drop the image protocols.
 bool Multiplexed() {
   const char* term = Setting("TERM");
@@ -306,6 +389,7 @@ OpenResult Open() {
     SayOnStderr("textfx: TEXTFX_TERMINAL_GRAPHICS=kitty needs zlib: %s\n", reason);
     return kRefused;
   }
+  terminal.automatic = automatic;
   if (!OpenTty()) return kUnavailable;
   if (!InstallSignalHandlers()) return kUnavailable;
   terminal.decoder = NewKeyDecoder();
@@ -320,7 +404,29 @@ OpenResult Open() {
     terminal.found.kitty = false;
   terminal.graphics = ChooseGraphics(automatic, asked, terminal.found, multiplexed);
   SetPictureProtocol(terminal.graphics);
+  terminal.asciiOnly = !LocaleIsUtf8();
+  // The Linux console's fonts (Debian's console-setup) have the full block
+  // but neither half nor the quadrants.
+  terminal.cells.spaces = terminal.asciiOnly || StartsWith(Setting("TERM"), "linux");
+  terminal.cells.colours256 = Only256Colours();
   return kOpened;
+}
+
+// The answers came after the asking had ended: the drawing becomes what
+// they offer, and the screen is drawn again in it. A terminal with sixel is
+// not asked its largest picture then; the picture fits its window.
+void UseLateAnswers() {
+  terminal.awaitingLate = false;
+  FinishScanning(&terminal.late, DecodeInput, nullptr);
+  terminal.found = terminal.late.found;
+  char reason[300];
+  if (terminal.automatic && terminal.found.kitty && !LoadZlib(&terminal.zlib, reason, sizeof reason))
+    terminal.found.kitty = false;
+  Graphics drawing = ChooseGraphics(terminal.automatic, terminal.graphics, terminal.found, false);
+  if (drawing == terminal.graphics && terminal.graphics != kSixel) return;
+  terminal.graphics = drawing;
+  SetPictureProtocol(drawing);
+  if (Machine().videoMode == kGraphicsMode) Redraw();
 }
 
 // The keys still queued go back to the terminal's input, so the next reader
@@ -339,11 +445,14 @@ void LeaveUntakenKeys() {
   }
 }
 
-// The way out waits only briefly for a terminal that takes no output.
+// The way out waits for a slow terminal, so that it is left whole, but a
+// Ctrl-Break or an ending signal still cuts the wait short. A run that a
+// Ctrl-Break ends waits 100 ms at most.
 void Close() {
-  LeaveGraphicsScreen(kWaitBriefly);
+  TtyWait wait = BreakRequested || BreakFlag() ? kWaitBriefly : kWaitWhileTaken;
+  LeaveGraphicsScreen(wait);
   LeaveUntakenKeys();
-  ReleaseTty(kWaitBriefly);
+  ReleaseTty(wait);
 }
 
 void EnterVideoMode(uint8_t mode) {

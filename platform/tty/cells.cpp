@@ -2,26 +2,83 @@
 
 #include "platform.h"
 #include "grid_scaler.h"
+#include "palette256.h"
 
 namespace {
 
 const int kWidth = kVideoWidth;
 const int kHeight = kVideoHeight;
 
+// "38" or "48" (layer), then the colour: ";2;R;G;B", or ";5;N" of the
+// nearest of 256. At most 14 bytes.
+uint8_t* PutCellColour(uint8_t* p, char layer, uint32_t rgb, bool colours256) {
+  *p++ = static_cast<uint8_t>(layer);
+  *p++ = '8';
+  if (!colours256) {
+    *p++ = ';';
+    *p++ = '2';
+    return PutRgb(p, rgb);
+  }
+  p = PutLiteral(p, ";5;");
+  return PutDecimal(p, NearestOf256(rgb));
+}
+
 }  // namespace
 
-void EncodeCells(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid, const FrameOutput& out) {
+void EncodeCells(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid, const FrameOutput& out,
+                 CellStyle style) {
   static uint32_t rgb[kWidth * kHeight];
+  if (style.spaces) {
+    // Two pixels above each other, averaged into the one a cell shows.
+    ScaleToGrid(pixels, colourTable, grid, rgb);
+    for (int y = 0; y < grid.rows; ++y)
+      for (int x = 0; x < grid.columns; ++x) {
+        uint32_t upper = rgb[2 * y * grid.columns + x], lower = rgb[(2 * y + 1) * grid.columns + x];
+        uint32_t mean = 0;
+        for (int shift = 16; shift >= 0; shift -= 8)
+          mean = mean << 8 | NearestDacLevel(((upper >> shift & 0xFF) + (lower >> shift & 0xFF) + 1) / 2);
+        rgb[y * grid.columns + x] = mean;
+      }
+    EncodeSpacePixels(rgb, grid, out, style.colours256);
+    return;
+  }
   if (grid.columns <= kMaxQuadrantColumns) {
     ScaleToGrid(pixels, colourTable, CellGrid{static_cast<uint16_t>(2 * grid.columns), grid.rows}, rgb);
-    EncodeQuadrantPixels(rgb, grid, out);
+    EncodeQuadrantPixels(rgb, grid, out, style.colours256);
     return;
   }
   ScaleToGrid(pixels, colourTable, grid, rgb);
-  EncodeHalfBlockPixels(rgb, grid, out);
+  EncodeHalfBlockPixels(rgb, grid, out, style.colours256);
 }
 
-void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out) {
+void EncodeSpacePixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256) {
+  FrameWriter output(out);
+  output.Put(kBeginUpdate);
+  uint32_t background = 0xFFFFFFFF;
+  for (int y = 0; y < grid.rows; ++y) {
+    uint8_t* p = output.Ensure(grid.columns * 20 + 2);
+    if (y > 0) {
+      *p++ = '\r';
+      *p++ = '\n';
+    }
+    for (int x = 0; x < grid.columns; ++x) {
+      uint32_t colour = rgb[y * grid.columns + x];
+      if (colour != background) {
+        *p++ = 0x1B;
+        *p++ = '[';
+        p = PutCellColour(p, '4', colour, colours256);
+        *p++ = 'm';
+        background = colour;
+      }
+      *p++ = ' ';
+    }
+    output.Commit(p);
+  }
+  output.Put(kEndUpdate);
+  output.Flush();
+}
+
+void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256) {
   // The last byte of each glyph's UTF-8 (E2 96 xx), by the quadrants in the
   // foreground: bit 3 upper left, 2 upper right, 1 lower left, 0 lower
   // right. 0 is a space.
@@ -103,14 +160,12 @@ void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput&
         *p++ = 0x1B;
         *p++ = '[';
         if (changeForeground) {
-          p = PutLiteral(p, "38;2");
-          p = PutRgb(p, inside);
+          p = PutCellColour(p, '3', inside, colours256);
           if (changeBackground) *p++ = ';';
           foreground = inside;
         }
         if (changeBackground) {
-          p = PutLiteral(p, "48;2");
-          p = PutRgb(p, outside);
+          p = PutCellColour(p, '4', outside, colours256);
           background = outside;
         }
         *p++ = 'm';
@@ -129,7 +184,7 @@ void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput&
   output.Flush();
 }
 
-void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out) {
+void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256) {
   FrameWriter output(out);
   output.Put(kBeginUpdate);
   // Nothing is known of the colours in force when a frame starts.
@@ -191,13 +246,11 @@ void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput
         *p++ = 0x1B;
         *p++ = '[';
         if (changeForeground) {
-          p = PutLiteral(p, "38;2");
-          p = PutRgb(p, wantForeground);
+          p = PutCellColour(p, '3', wantForeground, colours256);
           if (changeBackground) *p++ = ';';
         }
         if (changeBackground) {
-          p = PutLiteral(p, "48;2");
-          p = PutRgb(p, wantBackground);
+          p = PutCellColour(p, '4', wantBackground, colours256);
         }
         *p++ = 'm';
         foreground = wantForeground;

@@ -2,7 +2,8 @@
 
 // The 320x200 picture as truecolour character cells: half blocks, or
 // quadrants on narrow grids, with only the colour changes each cell needs.
-// What every terminal with 24-bit colour shows.
+// What every terminal with 24-bit colour shows; CellStyle gives what the
+// others can.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -20,13 +21,27 @@
 // CellsMostBytes(grid) takes the frame whole (1.28 MB at 320x100, 74 KB
 // at 77x24, though the demo's screens take 396 and 51 KB).
 const uint16_t kMaxQuadrantColumns = 160;
-void EncodeCells(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid, const FrameOutput& out);
+
+// For terminals that lack something the default needs.
+struct CellStyle {
+  // 256-colour codes (palette256.h) instead of 24-bit ones.
+  bool colours256;
+  // Spaces in background colours only, one pixel a cell (two above each
+  // other averaged): no UTF-8 and no block glyphs needed, for a locale
+  // whose character set is not UTF-8 and for the Linux console.
+  bool spaces;
+};
+
+void EncodeCells(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid, const FrameOutput& out,
+                 CellStyle style = {});
 // Half blocks for a picture already at the grid's size (at most 320x100
 // cells): columns x (2 * rows) pixels of 0xRRGGBB, as ScaleToGrid makes
 // them.
-void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out);
+void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256 = false);
 // Quadrants for a picture of (2 * columns) x (2 * rows) pixels, at most
 // 160x100 cells.
-void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out);
+void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256 = false);
+// Spaces for a picture of columns x rows pixels, one a cell.
+void EncodeSpacePixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256 = false);
 // The update's start and end, and each row's bound.
 constexpr size_t CellsMostBytes(CellGrid grid) { return 23 + size_t{grid.rows} * (size_t{grid.columns} * 40 + 2); }

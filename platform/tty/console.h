@@ -13,8 +13,10 @@
 // Null: WriteAll to fd.
 typedef bool (*TextWriter)(const void* bytes, size_t count);
 
-// Shows rows firstRow to lastRow (inclusive, 0 to 24), then the cursor.
-// Returns 0, or kGeneralFailure when the terminal takes no more.
-uint8_t ShowTextRows(int fd, uint8_t firstRow, uint8_t lastRow, TextWriter write = nullptr);
+// Shows rows firstRow to lastRow (inclusive, 0 to 24), then the cursor;
+// asciiOnly as text.h says. Returns 0, or kGeneralFailure when the
+// terminal takes no more.
+uint8_t ShowTextRows(int fd, uint8_t firstRow, uint8_t lastRow, TextWriter write = nullptr,
+                     bool asciiOnly = false);
 // Moves the terminal's cursor to the text cursor.
 void ShowTextCursor(int fd, TextWriter write = nullptr);

@@ -49,14 +49,23 @@ void MakeFootprints(int source, int target, Footprint* footprints) {
 
 }  // namespace
 
-CellGrid FitGrid(uint16_t terminalColumns, uint16_t terminalRows) {
-  // One cell for every two pixels, one above the other.
-  if (terminalColumns >= kWidth && terminalRows >= kHeight / 2) return CellGrid{kWidth, kHeight / 2};
-  int rows = terminalColumns * 5 / 16;
-  if (rows > terminalRows) rows = terminalRows;
+CellGrid FitGrid(uint16_t terminalColumns, uint16_t terminalRows, uint16_t cellWidth, uint16_t cellHeight) {
+  if (!cellWidth || !cellHeight) {
+    cellWidth = 1;
+    cellHeight = 2;
+  }
+  // columns * cellWidth : rows * cellHeight = 4 : 3, within at most one
+  // cell for each half-cell pixel pair (320x100).
+  const long maxColumns = terminalColumns < kWidth ? terminalColumns : kWidth;
+  const long maxRows = terminalRows < kHeight / 2 ? terminalRows : kHeight / 2;
+  long rows = maxRows;
+  long columns = (rows * 4 * cellHeight * 2 + 3 * cellWidth) / (3 * cellWidth * 2);
+  if (columns > maxColumns) {
+    columns = maxColumns;
+    rows = (columns * 3 * cellWidth * 2 + 4 * cellHeight) / (4 * cellHeight * 2);
+    if (rows > maxRows) rows = maxRows;
+  }
   if (rows < 1) rows = 1;
-  int columns = (rows * 16 * 2 + 5) / 10;
-  if (columns > terminalColumns) columns = terminalColumns;
   if (columns < 1) columns = 1;
   return CellGrid{static_cast<uint16_t>(columns), static_cast<uint16_t>(rows)};
 }

@@ -15,10 +15,12 @@ struct CellGrid {
   uint16_t rows;
 };
 
-// 320x100 cells when the terminal has that many or more (one pixel per half
-// cell, exact); otherwise the largest grid of the same 16:5 shape that fits
-// (160x50, 80x25, 77x24 ...), at least 1x1.
-CellGrid FitGrid(uint16_t terminalColumns, uint16_t terminalRows);
+// The largest grid that fits the terminal and shows the picture in the PC
+// screen's 4:3 shape on cells of cellWidth x cellHeight pixels (cells
+// twice as tall as wide where either is 0, unknown): 267x100 at most, so
+// that no cell has more than two pixels of the picture above each other;
+// 64x24 on 80x24 cells of 1:2, at least 1x1.
+CellGrid FitGrid(uint16_t terminalColumns, uint16_t terminalRows, uint16_t cellWidth, uint16_t cellHeight);
 
 // The colours of the grid's pixels, columns wide and 2 * rows high, row-major,
 // as 0xRRGGBB with the 6-bit components widened to 8 bits. The grid is at

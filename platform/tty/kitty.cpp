@@ -29,6 +29,28 @@ uint8_t* EndChunk(uint8_t* start, uint8_t* end, const ZlibFunctions& zlib) {
   return PutBigEndian(end, static_cast<uint32_t>(crc));
 }
 
+// count bytes (at most 65535) as a zlib stream of one stored deflate
+// block, made here, which needs no memory: the header, the block's length
+// and its complement, the bytes, their Adler-32. Returns its length.
+size_t Store(const uint8_t* bytes, size_t count, uint8_t* out) {
+  uint8_t* p = out;
+  *p++ = 0x78;  // deflate, a 32 KB window
+  *p++ = 0x01;  // no preset dictionary, the check bits
+  *p++ = 0x01;  // the final block, stored
+  *p++ = static_cast<uint8_t>(count);
+  *p++ = static_cast<uint8_t>(count >> 8);
+  *p++ = static_cast<uint8_t>(~count);
+  *p++ = static_cast<uint8_t>(~count >> 8);
+  memcpy(p, bytes, count);
+  p += count;
+  uint32_t a = 1, b = 0;
+  for (size_t i = 0; i < count; ++i) {
+    a = (a + bytes[i]) % 65521;
+    b = (b + a) % 65521;
+  }
+  return static_cast<size_t>(PutBigEndian(p, b << 16 | a) - out);
+}
+
 // The picture as an indexed PNG at png (kKittyPngMostBytes); returns its
 // length.
 size_t MakePng(const uint8_t* pixels, const uint8_t* colourTable, const ZlibFunctions& zlib, uint8_t* png) {
@@ -68,7 +90,9 @@ size_t MakePng(const uint8_t* pixels, const uint8_t* colourTable, const ZlibFunc
   chunk = p;
   p = PutLiteral(p, "\0\0\0\0IDAT");
   uLongf deflated = static_cast<uLongf>(kKittyPngMostBytes - (p - png) - 4 - 12);
-  zlib.compress2(p, &deflated, rows, sizeof rows, Z_BEST_SPEED);
+  // Deflating fails where zlib gets no memory (an address-space limit):
+  // then the rows go stored, never as an empty picture.
+  if (zlib.compress2(p, &deflated, rows, sizeof rows, Z_BEST_SPEED) != Z_OK) deflated = Store(rows, sizeof rows, p);
   p = EndChunk(chunk, p + deflated, zlib);
 
   chunk = p;

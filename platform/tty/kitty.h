@@ -19,7 +19,7 @@ const size_t kKittyPngMostBytes = 8 + (12 + 13) + (12 + 768) + (12 + 64231) + 12
 // the DAC shows it, as the palette, up to the highest index the picture
 // uses; each row filtered "up" (the difference from the row above, which
 // leaves the many rows alike as runs of zero), deflated by zlib's compress2
-// at its fastest level. Image and placement id 1 (each frame replaces the
+// at its fastest level, or stored where that fails (zlib without memory). Image and placement id 1 (each frame replaces the
 // last), scaled by the terminal over the grid's cells, the cursor left
 // where it was, and q=2 so no reply ever reaches the keyboard input. Sent
 // as base64 in chunks of 4096 characters: at most 22, so a buffer of

@@ -35,7 +35,7 @@ bool IsBlank(const TextCell& cell) {
 }  // namespace
 
 size_t EncodeTextRows(const MachineState& machine, uint8_t firstRow, uint8_t lastRow,
-                      uint16_t columns, uint16_t rows, char* bytes) {
+                      uint16_t columns, uint16_t rows, char* bytes, bool asciiOnly) {
   char* out = bytes;
   bool whole = firstRow == 0 && lastRow == kTextRows - 1;
   if (whole) out = PutLiteral(out, "\x1b[0m\x1b[H\x1b[2J");
@@ -55,7 +55,11 @@ size_t EncodeTextRows(const MachineState& machine, uint8_t firstRow, uint8_t las
         attribute = cells[column].attribute;
         out = PutAttribute(out, cells[column].attribute);
       }
-      out += PutUtf8(kCodepage437[cells[column].character], reinterpret_cast<uint8_t*>(out));
+      uint32_t glyph = kCodepage437[cells[column].character];
+      if (asciiOnly)
+        *out++ = static_cast<char>(glyph >= 0x20 && glyph < 0x7F ? glyph : '?');
+      else
+        out += PutUtf8(glyph, reinterpret_cast<uint8_t*>(out));
     }
     out = PutLiteral(out, "\x1b[0m\x1b[K");
   }

@@ -25,10 +25,12 @@ const size_t kTextCursorBytes = 8;
 // at its last cell that is not blank (a space in attribute 07h). Attribute
 // 07h is the terminal's own colours; any other is sent as SGR colours (the
 // bright foregrounds as 90-97, bit 7 as blink). Characters go out as UTF-8,
-// the control range as the PC's glyphs. bytes holds kTextRowsBytes; returns
-// the number written.
+// the control range as the PC's glyphs; with asciiOnly (a terminal whose
+// character set is not UTF-8, which takes UTF-8's bytes for C1 controls)
+// as ASCII, '?' for every character outside it. bytes holds
+// kTextRowsBytes; returns the number written.
 size_t EncodeTextRows(const MachineState& machine, uint8_t firstRow, uint8_t lastRow,
-                      uint16_t columns, uint16_t rows, char* bytes);
+                      uint16_t columns, uint16_t rows, char* bytes, bool asciiOnly = false);
 
 // Encodes the move of the terminal's cursor to machine's text cursor. bytes
 // holds kTextCursorBytes; returns the number written.

@@ -23,6 +23,9 @@ import zlib
 ASSETS = ("tex.scr", "tex.pal", "font.vga", "broadway.fnt")
 HELPERS = ("TEXTFX.EXE", "KEYS.EXE", "SHOT.EXE", "BREAK.EXE")
 ENTER, ESC, CTRL_C, RIGHT = "1C0D", "011B", "2E03", "4D00"
+# The enhanced keyboard's F11 and F12, which only int 16h 10h and 11h hand
+# over.
+F11, F12 = "8500", "8600"
 
 DOSBOX_CONF = """\
 [sdl]
@@ -219,6 +222,9 @@ def group_full(args):
         # An arrow key at the second wait also ends the last one, and its
         # held half ends with the program.
         Case("extended key at the second wait", keys=(ENTER, RIGHT), files=files, left=0),
+        # Functions 00h and 01h take F11 and F12 out of the queue unseen: they
+        # end no wait.
+        Case("F11 and F12", keys=(F11, F12, ENTER, ENTER, F11, ESC), files=files, left=1),
     ]
     run_dos(args, cases)
     for case in cases:
