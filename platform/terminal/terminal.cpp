@@ -445,11 +445,14 @@ void LeaveUntakenKeys() {
   }
 }
 
-// The way out waits only briefly for a terminal that takes no output.
+// The way out waits for a slow terminal, so that it is left whole, but a
+// Ctrl-Break or an ending signal still cuts the wait short. A run that a
+// Ctrl-Break ends waits 100 ms at most.
 void Close() {
-  LeaveGraphicsScreen(kWaitBriefly);
+  TtyWait wait = BreakRequested || BreakFlag() ? kWaitBriefly : kWaitWhileTaken;
+  LeaveGraphicsScreen(wait);
   LeaveUntakenKeys();
-  ReleaseTty(kWaitBriefly);
+  ReleaseTty(wait);
 }
 
 void EnterVideoMode(uint8_t mode) {
