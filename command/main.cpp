@@ -126,6 +126,27 @@ uint32_t Number(const char* option, const char* text, uint32_t min, uint32_t max
   return static_cast<uint32_t>(value);
 }
 
+struct Word {
+  const char* name;
+  int value;
+};
+
+const Word kAligns[] = {{"left", kAlignLeft}, {"centre", kAlignCentre}, {"center", kAlignCentre}, {"right", kAlignRight}};
+const Word kEncodings[] = {{"png", kEncodePng},   {"term", kEncodeTerm},   {"ansi", kEncodeAnsi},
+                           {"utf8", kEncodeUtf8}, {"sixel", kEncodeSixel}, {"kitty", kEncodeKitty}};
+const Word kColourDepths[] = {
+    {"truecolor", kAnsiTruecolour}, {"truecolour", kAnsiTruecolour}, {"256", kAnsi256}, {"16", kAnsi16}};
+
+// The value of the word text among words, or a bad usage that says what
+// the option takes.
+template <size_t count>
+int Choice(const Word (&words)[count], const char* text, const char* takes) {
+  for (const Word& word : words) {
+    if (strcmp(text, word.name) == 0) return word.value;
+  }
+  BadUsage("%s, not '%s'", takes, text);
+}
+
 struct Bytes {
   uint8_t* data;
   size_t size;
@@ -607,15 +628,7 @@ Options ParseOptions(int argc, char** argv) {
         o.backdrop = optarg;
         break;
       case kAlign:
-        if (strcmp(optarg, "left") == 0) {
-          o.align = kAlignLeft;
-        } else if (strcmp(optarg, "centre") == 0 || strcmp(optarg, "center") == 0) {
-          o.align = kAlignCentre;
-        } else if (strcmp(optarg, "right") == 0) {
-          o.align = kAlignRight;
-        } else {
-          BadUsage("--align takes left, centre or right, not '%s'", optarg);
-        }
+        o.align = Choice(kAligns, optarg, "--align takes left, centre or right");
         break;
       case 'w':
         o.wrapWidth = Number("--width", optarg, 1, 1u << 24);
@@ -627,25 +640,11 @@ Options ParseOptions(int argc, char** argv) {
       case kMargin:
         o.margin = Number("--margin", optarg, 0, 1u << 16);
         break;
-      case 'E': {
-        static const char* const kNames[] = {"png", "term", "ansi", "utf8", "sixel", "kitty"};
-        o.encoding = kEncodingDefault;
-        for (int i = 0; i < 6; ++i) {
-          if (strcmp(optarg, kNames[i]) == 0) o.encoding = static_cast<Encoding>(kEncodePng + i);
-        }
-        if (o.encoding == kEncodingDefault) BadUsage("-E takes png, term, ansi, utf8, sixel or kitty, not '%s'", optarg);
+      case 'E':
+        o.encoding = static_cast<Encoding>(Choice(kEncodings, optarg, "-E takes png, term, ansi, utf8, sixel or kitty"));
         break;
-      }
       case kColours:
-        if (strcmp(optarg, "truecolor") == 0 || strcmp(optarg, "truecolour") == 0) {
-          o.colours = kAnsiTruecolour;
-        } else if (strcmp(optarg, "256") == 0) {
-          o.colours = kAnsi256;
-        } else if (strcmp(optarg, "16") == 0) {
-          o.colours = kAnsi16;
-        } else {
-          BadUsage("--colors takes 16, 256 or truecolor, not '%s'", optarg);
-        }
+        o.colours = static_cast<AnsiColours>(Choice(kColourDepths, optarg, "--colors takes 16, 256 or truecolor"));
         break;
       case 'o':
         o.output = optarg;

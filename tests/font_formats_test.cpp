@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <tuple>
@@ -523,7 +524,8 @@ Bytes Converted(const Bytes& pcf, const std::string& convert) {
       if (system(command.c_str()) == 0) result = ReadFontFile(convert == "bdf" ? bdf : out);
     }
   }
-  system(("rm -rf '" + folder + "'").c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
   return result;
 }
 
