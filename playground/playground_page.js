@@ -41,10 +41,12 @@ function playStatus(words) {
   play.warned = false;
 }
 
-// A status that lasts only until a picture is drawn again.
+// A status that lasts only until a picture is drawn again, which stands
+// in for the picture till then.
 function playWarn(words) {
   playStatus(words);
   play.warned = true;
+  playElement('picture').hidden = true;
 }
 
 // Bytes into the program's memory for the length of one call.
@@ -64,7 +66,8 @@ function playReadFile(file) {
     var bytes = new Uint8Array(buffer);
     if (bytes[0] != 0x1F || bytes[1] != 0x8B) return bytes;
     var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-    return new Response(stream).arrayBuffer().then(function (inflated) { return new Uint8Array(inflated); });
+    return new Response(stream).arrayBuffer().then(function (inflated) { return new Uint8Array(inflated); },
+        function () { throw new Error('a gzip file that does not unpack'); });
   });
 }
 
@@ -104,7 +107,7 @@ function playLoadFontFile(file) {
     playElement('font-name').textContent = file.name;
     playStatus('The font is now ' + file.name + '.');
   }, function (error) {
-    playStatus(file.name + ': ' + error.message);
+    playStatus(file.name + ': ' + error.message + '; the font stays as it was.');
   });
 }
 
@@ -123,11 +126,14 @@ function playSetPalette(name, file) {
   return done.then(function () {
     play.paletteName = name;
     playElement('palette').value = name;
-    if (name == 'file') playElement('palette').options[2].disabled = false;
+    if (name == 'file') {
+      playElement('palette').options[2].disabled = false;
+      playStatus('The palette is now ' + file.name + '.');
+    }
     playPaintSwatches();
   }, function (error) {
     playElement('palette').value = play.paletteName;
-    playStatus((file ? file.name : name) + ': ' + error.message);
+    playStatus((file ? file.name : name) + ': ' + error.message + '; the palette stays as it was.');
   });
 }
 
@@ -209,28 +215,23 @@ function playRender(output) {
 function playDraw() {
   var rgba = playRender(kOutputPicture);
   var canvas = playElement('picture');
-  if (!rgba) {
-    playWarn('This picture would be too large to make.');
-    return;
-  }
   var width = _PlaygroundWidth(), height = _PlaygroundHeight();
-  // The most a canvas takes in Chromium; the PNG has no such limit.
-  if (width > 32767 || height > 32767 || width * height > 268435456) {
-    playWarn('The picture, ' + width + ' by ' + height + ' pixels, is too large to show here; ' +
-             'Download PNG still makes it.');
+  if (!rgba) {
+    // The program makes no pixels past the most a canvas takes in
+    // Chromium; the PNG has no such limit.
+    var unshown = width > 32767 || height > 32767 || width * height > 268435456;
+    playWarn(unshown ? 'The picture, ' + width + ' by ' + height + ' pixels, is too large to show here; ' +
+                       'Download PNG still makes it.'
+                     : 'This picture would be too large to make.');
     return;
   }
   if (play.warned) playStatus('');
+  canvas.hidden = false;
   if (canvas.width != width) canvas.width = width;
   if (canvas.height != height) canvas.height = height;
   var pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
   canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
-  // Whole device pixels for each of the picture's, however the screen is
-  // scaled.
-  var ratio = window.devicePixelRatio || 1;
-  var factor = Math.max(1, Math.round(ratio)) / ratio;
-  canvas.style.width = width * factor + 'px';
-  canvas.style.height = height * factor + 'px';
+  playFit();
   var style = playElement('style');
   canvas.setAttribute('aria-label', '"' + playElement('text').value + '" in the ' +
       style.options[style.selectedIndex].textContent + ' style, font ' +
@@ -239,6 +240,16 @@ function playDraw() {
   playMarkSwatch();
   playWriteHash();
   document.body.dataset.renders = ++play.renders;
+}
+
+// Whole device pixels for each of the picture's, however the screen is
+// scaled, and again when the page is zoomed, which resizes the window.
+function playFit() {
+  var canvas = playElement('picture');
+  var ratio = window.devicePixelRatio || 1;
+  var factor = Math.max(1, Math.round(ratio)) / ratio;
+  canvas.style.width = canvas.width * factor + 'px';
+  canvas.style.height = canvas.height * factor + 'px';
 }
 
 // The settings a link carries, in the hash as a query string.
@@ -354,11 +365,15 @@ function playListen() {
     if (file) playLoadFontFile(file).then(playDraw);
   });
   window.addEventListener('hashchange', function () { playReadHash().then(playDraw); });
+  window.addEventListener('resize', playFit);
 }
 
 function playDownload() {
   var png = playRender(kOutputPng);
-  if (!png) return;
+  if (!png) {
+    playWarn('This picture is too large to make, even as a PNG.');
+    return;
+  }
   var link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob([png.slice()], { type: 'image/png' }));
   link.download = 'textfx.png';
@@ -375,7 +390,10 @@ function playCopy() {
     return;
   }
   var text = playRender(kOutputAnsi);
-  if (!text) return;
+  if (!text) {
+    playWarn('This picture is too large to make as text.');
+    return;
+  }
   navigator.clipboard.writeText(new TextDecoder().decode(text)).then(function () {
     playStatus('Copied as text: paste it in a terminal, or print it from a file, to see the picture.');
   }, function (error) {

@@ -189,11 +189,16 @@ const groups = {
       let before = await choose('mine.pal', fs.readFileSync(path.join(assets, 'tex.pal')));
       await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, before);
       assert.equal(await page.inputValue('#palette'), 'file');
+      assert.equal(await page.textContent('#status'), 'The palette is now mine.pal.');
       assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'as --palette tex.pal');
       assert.equal(new URLSearchParams(new URL(page.url()).hash.slice(1)).get('palette'), null, 'not in the link');
-      before = await choose('short.pal', Buffer.alloc(100));
-      await page.waitForFunction(() => /short\.pal: a palette has 768 bytes, this has 100/.test(document.getElementById('status').textContent));
-      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'the palette before stays');
+      for (const [name, bytes, words] of [['short.pal', Buffer.alloc(100), 'a palette has 768 bytes, this has 100'],
+                                          ['broken.pal.gz', Buffer.from([0x1F, 0x8B, 8, 0, 1, 2]), 'a gzip file that does not unpack']]) {
+        await choose(name, bytes);
+        const said = `${name}: ${words}; the palette stays as it was.`;
+        await page.waitForFunction((said) => document.getElementById('status').textContent == said, said);
+        assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), `the palette before stays after ${name}`);
+      }
       assert.deepEqual(page.problems, []);
       await page.close();
     });
@@ -203,11 +208,27 @@ const groups = {
       const page = await newPage(browser, kDesktop);
       await page.goto(`${origin}/playground.html${hashOf(c)}`);
       await page.waitForFunction(() => /too large to show/.test(document.getElementById('status').textContent));
+      assert.ok(await page.locator('#picture').isHidden(), 'no picture of other settings in its place');
       assert.ok((await downloadPng(page)).equals(runRender(c, 'png')));
       await page.fill('#scale', '1');
       await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
       assert.doesNotMatch(await page.textContent('#status'), /too large/);
       assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+
+    test('whole device pixels for each of the picture\'s, at any zoom', async () => {
+      const page = await openPlayground(kCases[2]);
+      const cdp = await page.context().newCDPSession(page);
+      for (const [ratio, factor] of [[1, 1], [1.5, 2], [2, 2], [1.25, 1], [3, 3]]) {
+        await cdp.send('Emulation.setDeviceMetricsOverride', { width: Math.round(1280 / ratio), height: 800,
+                                                               deviceScaleFactor: ratio, mobile: false });
+        const shown = await page.evaluate(() => new Promise(requestAnimationFrame).then(() => {
+          const canvas = document.getElementById('picture');
+          return [canvas.width, canvas.getBoundingClientRect().width * devicePixelRatio];
+        }));
+        assert.ok(Math.abs(shown[1] - shown[0] * factor) < 0.05, `at ${ratio} device pixels a CSS pixel: ${shown}`);
+      }
       await page.close();
     });
 
@@ -241,9 +262,13 @@ const groups = {
       await drop(path.basename(file), fs.readFileSync(file));
       assert.ok((await downloadPng(page)).equals(runRender(c, 'png')));
       assert.match(await page.getAttribute('#picture', 'aria-label'), /"Café" in the shadowed style, font Lat15-Fixed16\.psf\.gz/);
-      await drop('notes.txt', Buffer.from('not a font at all'));
-      assert.match(await page.textContent('#status'), /^notes\.txt: .+; the font stays as it was\.$/);
-      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'the font before stays');
+      for (const [name, bytes] of [['notes.txt', Buffer.from('not a font at all')],
+                                   ['broken.psf.gz', Buffer.from([0x1F, 0x8B, 8, 0, 1, 2])]]) {
+        await drop(name, bytes);
+        assert.match(await page.textContent('#status'), new RegExp(`^${name.replace(/\./g, '\\.')}: .+; the font stays as it was\\.$`));
+        assert.doesNotMatch(await page.textContent('#status'), /fetch/i, name);
+        assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), `the font before stays after ${name}`);
+      }
       assert.deepEqual(page.problems, []);
       await page.close();
     });
@@ -310,6 +335,22 @@ const groups = {
         }
       });
     }
+
+    test('each label is on the line of its control or just above it, on a phone and on a desktop', async () => {
+      for (const options of [kPhone, kDesktop]) {
+        const page = await newPage(browser, options);
+        await page.goto(`${origin}/playground.html`);
+        await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
+        const apart = await page.evaluate(() => Array.from(document.querySelectorAll('label[for]')).filter((label) => {
+          const a = label.getBoundingClientRect(), b = document.getElementById(label.htmlFor).getBoundingClientRect();
+          const middle = (a.top + a.bottom) / 2;
+          const above = Math.abs(a.left - b.left) < 2 && b.top >= a.bottom - 1 && b.top - a.bottom < 12;
+          return !above && (middle < b.top || middle > b.bottom);
+        }).map((label) => label.textContent));
+        assert.deepEqual(apart, [], `${options.viewport.width} px wide`);
+        await page.close();
+      }
+    });
 
     test('the demo and the playground link to each other', async () => {
       const page = await newPage(browser, kDesktop);
