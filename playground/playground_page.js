@@ -8,6 +8,7 @@ var play = {
   fontName: '',       // the font in use: vga, broadway or file
   fileFontName: '',   // the name of the file a font came from
   paletteName: 'pc',  // pc, tex or file
+  paletteAsked: 0,    // counts the palettes chosen, so that only the last one chosen is taken
   fetched: {},        // tex.pal and tex.scr once asked for: promises of their bytes
   renders: 0,
   warned: false,      // the status says why no picture is shown
@@ -31,8 +32,13 @@ Module.onRuntimeInitialized = function () {
   }
   playMakeSwatches();
   playReadHash().then(function () {
+    playStatus('');
     playDraw();
     playListen();
+    // The controls wait for the program, so nothing done with them is lost.
+    playElement('settings').inert = false;
+    playElement('download').disabled = false;
+    playElement('copy').disabled = false;
   });
 };
 
@@ -113,17 +119,20 @@ function playLoadFontFile(file) {
 
 function playSetPalette(name, file) {
   var done;
+  var asked = ++play.paletteAsked;
   if (name == 'pc') {
     _PlaygroundSetPalette(0, 0);
     done = Promise.resolve(true);
   } else {
     var bytes = name == 'tex' ? playFetch('tex.pal') : playReadFile(file);
     done = bytes.then(function (bytes) {
+      if (asked != play.paletteAsked) return false;
       if (!playWithBytes(bytes, _PlaygroundSetPalette)) throw new Error('a palette has 768 bytes, this has ' + bytes.length);
       return true;
     });
   }
-  return done.then(function () {
+  return done.then(function (taken) {
+    if (!taken) return;
     play.paletteName = name;
     playElement('palette').value = name;
     if (name == 'file') {
@@ -132,6 +141,7 @@ function playSetPalette(name, file) {
     }
     playPaintSwatches();
   }, function (error) {
+    if (asked != play.paletteAsked) return;
     playElement('palette').value = play.paletteName;
     playStatus((file ? file.name : name) + ': ' + error.message + '; the palette stays as it was.');
   });

@@ -312,6 +312,33 @@ const groups = {
       await page.close();
     });
 
+    test('on a slow network: nothing to touch till the program has come, and the last palette chosen wins', async () => {
+      const page = await newPage(browser, kDesktop);
+      const held = [];
+      await page.route(/playground\.wasm$|tex\.pal$/, (route) => held.push(route));
+      const c = { text: 'Despacio', style: 'bold', colour: 70, scale: 2, align: 'left' };
+      await page.goto(`${origin}/playground.html${hashOf(c)}`, { waitUntil: 'domcontentloaded' });
+      await page.waitForFunction(() => document.getElementById('status').textContent == 'Loading the playground…');
+      assert.deepEqual(await page.evaluate(() => [document.getElementById('settings').inert, document.getElementById('download').disabled,
+                                                 document.getElementById('picture').hidden]), [true, true, true]);
+      held.splice(0).forEach((route) => route.continue());
+      await page.unroute(/playground\.wasm$|tex\.pal$/);
+      await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
+      assert.equal(await page.textContent('#status'), '');
+      assert.equal(await page.inputValue('#text'), 'Despacio');
+      await page.route('**/tex.pal', (route) => held.push(route));
+      await page.selectOption('#palette', 'tex');
+      await page.selectOption('#palette', 'pc');
+      await page.waitForFunction(() => /palette=pc/.test(location.hash));
+      held.splice(0).forEach((route) => route.continue());
+      await page.unroute('**/tex.pal');
+      await page.waitForTimeout(300);
+      assert.equal(await page.inputValue('#palette'), 'pc');
+      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'in the PC\'s colours');
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+
     test('the playground asks for nothing but its own files', async () => {
       const page = await openPlayground(kCases[3]);
       await page.click('#download');
