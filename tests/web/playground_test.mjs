@@ -379,6 +379,19 @@ const groups = {
       }
     });
 
+    test('the picture stays in view as the settings scroll, on a phone either way up and on a desktop', async () => {
+      const kLandscape = { ...kPhone, viewport: { width: 844, height: 390 } };
+      for (const options of [kPhone, kLandscape, kDesktop]) {
+        const page = await newPage(browser, options);
+        await page.goto(`${origin}/playground.html`);
+        await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
+        await page.focus('#scale');
+        const box = await page.locator('#picture').boundingBox();
+        assert.ok(box.y >= 0 && box.y + box.height <= options.viewport.height, `${options.viewport.width} px wide: ${box.y}`);
+        await page.close();
+      }
+    });
+
     test('the demo and the playground link to each other', async () => {
       const page = await newPage(browser, kDesktop);
       await page.goto(`${origin}/index.html`);
