@@ -223,6 +223,11 @@ function playRender(output) {
 }
 
 function playDraw() {
+  // The controls and the link follow the settings, whether or not the
+  // picture can be shown.
+  playElement('scale-shown').textContent = playScale();
+  playMarkSwatch();
+  playWriteHash();
   var rgba = playRender(kOutputPicture);
   var canvas = playElement('picture');
   var width = _PlaygroundWidth(), height = _PlaygroundHeight();
@@ -246,9 +251,6 @@ function playDraw() {
   canvas.setAttribute('aria-label', '"' + playElement('text').value + '" in the ' +
       style.options[style.selectedIndex].textContent + ' style, font ' +
       (play.fontName == 'file' ? play.fileFontName : play.fontName) + ', scale ' + playScale());
-  playElement('scale-shown').textContent = playScale();
-  playMarkSwatch();
-  playWriteHash();
   document.body.dataset.renders = ++play.renders;
 }
 
@@ -362,6 +364,16 @@ function playListen() {
   });
   playElement('download').addEventListener('click', playDownload);
   playElement('copy').addEventListener('click', playCopy);
+  // The link leads where the page is already, so a click copies it.
+  playElement('link').addEventListener('click', function (event) {
+    event.preventDefault();
+    var copied = navigator.clipboard ? navigator.clipboard.writeText(location.href) : Promise.reject();
+    copied.then(function () {
+      playStatus('Copied the link to this picture.');
+    }, function () {
+      playStatus('The address bar holds the link to this picture: copy it from there.');
+    });
+  });
   // A font dropped anywhere on the page.
   document.addEventListener('dragover', function (event) {
     event.preventDefault();

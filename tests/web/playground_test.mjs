@@ -209,6 +209,11 @@ const groups = {
       await page.goto(`${origin}/playground.html${hashOf(c)}`);
       await page.waitForFunction(() => /too large to show/.test(document.getElementById('status').textContent));
       assert.ok(await page.locator('#picture').isHidden(), 'no picture of other settings in its place');
+      await page.fill('#scale', '7');
+      await page.waitForFunction(() => /scale=7/.test(location.hash));
+      assert.equal(await page.textContent('#scale-shown'), '7', 'the scale shown follows the slider');
+      assert.equal(await page.textContent('#status'), 'The picture, 67074 by 140 pixels, is too large to show here; Download PNG still makes it.');
+      await page.fill('#scale', '8');
       assert.ok((await downloadPng(page)).equals(runRender(c, 'png')));
       await page.fill('#scale', '1');
       await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
@@ -298,6 +303,10 @@ const groups = {
                   align: 'right', palette: 'tex', background: 'backdrop' };
       assert.ok(bytes.equals(runRender(c, 'png')), 'as textfx-render makes it');
       assert.equal(await other.getAttribute('#link', 'href'), new URL(url).hash);
+      await other.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+      await other.click('#link');
+      await other.waitForFunction(() => document.getElementById('status').textContent == 'Copied the link to this picture.');
+      assert.equal(await other.evaluate(() => navigator.clipboard.readText()), url, 'the link copied');
       await page.close();
       await other.close();
     });
