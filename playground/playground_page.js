@@ -9,6 +9,7 @@ var play = {
   fileFontName: '',   // the name of the file a font came from
   fileFont: null,     // and its bytes, to go back to it from a built-in one
   paletteName: 'pc',  // pc, tex or file
+  paletteFile: null,  // the last palette file taken, to go back to
   paletteAsked: 0,    // counts the palettes chosen, so that only the last one chosen is taken
   fetched: {},        // tex.pal and tex.scr once asked for: promises of their bytes
   renders: 0,
@@ -141,6 +142,7 @@ function playSetPalette(name, file) {
     play.paletteName = name;
     playElement('palette').value = name;
     if (name == 'file') {
+      play.paletteFile = file;
       playElement('palette').options[2].disabled = false;
       playStatus('The palette is now ' + file.name + '.');
     }
@@ -337,8 +339,7 @@ function playListen() {
     playDraw();
   });
   playElement('palette').addEventListener('change', function (event) {
-    if (event.target.value == 'file') return;
-    playSetPalette(event.target.value).then(playDraw);
+    playSetPalette(event.target.value, play.paletteFile).then(playDraw);
   });
   playElement('background').addEventListener('change', function (event) {
     playSetBackground(event.target.value).then(playDraw);

@@ -192,6 +192,12 @@ const groups = {
       assert.equal(await page.textContent('#status'), 'The palette is now mine.pal.');
       assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'as --palette tex.pal');
       assert.equal(new URLSearchParams(new URL(page.url()).hash.slice(1)).get('palette'), null, 'not in the link');
+      for (const [choice, expected] of [['pc', { ...c, palette: undefined }], ['file', c]]) {
+        before = await renders(page);
+        await page.selectOption('#palette', choice);
+        await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, before);
+        assert.ok((await downloadPng(page)).equals(runRender(expected, 'png')), `the palette chosen: ${choice}`);
+      }
       for (const [name, bytes, words] of [['short.pal', Buffer.alloc(100), 'a palette has 768 bytes, this has 100'],
                                           ['broken.pal.gz', Buffer.from([0x1F, 0x8B, 8, 0, 1, 2]), 'a gzip file that does not unpack']]) {
         await choose(name, bytes);
