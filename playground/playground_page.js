@@ -8,6 +8,7 @@ var play = {
   fontName: '',       // the font in use: vga, broadway or file
   fileFontName: '',   // the name of the file a font came from
   paletteName: 'pc',  // pc, tex or file
+  paletteAsked: 0,    // counts the palettes chosen, so that only the last one chosen is taken
   fetched: {},        // tex.pal and tex.scr once asked for: promises of their bytes
   renders: 0,
   warned: false,      // the status says why no picture is shown
@@ -31,8 +32,13 @@ Module.onRuntimeInitialized = function () {
   }
   playMakeSwatches();
   playReadHash().then(function () {
+    playStatus('');
     playDraw();
     playListen();
+    // The controls wait for the program, so nothing done with them is lost.
+    playElement('settings').inert = false;
+    playElement('download').disabled = false;
+    playElement('copy').disabled = false;
   });
 };
 
@@ -41,10 +47,12 @@ function playStatus(words) {
   play.warned = false;
 }
 
-// A status that lasts only until a picture is drawn again.
+// A status that lasts only until a picture is drawn again, which stands
+// in for the picture till then.
 function playWarn(words) {
   playStatus(words);
   play.warned = true;
+  playElement('picture').hidden = true;
 }
 
 // Bytes into the program's memory for the length of one call.
@@ -64,7 +72,8 @@ function playReadFile(file) {
     var bytes = new Uint8Array(buffer);
     if (bytes[0] != 0x1F || bytes[1] != 0x8B) return bytes;
     var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-    return new Response(stream).arrayBuffer().then(function (inflated) { return new Uint8Array(inflated); });
+    return new Response(stream).arrayBuffer().then(function (inflated) { return new Uint8Array(inflated); },
+        function () { throw new Error('a gzip file that does not unpack'); });
   });
 }
 
@@ -104,30 +113,37 @@ function playLoadFontFile(file) {
     playElement('font-name').textContent = file.name;
     playStatus('The font is now ' + file.name + '.');
   }, function (error) {
-    playStatus(file.name + ': ' + error.message);
+    playStatus(file.name + ': ' + error.message + '; the font stays as it was.');
   });
 }
 
 function playSetPalette(name, file) {
   var done;
+  var asked = ++play.paletteAsked;
   if (name == 'pc') {
     _PlaygroundSetPalette(0, 0);
     done = Promise.resolve(true);
   } else {
     var bytes = name == 'tex' ? playFetch('tex.pal') : playReadFile(file);
     done = bytes.then(function (bytes) {
+      if (asked != play.paletteAsked) return false;
       if (!playWithBytes(bytes, _PlaygroundSetPalette)) throw new Error('a palette has 768 bytes, this has ' + bytes.length);
       return true;
     });
   }
-  return done.then(function () {
+  return done.then(function (taken) {
+    if (!taken) return;
     play.paletteName = name;
     playElement('palette').value = name;
-    if (name == 'file') playElement('palette').options[2].disabled = false;
+    if (name == 'file') {
+      playElement('palette').options[2].disabled = false;
+      playStatus('The palette is now ' + file.name + '.');
+    }
     playPaintSwatches();
   }, function (error) {
+    if (asked != play.paletteAsked) return;
     playElement('palette').value = play.paletteName;
-    playStatus((file ? file.name : name) + ': ' + error.message);
+    playStatus((file ? file.name : name) + ': ' + error.message + '; the palette stays as it was.');
   });
 }
 
@@ -207,38 +223,45 @@ function playRender(output) {
 }
 
 function playDraw() {
+  // The controls and the link follow the settings, whether or not the
+  // picture can be shown.
+  playElement('scale-shown').textContent = playScale();
+  playMarkSwatch();
+  playWriteHash();
   var rgba = playRender(kOutputPicture);
   var canvas = playElement('picture');
-  if (!rgba) {
-    playWarn('This picture would be too large to make.');
-    return;
-  }
   var width = _PlaygroundWidth(), height = _PlaygroundHeight();
-  // The most a canvas takes in Chromium; the PNG has no such limit.
-  if (width > 32767 || height > 32767 || width * height > 268435456) {
-    playWarn('The picture, ' + width + ' by ' + height + ' pixels, is too large to show here; ' +
-             'Download PNG still makes it.');
+  if (!rgba) {
+    // The program makes no pixels past the most a canvas takes in
+    // Chromium; the PNG has no such limit.
+    var unshown = width > 32767 || height > 32767 || width * height > 268435456;
+    playWarn(unshown ? 'The picture, ' + width + ' by ' + height + ' pixels, is too large to show here; ' +
+                       'Download PNG still makes it.'
+                     : 'This picture would be too large to make.');
     return;
   }
   if (play.warned) playStatus('');
+  canvas.hidden = false;
   if (canvas.width != width) canvas.width = width;
   if (canvas.height != height) canvas.height = height;
   var pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
   canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
-  // Whole device pixels for each of the picture's, however the screen is
-  // scaled.
-  var ratio = window.devicePixelRatio || 1;
-  var factor = Math.max(1, Math.round(ratio)) / ratio;
-  canvas.style.width = width * factor + 'px';
-  canvas.style.height = height * factor + 'px';
+  playFit();
   var style = playElement('style');
   canvas.setAttribute('aria-label', '"' + playElement('text').value + '" in the ' +
       style.options[style.selectedIndex].textContent + ' style, font ' +
       (play.fontName == 'file' ? play.fileFontName : play.fontName) + ', scale ' + playScale());
-  playElement('scale-shown').textContent = playScale();
-  playMarkSwatch();
-  playWriteHash();
   document.body.dataset.renders = ++play.renders;
+}
+
+// Whole device pixels for each of the picture's, however the screen is
+// scaled, and again when the page is zoomed, which resizes the window.
+function playFit() {
+  var canvas = playElement('picture');
+  var ratio = window.devicePixelRatio || 1;
+  var factor = Math.max(1, Math.round(ratio)) / ratio;
+  canvas.style.width = canvas.width * factor + 'px';
+  canvas.style.height = canvas.height * factor + 'px';
 }
 
 // The settings a link carries, in the hash as a query string.
@@ -341,6 +364,16 @@ function playListen() {
   });
   playElement('download').addEventListener('click', playDownload);
   playElement('copy').addEventListener('click', playCopy);
+  // The link leads where the page is already, so a click copies it.
+  playElement('link').addEventListener('click', function (event) {
+    event.preventDefault();
+    var copied = navigator.clipboard ? navigator.clipboard.writeText(location.href) : Promise.reject();
+    copied.then(function () {
+      playStatus('Copied the link to this picture.');
+    }, function () {
+      playStatus('The address bar holds the link to this picture: copy it from there.');
+    });
+  });
   // A font dropped anywhere on the page.
   document.addEventListener('dragover', function (event) {
     event.preventDefault();
@@ -354,11 +387,15 @@ function playListen() {
     if (file) playLoadFontFile(file).then(playDraw);
   });
   window.addEventListener('hashchange', function () { playReadHash().then(playDraw); });
+  window.addEventListener('resize', playFit);
 }
 
 function playDownload() {
   var png = playRender(kOutputPng);
-  if (!png) return;
+  if (!png) {
+    playWarn('This picture is too large to make, even as a PNG.');
+    return;
+  }
   var link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob([png.slice()], { type: 'image/png' }));
   link.download = 'textfx.png';
@@ -375,7 +412,10 @@ function playCopy() {
     return;
   }
   var text = playRender(kOutputAnsi);
-  if (!text) return;
+  if (!text) {
+    playWarn('This picture is too large to make as text.');
+    return;
+  }
   navigator.clipboard.writeText(new TextDecoder().decode(text)).then(function () {
     playStatus('Copied as text: paste it in a terminal, or print it from a file, to see the picture.');
   }, function (error) {

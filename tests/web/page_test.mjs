@@ -438,6 +438,37 @@ const groups = {
       });
     }
 
+    // The page's own controls from the keyboard (Enter and Space are
+    // theirs, not the PC's) and from assistive technology (a click of no
+    // pointer); a Break from a button leaves the focus on Run again.
+    const kControls = [
+      { name: 'Enter on Next', id: 'next', act: (page) => page.keyboard.press('Enter'), screens: 2 },
+      { name: 'Space on Next', id: 'next', act: (page) => page.keyboard.press(' '), screens: 2 },
+      { name: 'Next clicked by a screen reader', id: 'next', act: (page) => page.evaluate(() => document.getElementById('next').click()), screens: 2 },
+      { name: 'Enter on Break', id: 'break', act: (page) => page.keyboard.press('Enter'), status: 255 },
+      { name: 'Space on Break', id: 'break', act: (page) => page.keyboard.press(' '), status: 255 },
+      { name: 'Space on the reload box', id: 'reload-keys', act: (page) => page.keyboard.press(' '), screens: 1 },
+    ];
+    test('the page\'s buttons by keyboard and by assistive technology', async () => {
+      for (const c of kControls) {
+        const page = await openPage();
+        await untilScreen(page, 1);
+        await page.focus(`#${c.id}`);
+        await c.act(page);
+        if (c.status) {
+          assert.equal(await untilExit(page), c.status, c.name);
+          assert.equal(await page.evaluate(() => document.activeElement.id), 'again', `${c.name}: the focus`);
+        } else {
+          if (c.screens > 1) await untilScreen(page, c.screens);
+          await page.waitForTimeout(100);
+          assert.equal(Number(await page.evaluate(() => document.body.dataset.screens)), c.screens, c.name);
+        }
+        if (c.id == 'reload-keys') assert.ok(await page.isChecked('#reload-keys'), c.name);
+        assert.deepEqual(problems(page), [], c.name);
+        await page.close();
+      }
+    });
+
     test('Run again starts the demo over', async () => {
       const page = await openPage('', kPhone);
       await untilScreen(page, 1);
@@ -537,6 +568,7 @@ const groups = {
       page.on('requestfailed', (request) => aborted.push([path.basename(request.url()), request.failure().errorText]));
       await page.goto(`${origin}/index.html`);
       await asked;
+      assert.match(await page.textContent('[role=status]'), /^Fetching the demo's pictures and fonts/);
       await page.click('#break');
       assert.equal(await untilExit(page), 255);
       assert.equal(await page.textContent('[role=status]'), 'Stopped by Break.');

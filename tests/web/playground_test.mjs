@@ -189,11 +189,16 @@ const groups = {
       let before = await choose('mine.pal', fs.readFileSync(path.join(assets, 'tex.pal')));
       await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, before);
       assert.equal(await page.inputValue('#palette'), 'file');
+      assert.equal(await page.textContent('#status'), 'The palette is now mine.pal.');
       assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'as --palette tex.pal');
       assert.equal(new URLSearchParams(new URL(page.url()).hash.slice(1)).get('palette'), null, 'not in the link');
-      before = await choose('short.pal', Buffer.alloc(100));
-      await page.waitForFunction(() => /short\.pal: a palette has 768 bytes, this has 100/.test(document.getElementById('status').textContent));
-      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'the palette before stays');
+      for (const [name, bytes, words] of [['short.pal', Buffer.alloc(100), 'a palette has 768 bytes, this has 100'],
+                                          ['broken.pal.gz', Buffer.from([0x1F, 0x8B, 8, 0, 1, 2]), 'a gzip file that does not unpack']]) {
+        await choose(name, bytes);
+        const said = `${name}: ${words}; the palette stays as it was.`;
+        await page.waitForFunction((said) => document.getElementById('status').textContent == said, said);
+        assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), `the palette before stays after ${name}`);
+      }
       assert.deepEqual(page.problems, []);
       await page.close();
     });
@@ -203,11 +208,32 @@ const groups = {
       const page = await newPage(browser, kDesktop);
       await page.goto(`${origin}/playground.html${hashOf(c)}`);
       await page.waitForFunction(() => /too large to show/.test(document.getElementById('status').textContent));
+      assert.ok(await page.locator('#picture').isHidden(), 'no picture of other settings in its place');
+      await page.fill('#scale', '7');
+      await page.waitForFunction(() => /scale=7/.test(location.hash));
+      assert.equal(await page.textContent('#scale-shown'), '7', 'the scale shown follows the slider');
+      assert.equal(await page.textContent('#status'), 'The picture, 67074 by 140 pixels, is too large to show here; Download PNG still makes it.');
+      await page.fill('#scale', '8');
       assert.ok((await downloadPng(page)).equals(runRender(c, 'png')));
       await page.fill('#scale', '1');
       await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
       assert.doesNotMatch(await page.textContent('#status'), /too large/);
       assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+
+    test('whole device pixels for each of the picture\'s, at any zoom', async () => {
+      const page = await openPlayground(kCases[2]);
+      const cdp = await page.context().newCDPSession(page);
+      for (const [ratio, factor] of [[1, 1], [1.5, 2], [2, 2], [1.25, 1], [3, 3]]) {
+        await cdp.send('Emulation.setDeviceMetricsOverride', { width: Math.round(1280 / ratio), height: 800,
+                                                               deviceScaleFactor: ratio, mobile: false });
+        const shown = await page.evaluate(() => new Promise(requestAnimationFrame).then(() => {
+          const canvas = document.getElementById('picture');
+          return [canvas.width, canvas.getBoundingClientRect().width * devicePixelRatio];
+        }));
+        assert.ok(Math.abs(shown[1] - shown[0] * factor) < 0.05, `at ${ratio} device pixels a CSS pixel: ${shown}`);
+      }
       await page.close();
     });
 
@@ -241,9 +267,13 @@ const groups = {
       await drop(path.basename(file), fs.readFileSync(file));
       assert.ok((await downloadPng(page)).equals(runRender(c, 'png')));
       assert.match(await page.getAttribute('#picture', 'aria-label'), /"Café" in the shadowed style, font Lat15-Fixed16\.psf\.gz/);
-      await drop('notes.txt', Buffer.from('not a font at all'));
-      assert.match(await page.textContent('#status'), /^notes\.txt: .+; the font stays as it was\.$/);
-      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'the font before stays');
+      for (const [name, bytes] of [['notes.txt', Buffer.from('not a font at all')],
+                                   ['broken.psf.gz', Buffer.from([0x1F, 0x8B, 8, 0, 1, 2])]]) {
+        await drop(name, bytes);
+        assert.match(await page.textContent('#status'), new RegExp(`^${name.replace(/\./g, '\\.')}: .+; the font stays as it was\\.$`));
+        assert.doesNotMatch(await page.textContent('#status'), /fetch/i, name);
+        assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), `the font before stays after ${name}`);
+      }
       assert.deepEqual(page.problems, []);
       await page.close();
     });
@@ -273,6 +303,10 @@ const groups = {
                   align: 'right', palette: 'tex', background: 'backdrop' };
       assert.ok(bytes.equals(runRender(c, 'png')), 'as textfx-render makes it');
       assert.equal(await other.getAttribute('#link', 'href'), new URL(url).hash);
+      await other.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+      await other.click('#link');
+      await other.waitForFunction(() => document.getElementById('status').textContent == 'Copied the link to this picture.');
+      assert.equal(await other.evaluate(() => navigator.clipboard.readText()), url, 'the link copied');
       await page.close();
       await other.close();
     });
@@ -284,6 +318,33 @@ const groups = {
       const hash = new URLSearchParams(new URL(page.url()).hash.slice(1));
       assert.equal(hash.get('font'), null);
       assert.match(await page.textContent('.note'), /A font or palette from a file stays here/);
+      await page.close();
+    });
+
+    test('on a slow network: nothing to touch till the program has come, and the last palette chosen wins', async () => {
+      const page = await newPage(browser, kDesktop);
+      const held = [];
+      await page.route(/playground\.wasm$|tex\.pal$/, (route) => held.push(route));
+      const c = { text: 'Despacio', style: 'bold', colour: 70, scale: 2, align: 'left' };
+      await page.goto(`${origin}/playground.html${hashOf(c)}`, { waitUntil: 'domcontentloaded' });
+      await page.waitForFunction(() => document.getElementById('status').textContent == 'Loading the playground…');
+      assert.deepEqual(await page.evaluate(() => [document.getElementById('settings').inert, document.getElementById('download').disabled,
+                                                 document.getElementById('picture').hidden]), [true, true, true]);
+      held.splice(0).forEach((route) => route.continue());
+      await page.unroute(/playground\.wasm$|tex\.pal$/);
+      await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
+      assert.equal(await page.textContent('#status'), '');
+      assert.equal(await page.inputValue('#text'), 'Despacio');
+      await page.route('**/tex.pal', (route) => held.push(route));
+      await page.selectOption('#palette', 'tex');
+      await page.selectOption('#palette', 'pc');
+      await page.waitForFunction(() => /palette=pc/.test(location.hash));
+      held.splice(0).forEach((route) => route.continue());
+      await page.unroute('**/tex.pal');
+      await page.waitForTimeout(300);
+      assert.equal(await page.inputValue('#palette'), 'pc');
+      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'in the PC\'s colours');
+      assert.deepEqual(page.problems, []);
       await page.close();
     });
 
@@ -310,6 +371,35 @@ const groups = {
         }
       });
     }
+
+    test('each label is on the line of its control or just above it, on a phone and on a desktop', async () => {
+      for (const options of [kPhone, kDesktop]) {
+        const page = await newPage(browser, options);
+        await page.goto(`${origin}/playground.html`);
+        await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
+        const apart = await page.evaluate(() => Array.from(document.querySelectorAll('label[for]')).filter((label) => {
+          const a = label.getBoundingClientRect(), b = document.getElementById(label.htmlFor).getBoundingClientRect();
+          const middle = (a.top + a.bottom) / 2;
+          const above = Math.abs(a.left - b.left) < 2 && b.top >= a.bottom - 1 && b.top - a.bottom < 12;
+          return !above && (middle < b.top || middle > b.bottom);
+        }).map((label) => label.textContent));
+        assert.deepEqual(apart, [], `${options.viewport.width} px wide`);
+        await page.close();
+      }
+    });
+
+    test('the picture stays in view as the settings scroll, on a phone either way up and on a desktop', async () => {
+      const kLandscape = { ...kPhone, viewport: { width: 844, height: 390 } };
+      for (const options of [kPhone, kLandscape, kDesktop]) {
+        const page = await newPage(browser, options);
+        await page.goto(`${origin}/playground.html`);
+        await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
+        await page.focus('#scale');
+        const box = await page.locator('#picture').boundingBox();
+        assert.ok(box.y >= 0 && box.y + box.height <= options.viewport.height, `${options.viewport.width} px wide: ${box.y}`);
+        await page.close();
+      }
+    });
 
     test('the demo and the playground link to each other', async () => {
       const page = await newPage(browser, kDesktop);
