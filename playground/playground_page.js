@@ -7,6 +7,7 @@
 var play = {
   fontName: '',       // the font in use: vga, broadway or file
   fileFontName: '',   // the name of the file a font came from
+  fileFont: null,     // and its bytes, to go back to it from a built-in one
   paletteName: 'pc',  // pc, tex or file
   paletteAsked: 0,    // counts the palettes chosen, so that only the last one chosen is taken
   fetched: {},        // tex.pal and tex.scr once asked for: promises of their bytes
@@ -90,7 +91,10 @@ function playFetch(name) {
 
 function playUseFont(name) {
   if (name == play.fontName) return;
-  if (name == 'file') return;
+  if (name == 'file') {
+    if (!playWithBytes(play.fileFont, _PlaygroundLoadFont)) play.fontName = name;
+    return;
+  }
   var text = _malloc(16);
   stringToUTF8(name, text, 16);
   if (_PlaygroundUseBuiltinFont(text)) play.fontName = name;
@@ -107,6 +111,7 @@ function playLoadFontFile(file) {
     }
     play.fontName = 'file';
     play.fileFontName = file.name;
+    play.fileFont = bytes;
     var choice = document.querySelector('input[name=font][value=file]');
     choice.disabled = false;
     choice.checked = true;

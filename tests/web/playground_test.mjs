@@ -274,6 +274,10 @@ const groups = {
         assert.doesNotMatch(await page.textContent('#status'), /fetch/i, name);
         assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), `the font before stays after ${name}`);
       }
+      await page.check('input[name=font][value=vga]');
+      assert.ok((await downloadPng(page)).equals(runRender({ ...c, file: undefined }, 'png')), 'vga');
+      await page.check('input[name=font][value=file]');
+      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'the file\'s font again');
       assert.deepEqual(page.problems, []);
       await page.close();
     });
