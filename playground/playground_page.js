@@ -330,6 +330,12 @@ function playStyleDefaults() {
 function playListen() {
   var form = playElement('settings');
   form.addEventListener('submit', function (event) { event.preventDefault(); });
+  // A number typed past its range shows as the one used.
+  form.addEventListener('change', function (event) {
+    var target = event.target;
+    if (target.type != 'number') return;
+    target.value = Math.max(Number(target.min), Math.min(Number(target.max), Math.round(Number(target.value) || 0)));
+  });
   form.addEventListener('input', function (event) {
     var target = event.target;
     if (target.id == 'style') playStyleDefaults();

@@ -433,6 +433,13 @@ const groups = {
       assert.equal(hash.get('text'), 'Teclado');
       assert.equal(hash.get('colour'), String(24 + 1 + 16));
       assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Colour 41');
+      for (const [id, typed, used] of [['colour', '300', '255'], ['colour', '-4', '0'], ['background-index', '999', '255']]) {
+        await page.focus(`#${id}`);
+        await page.keyboard.press('Control+a');
+        await page.keyboard.type(typed);
+        await page.keyboard.press('Tab');
+        assert.equal(await page.inputValue(`#${id}`), used, `${id} typed as ${typed}`);
+      }
       await page.close();
     });
   },
