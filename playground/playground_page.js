@@ -79,13 +79,19 @@ function playReadFile(file) {
   });
 }
 
-// One of the demo's data files, from the page's own folder.
+// One of the demo's data files, from the page's own folder; asked for
+// again after a failure.
 function playFetch(name) {
   if (!play.fetched[name]) {
     play.fetched[name] = fetch(name).then(function (response) {
-      if (!response.ok) throw new Error(name + ': the server answered ' + response.status);
+      if (!response.ok) throw new Error('the server answered ' + response.status);
       return response.arrayBuffer();
-    }).then(function (buffer) { return new Uint8Array(buffer); });
+    }, function () {
+      throw new Error('no answer from the server');
+    }).then(function (buffer) { return new Uint8Array(buffer); }, function (error) {
+      delete play.fetched[name];
+      throw error;
+    });
   }
   return play.fetched[name];
 }
@@ -150,7 +156,7 @@ function playSetPalette(name, file) {
   }, function (error) {
     if (asked != play.paletteAsked) return;
     playElement('palette').value = play.paletteName;
-    playStatus((file ? file.name : name) + ': ' + error.message + '; the palette stays as it was.');
+    playStatus((file ? file.name : 'tex.pal') + ': ' + error.message + '; the palette stays as it was.');
   });
 }
 
@@ -160,7 +166,7 @@ function playSetBackground(value) {
     if (!playWithBytes(bytes, _PlaygroundSetBackdrop)) throw new Error('a backdrop has 64000 bytes');
   }).catch(function (error) {
     playElement('background').value = 'none';
-    playStatus('tex.scr: ' + error.message);
+    playStatus('tex.scr: ' + error.message + '; the background is transparent.');
   });
 }
 

@@ -358,6 +358,34 @@ const groups = {
       await page.close();
     });
 
+    test('the demo\'s tex.pal and tex.scr from a server that fails, then answers', async () => {
+      const c = { text: 'Servidor', style: 'italic', colour: 25, scale: 2, align: 'left', palette: 'tex', background: 'backdrop' };
+      const page = await openPlayground({ ...c, palette: undefined, background: undefined });
+      const kFailures = [
+        [(route) => route.fulfill({ status: 404, body: '' }), 'the server answered 404'],
+        [(route) => route.abort(), 'no answer from the server'],
+      ];
+      for (const [answer, words] of kFailures) {
+        await page.route(/tex\.(pal|scr)$/, answer);
+        await page.selectOption('#palette', 'tex');
+        await page.waitForFunction((said) => document.getElementById('status').textContent == said,
+                                   `tex.pal: ${words}; the palette stays as it was.`);
+        assert.equal(await page.inputValue('#palette'), 'pc');
+        await page.selectOption('#background', 'backdrop');
+        await page.waitForFunction((said) => document.getElementById('status').textContent == said,
+                                   `tex.scr: ${words}; the background is transparent.`);
+        assert.equal(await page.inputValue('#background'), 'none');
+        await page.unroute(/tex\.(pal|scr)$/);
+      }
+      await page.selectOption('#palette', 'tex');
+      await page.waitForFunction(() => /palette=tex/.test(location.hash));
+      await page.selectOption('#background', 'backdrop');
+      await page.waitForFunction(() => /background=backdrop/.test(location.hash));
+      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'asked for again, and used');
+      assert.deepEqual(page.problems.filter((p) => !/Failed to load resource/.test(p)), []);
+      await page.close();
+    });
+
     test('the playground asks for nothing but its own files', async () => {
       const page = await openPlayground(kCases[3]);
       await page.click('#download');
