@@ -279,6 +279,10 @@ struct Encoder {
   uint32_t symbolCount;
   uint32_t blockStart;  // the input position of the gathered block's first byte
   uint32_t blockBytes;
+  // The slots of head in use, less one: all of them, or for an input
+  // shorter than the window, as many as it has bytes, so that a small
+  // picture clears and touches a few pages of head, not 128 KB.
+  uint32_t headMask;
 };
 
 uint64_t DataBits(const Encoder& e, const Code& litLen, const Code& distance) {
@@ -415,12 +419,15 @@ void Emit(Encoder& e, uint32_t length, uint32_t distance) {
   if (e.symbolCount == kDeflateBlockSymbols) FlushBlock(e, false);
 }
 
+uint32_t Hash(const uint8_t* p) {
+  return ((uint32_t{p[0]} << 10) ^ (uint32_t{p[1]} << 5) ^ p[2]) & (kDeflateHashSize - 1);
+}
+
 void Insert(Encoder& e, uint32_t position) {
   if (position + 2 >= e.size) return;
-  const uint8_t* p = e.input + position;
-  uint32_t hash = ((uint32_t{p[0]} << 10) ^ (uint32_t{p[1]} << 5) ^ p[2]) & (kDeflateHashSize - 1);
-  e.work->prev[position & (kDeflateWindow - 1)] = e.work->head[hash];
-  e.work->head[hash] = position + 1;
+  uint32_t slot = Hash(e.input + position) & e.headMask;
+  e.work->prev[position & (kDeflateWindow - 1)] = e.work->head[slot];
+  e.work->head[slot] = position + 1;
 }
 
 // How many bytes from a and b agree, up to most; eight at a time.
@@ -453,12 +460,24 @@ void FindMatch(const Encoder& e, uint32_t position, uint32_t better, uint32_t* l
   uint32_t best = better < kMinMatch - 1 ? kMinMatch - 1 : better;
   uint32_t bestDistance = 0;
   const uint8_t* here = e.input + position;
+  // Where head has fewer slots, a chain also holds positions of other
+  // hashes; passed over, and not counted, they leave the search as it is
+  // with every slot.
+  const bool sharedSlots = e.headMask != kDeflateHashSize - 1;
+  const uint32_t hash = sharedSlots ? Hash(here) : 0;
   uint32_t link = e.work->prev[position & (kDeflateWindow - 1)];
-  while (link != 0 && chain-- > 0) {
+  while (link != 0) {
     uint32_t candidate = link - 1;
     uint32_t d = position - candidate;
     if (d > kMaxDistance) break;
     const uint8_t* there = e.input + candidate;
+    if (sharedSlots && Hash(there) != hash) {
+      uint32_t next = e.work->prev[candidate & (kDeflateWindow - 1)];
+      if (next >= link) break;
+      link = next;
+      continue;
+    }
+    if (chain-- == 0) break;
     if (there[best] == here[best] && there[0] == here[0] && there[1] == here[1]) {
       uint32_t n = Agreeing(there, here, most);
       if (n > best) {
@@ -490,7 +509,9 @@ size_t ZlibCompress(const uint8_t* input, size_t size, uint8_t* out, size_t capa
   e.size = static_cast<uint32_t>(size);
   e.work = workspace;
   e.writer = {out, capacity, 0, 0, 0, false};
-  for (uint32_t& h : workspace->head) h = 0;
+  e.headMask = kDeflateHashSize - 1;
+  while (e.headMask >= 256 && e.headMask / 2 >= size) e.headMask /= 2;
+  for (uint32_t i = 0; i <= e.headMask; ++i) workspace->head[i] = 0;
 
   PutByte(e.writer, 0x78);
   PutByte(e.writer, 0xDA);
