@@ -7,7 +7,10 @@
 var play = {
   fontName: '',       // the font in use: vga, broadway or file
   fileFontName: '',   // the name of the file a font came from
+  fileFont: null,     // and its bytes, to go back to it from a built-in one
   paletteName: 'pc',  // pc, tex or file
+  paletteFile: null,  // the last palette file taken, to go back to
+  paletteAsked: 0,    // counts the palettes chosen, so that only the last one chosen is taken
   fetched: {},        // tex.pal and tex.scr once asked for: promises of their bytes
   renders: 0,
   warned: false,      // the status says why no picture is shown
@@ -31,8 +34,13 @@ Module.onRuntimeInitialized = function () {
   }
   playMakeSwatches();
   playReadHash().then(function () {
+    playStatus('');
     playDraw();
     playListen();
+    // The controls wait for the program, so nothing done with them is lost.
+    playElement('settings').inert = false;
+    playElement('download').disabled = false;
+    playElement('copy').disabled = false;
   });
 };
 
@@ -71,20 +79,29 @@ function playReadFile(file) {
   });
 }
 
-// One of the demo's data files, from the page's own folder.
+// One of the demo's data files, from the page's own folder; asked for
+// again after a failure.
 function playFetch(name) {
   if (!play.fetched[name]) {
     play.fetched[name] = fetch(name).then(function (response) {
-      if (!response.ok) throw new Error(name + ': the server answered ' + response.status);
+      if (!response.ok) throw new Error('the server answered ' + response.status);
       return response.arrayBuffer();
-    }).then(function (buffer) { return new Uint8Array(buffer); });
+    }, function () {
+      throw new Error('no answer from the server');
+    }).then(function (buffer) { return new Uint8Array(buffer); }, function (error) {
+      delete play.fetched[name];
+      throw error;
+    });
   }
   return play.fetched[name];
 }
 
 function playUseFont(name) {
   if (name == play.fontName) return;
-  if (name == 'file') return;
+  if (name == 'file') {
+    if (!playWithBytes(play.fileFont, _PlaygroundLoadFont)) play.fontName = name;
+    return;
+  }
   var text = _malloc(16);
   stringToUTF8(name, text, 16);
   if (_PlaygroundUseBuiltinFont(text)) play.fontName = name;
@@ -101,6 +118,7 @@ function playLoadFontFile(file) {
     }
     play.fontName = 'file';
     play.fileFontName = file.name;
+    play.fileFont = bytes;
     var choice = document.querySelector('input[name=font][value=file]');
     choice.disabled = false;
     choice.checked = true;
@@ -113,27 +131,32 @@ function playLoadFontFile(file) {
 
 function playSetPalette(name, file) {
   var done;
+  var asked = ++play.paletteAsked;
   if (name == 'pc') {
     _PlaygroundSetPalette(0, 0);
     done = Promise.resolve(true);
   } else {
     var bytes = name == 'tex' ? playFetch('tex.pal') : playReadFile(file);
     done = bytes.then(function (bytes) {
+      if (asked != play.paletteAsked) return false;
       if (!playWithBytes(bytes, _PlaygroundSetPalette)) throw new Error('a palette has 768 bytes, this has ' + bytes.length);
       return true;
     });
   }
-  return done.then(function () {
+  return done.then(function (taken) {
+    if (!taken) return;
     play.paletteName = name;
     playElement('palette').value = name;
     if (name == 'file') {
+      play.paletteFile = file;
       playElement('palette').options[2].disabled = false;
       playStatus('The palette is now ' + file.name + '.');
     }
     playPaintSwatches();
   }, function (error) {
+    if (asked != play.paletteAsked) return;
     playElement('palette').value = play.paletteName;
-    playStatus((file ? file.name : name) + ': ' + error.message + '; the palette stays as it was.');
+    playStatus((file ? file.name : 'tex.pal') + ': ' + error.message + '; the palette stays as it was.');
   });
 }
 
@@ -143,7 +166,7 @@ function playSetBackground(value) {
     if (!playWithBytes(bytes, _PlaygroundSetBackdrop)) throw new Error('a backdrop has 64000 bytes');
   }).catch(function (error) {
     playElement('background').value = 'none';
-    playStatus('tex.scr: ' + error.message);
+    playStatus('tex.scr: ' + error.message + '; the background is transparent.');
   });
 }
 
@@ -213,6 +236,11 @@ function playRender(output) {
 }
 
 function playDraw() {
+  // The controls and the link follow the settings, whether or not the
+  // picture can be shown.
+  playElement('scale-shown').textContent = playScale();
+  playMarkSwatch();
+  playWriteHash();
   var rgba = playRender(kOutputPicture);
   var canvas = playElement('picture');
   var width = _PlaygroundWidth(), height = _PlaygroundHeight();
@@ -236,9 +264,6 @@ function playDraw() {
   canvas.setAttribute('aria-label', '"' + playElement('text').value + '" in the ' +
       style.options[style.selectedIndex].textContent + ' style, font ' +
       (play.fontName == 'file' ? play.fileFontName : play.fontName) + ', scale ' + playScale());
-  playElement('scale-shown').textContent = playScale();
-  playMarkSwatch();
-  playWriteHash();
   document.body.dataset.renders = ++play.renders;
 }
 
@@ -311,6 +336,12 @@ function playStyleDefaults() {
 function playListen() {
   var form = playElement('settings');
   form.addEventListener('submit', function (event) { event.preventDefault(); });
+  // A number typed past its range shows as the one used.
+  form.addEventListener('change', function (event) {
+    var target = event.target;
+    if (target.type != 'number') return;
+    target.value = Math.max(Number(target.min), Math.min(Number(target.max), Math.round(Number(target.value) || 0)));
+  });
   form.addEventListener('input', function (event) {
     var target = event.target;
     if (target.id == 'style') playStyleDefaults();
@@ -320,8 +351,7 @@ function playListen() {
     playDraw();
   });
   playElement('palette').addEventListener('change', function (event) {
-    if (event.target.value == 'file') return;
-    playSetPalette(event.target.value).then(playDraw);
+    playSetPalette(event.target.value, play.paletteFile).then(playDraw);
   });
   playElement('background').addEventListener('change', function (event) {
     playSetBackground(event.target.value).then(playDraw);
@@ -352,6 +382,16 @@ function playListen() {
   });
   playElement('download').addEventListener('click', playDownload);
   playElement('copy').addEventListener('click', playCopy);
+  // The link leads where the page is already, so a click copies it.
+  playElement('link').addEventListener('click', function (event) {
+    event.preventDefault();
+    var copied = navigator.clipboard ? navigator.clipboard.writeText(location.href) : Promise.reject();
+    copied.then(function () {
+      playStatus('Copied the link to this picture.');
+    }, function () {
+      playStatus('The address bar holds the link to this picture: copy it from there.');
+    });
+  });
   // A font dropped anywhere on the page.
   document.addEventListener('dragover', function (event) {
     event.preventDefault();

@@ -690,13 +690,13 @@ TEST(RenderCommand, OnATerminal) {
   int status;
   std::string shown = InTerminal({"-s", "quad", "hola"}, &status);
   EXPECT_EQ(status, 0);
-  // The questions go out first; the pseudo-terminal's line discipline
-  // turns each line feed into CR LF.
+  // The questions go out first; each row ends with CR LF, to which the
+  // pseudo-terminal's line discipline adds a CR.
   size_t cells = shown.find("\x1b[c");
   ASSERT_NE(cells, std::string::npos) << "no device attributes asked";
   std::string text;
   for (size_t i = cells + 3; i < shown.size(); ++i) {
-    if (shown.compare(i, 2, "\r\n") != 0) text += shown[i];
+    if (shown[i] != '\r') text += shown[i];
   }
   shown = text;
   std::string file = Render({"-s", "quad", "-o", "-", "hola"}).out;
