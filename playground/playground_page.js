@@ -411,7 +411,7 @@ function playListen() {
 function playDownload() {
   var png = playRender(kOutputPng);
   if (!png) {
-    playWarn('This picture is too large to make, even as a PNG.');
+    playStatus('This picture is too large to make, even as a PNG.');
     return;
   }
   var link = document.createElement('a');
@@ -431,7 +431,7 @@ function playCopy() {
   }
   var text = playRender(kOutputAnsi);
   if (!text) {
-    playWarn('This picture is too large to make as text.');
+    playStatus('This picture is too large to make as text.');
     return;
   }
   navigator.clipboard.writeText(new TextDecoder().decode(text)).then(function () {

@@ -219,6 +219,11 @@ const groups = {
       await page.waitForFunction(() => /scale=7/.test(location.hash));
       assert.equal(await page.textContent('#scale-shown'), '7', 'the scale shown follows the slider');
       assert.equal(await page.textContent('#status'), 'The picture, 67074 by 140 pixels, is too large to show here; Download PNG still makes it.');
+      await page.fill('#text', 'x'.repeat(200000));
+      await page.waitForFunction(() => document.getElementById('status').textContent == 'This picture would be too large to make.');
+      await page.click('#download');
+      assert.equal(await page.textContent('#status'), 'This picture is too large to make, even as a PNG.');
+      await page.fill('#text', c.text);
       await page.fill('#scale', '8');
       assert.ok((await downloadPng(page)).equals(runRender(c, 'png')));
       await page.fill('#scale', '1');
