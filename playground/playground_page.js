@@ -9,6 +9,7 @@ var play = {
   fileFontName: '',   // the name of the file a font came from
   fileFont: null,     // and its bytes, to go back to it from a built-in one
   paletteName: 'pc',  // pc, tex or file
+  paletteFile: null,  // the last palette file taken, to go back to
   paletteAsked: 0,    // counts the palettes chosen, so that only the last one chosen is taken
   fetched: {},        // tex.pal and tex.scr once asked for: promises of their bytes
   renders: 0,
@@ -78,13 +79,19 @@ function playReadFile(file) {
   });
 }
 
-// One of the demo's data files, from the page's own folder.
+// One of the demo's data files, from the page's own folder; asked for
+// again after a failure.
 function playFetch(name) {
   if (!play.fetched[name]) {
     play.fetched[name] = fetch(name).then(function (response) {
-      if (!response.ok) throw new Error(name + ': the server answered ' + response.status);
+      if (!response.ok) throw new Error('the server answered ' + response.status);
       return response.arrayBuffer();
-    }).then(function (buffer) { return new Uint8Array(buffer); });
+    }, function () {
+      throw new Error('no answer from the server');
+    }).then(function (buffer) { return new Uint8Array(buffer); }, function (error) {
+      delete play.fetched[name];
+      throw error;
+    });
   }
   return play.fetched[name];
 }
@@ -141,6 +148,7 @@ function playSetPalette(name, file) {
     play.paletteName = name;
     playElement('palette').value = name;
     if (name == 'file') {
+      play.paletteFile = file;
       playElement('palette').options[2].disabled = false;
       playStatus('The palette is now ' + file.name + '.');
     }
@@ -148,7 +156,7 @@ function playSetPalette(name, file) {
   }, function (error) {
     if (asked != play.paletteAsked) return;
     playElement('palette').value = play.paletteName;
-    playStatus((file ? file.name : name) + ': ' + error.message + '; the palette stays as it was.');
+    playStatus((file ? file.name : 'tex.pal') + ': ' + error.message + '; the palette stays as it was.');
   });
 }
 
@@ -158,7 +166,7 @@ function playSetBackground(value) {
     if (!playWithBytes(bytes, _PlaygroundSetBackdrop)) throw new Error('a backdrop has 64000 bytes');
   }).catch(function (error) {
     playElement('background').value = 'none';
-    playStatus('tex.scr: ' + error.message);
+    playStatus('tex.scr: ' + error.message + '; the background is transparent.');
   });
 }
 
@@ -328,6 +336,12 @@ function playStyleDefaults() {
 function playListen() {
   var form = playElement('settings');
   form.addEventListener('submit', function (event) { event.preventDefault(); });
+  // A number typed past its range shows as the one used.
+  form.addEventListener('change', function (event) {
+    var target = event.target;
+    if (target.type != 'number') return;
+    target.value = Math.max(Number(target.min), Math.min(Number(target.max), Math.round(Number(target.value) || 0)));
+  });
   form.addEventListener('input', function (event) {
     var target = event.target;
     if (target.id == 'style') playStyleDefaults();
@@ -337,8 +351,7 @@ function playListen() {
     playDraw();
   });
   playElement('palette').addEventListener('change', function (event) {
-    if (event.target.value == 'file') return;
-    playSetPalette(event.target.value).then(playDraw);
+    playSetPalette(event.target.value, play.paletteFile).then(playDraw);
   });
   playElement('background').addEventListener('change', function (event) {
     playSetBackground(event.target.value).then(playDraw);
@@ -398,7 +411,7 @@ function playListen() {
 function playDownload() {
   var png = playRender(kOutputPng);
   if (!png) {
-    playWarn('This picture is too large to make, even as a PNG.');
+    playStatus('This picture is too large to make, even as a PNG.');
     return;
   }
   var link = document.createElement('a');
@@ -418,7 +431,7 @@ function playCopy() {
   }
   var text = playRender(kOutputAnsi);
   if (!text) {
-    playWarn('This picture is too large to make as text.');
+    playStatus('This picture is too large to make as text.');
     return;
   }
   navigator.clipboard.writeText(new TextDecoder().decode(text)).then(function () {

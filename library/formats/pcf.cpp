@@ -394,13 +394,25 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
     for (long y = firstY; y < endY; ++y, row += cellRowBytes) {
       const size_t rowStart = offset + static_cast<size_t>(y) * rowBytes;
       uint64_t word = 0;
-      for (size_t b = firstByte; b < endByte; ++b) {
-        const uint8_t byte = BitmapByte(data, swap, rowStart + b);
-        word |= uint64_t{bitFirst ? byte : kReversed.entries[byte]} << (56 - 8 * (b - firstByte));
-      }
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      // The common order (bytes as drawn, first column in the top bit):
+      // eight bytes in one load where the data has them.
+      if (swap == 0 && bitFirst && data.size - rowStart - firstByte >= 8) {
+        memcpy(&word, data.data + rowStart + firstByte, 8);
+        word = __builtin_bswap64(word);
+      } else
+#endif
+        for (size_t b = firstByte; b < endByte; ++b) {
+          const uint8_t byte = BitmapByte(data, swap, rowStart + b);
+          word |= uint64_t{bitFirst ? byte : kReversed.entries[byte]} << (56 - 8 * (b - firstByte));
+        }
       word &= ink;
       word = shift >= 0 ? word >> shift : word << -shift;
-      for (unsigned b = 0; b < cellRowBytes; ++b) row[b] |= static_cast<uint8_t>(word >> (56 - 8 * b));
+      if (cellRowBytes == 1) {
+        row[0] |= static_cast<uint8_t>(word >> 56);
+      } else {
+        for (unsigned b = 0; b < cellRowBytes; ++b) row[b] |= static_cast<uint8_t>(word >> (56 - 8 * b));
+      }
     }
   }
   for (size_t i = 0; i < mappedCodes; ++i) {

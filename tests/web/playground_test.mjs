@@ -192,6 +192,12 @@ const groups = {
       assert.equal(await page.textContent('#status'), 'The palette is now mine.pal.');
       assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'as --palette tex.pal');
       assert.equal(new URLSearchParams(new URL(page.url()).hash.slice(1)).get('palette'), null, 'not in the link');
+      for (const [choice, expected] of [['pc', { ...c, palette: undefined }], ['file', c]]) {
+        before = await renders(page);
+        await page.selectOption('#palette', choice);
+        await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, before);
+        assert.ok((await downloadPng(page)).equals(runRender(expected, 'png')), `the palette chosen: ${choice}`);
+      }
       for (const [name, bytes, words] of [['short.pal', Buffer.alloc(100), 'a palette has 768 bytes, this has 100'],
                                           ['broken.pal.gz', Buffer.from([0x1F, 0x8B, 8, 0, 1, 2]), 'a gzip file that does not unpack']]) {
         await choose(name, bytes);
@@ -213,6 +219,11 @@ const groups = {
       await page.waitForFunction(() => /scale=7/.test(location.hash));
       assert.equal(await page.textContent('#scale-shown'), '7', 'the scale shown follows the slider');
       assert.equal(await page.textContent('#status'), 'The picture, 67074 by 140 pixels, is too large to show here; Download PNG still makes it.');
+      await page.fill('#text', 'x'.repeat(200000));
+      await page.waitForFunction(() => document.getElementById('status').textContent == 'This picture would be too large to make.');
+      await page.click('#download');
+      assert.equal(await page.textContent('#status'), 'This picture is too large to make, even as a PNG.');
+      await page.fill('#text', c.text);
       await page.fill('#scale', '8');
       assert.ok((await downloadPng(page)).equals(runRender(c, 'png')));
       await page.fill('#scale', '1');
@@ -352,6 +363,34 @@ const groups = {
       await page.close();
     });
 
+    test('the demo\'s tex.pal and tex.scr from a server that fails, then answers', async () => {
+      const c = { text: 'Servidor', style: 'italic', colour: 25, scale: 2, align: 'left', palette: 'tex', background: 'backdrop' };
+      const page = await openPlayground({ ...c, palette: undefined, background: undefined });
+      const kFailures = [
+        [(route) => route.fulfill({ status: 404, body: '' }), 'the server answered 404'],
+        [(route) => route.abort(), 'no answer from the server'],
+      ];
+      for (const [answer, words] of kFailures) {
+        await page.route(/tex\.(pal|scr)$/, answer);
+        await page.selectOption('#palette', 'tex');
+        await page.waitForFunction((said) => document.getElementById('status').textContent == said,
+                                   `tex.pal: ${words}; the palette stays as it was.`);
+        assert.equal(await page.inputValue('#palette'), 'pc');
+        await page.selectOption('#background', 'backdrop');
+        await page.waitForFunction((said) => document.getElementById('status').textContent == said,
+                                   `tex.scr: ${words}; the background is transparent.`);
+        assert.equal(await page.inputValue('#background'), 'none');
+        await page.unroute(/tex\.(pal|scr)$/);
+      }
+      await page.selectOption('#palette', 'tex');
+      await page.waitForFunction(() => /palette=tex/.test(location.hash));
+      await page.selectOption('#background', 'backdrop');
+      await page.waitForFunction(() => /background=backdrop/.test(location.hash));
+      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'asked for again, and used');
+      assert.deepEqual(page.problems.filter((p) => !/Failed to load resource/.test(p)), []);
+      await page.close();
+    });
+
     test('the playground asks for nothing but its own files', async () => {
       const page = await openPlayground(kCases[3]);
       await page.click('#download');
@@ -427,6 +466,13 @@ const groups = {
       assert.equal(hash.get('text'), 'Teclado');
       assert.equal(hash.get('colour'), String(24 + 1 + 16));
       assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Colour 41');
+      for (const [id, typed, used] of [['colour', '300', '255'], ['colour', '-4', '0'], ['background-index', '999', '255']]) {
+        await page.focus(`#${id}`);
+        await page.keyboard.press('Control+a');
+        await page.keyboard.type(typed);
+        await page.keyboard.press('Tab');
+        assert.equal(await page.inputValue(`#${id}`), used, `${id} typed as ${typed}`);
+      }
       await page.close();
     });
   },
