@@ -391,6 +391,24 @@ const groups = {
       await page.close();
     });
 
+    test('a link naming tex.pal that never comes: the page is usable after 20 s', async () => {
+      const page = await newPage(browser, kDesktop);
+      await page.clock.install();
+      await page.route('**/tex.pal', () => {});
+      const c = { text: 'Nunca', style: 'bold', colour: 70, scale: 2, align: 'left', palette: 'tex' };
+      const asked = page.waitForRequest('**/tex.pal');
+      await page.goto(`${origin}/playground.html${hashOf(c)}`);
+      await asked;
+      await page.clock.runFor(21000);
+      // The installed clock stops animation frames, by which waitForFunction
+      // polls; a locator polls from a world of its own.
+      await page.locator('body[data-renders]').waitFor({ state: 'attached' });
+      assert.equal(await page.textContent('#status'), 'tex.pal: no answer from the server in 20 s; the palette stays as it was.');
+      assert.equal(await page.evaluate(() => document.getElementById('settings').inert), false);
+      assert.ok((await downloadPng(page)).equals(runRender({ ...c, palette: undefined }, 'png')), 'in the PC\'s colours');
+      await page.close();
+    });
+
     test('the playground asks for nothing but its own files', async () => {
       const page = await openPlayground(kCases[3]);
       await page.click('#download');
