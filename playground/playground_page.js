@@ -406,6 +406,14 @@ function playListen() {
   });
   window.addEventListener('hashchange', function () { playReadHash().then(playDraw); });
   window.addEventListener('resize', playFit);
+  // What is scrolled to, a control taking the focus among others, stays out
+  // from under the picture where the picture stays over the page.
+  new ResizeObserver(function () {
+    var result = playElement('result');
+    document.documentElement.style.scrollPaddingTop =
+        matchMedia('(max-width: 50em)').matches && getComputedStyle(result).position == 'sticky'
+            ? result.offsetHeight + 'px' : '';
+  }).observe(playElement('result'));
 }
 
 function playDownload() {

@@ -413,6 +413,19 @@ TEST_F(TmuxTest, InsideGnuScreenTheCellsGoIn256Colours) {
     EXPECT_EQ(colour.substr(0, 2), "5;") << colour;
     EXPECT_GE(atoi(colour.c_str() + 2), 16) << colour;
   }
+  // screen's erase leaves its terminal's own background (white in a light
+  // one): the black beside the picture must be cells of its own.
+  std::string capture = pane.Capture();
+  int rows = 0, black = 0;
+  for (size_t start = 0, end; start < capture.size(); start = end + 1, ++rows) {
+    end = capture.find('\n', start);
+    if (end == std::string::npos) end = capture.size();
+    std::string line = capture.substr(start, end - start);
+    line.erase(line.find_last_not_of(' ') + 1);
+    const std::string kBlack = "\x1b[48;5;16m";
+    black += line.size() >= kBlack.size() && line.compare(line.size() - kBlack.size(), kBlack.size(), kBlack) == 0;
+  }
+  EXPECT_EQ(black, 40) << "of the " << rows << " rows end in black";
   pane.Key("a");
   pane.Key("b");
   pane.Key("c");

@@ -70,6 +70,8 @@ struct TerminalState {
   // What the cells and the text screen may use.
   CellStyle cells;
   bool asciiOnly;  // the locale's character set is not UTF-8
+  // An erase leaves the terminal's own background, whatever colour is set.
+  bool eraseIgnoresColour;
   // The drawing is the best the terminal offers (no TEXTFX_TERMINAL_GRAPHICS).
   bool automatic;
   // The answers had not come when the asking ended: they are still looked
@@ -165,10 +167,26 @@ void DrawPicture(bool again) {
   if (!terminal.frameCutOff) FrameFinished();
 }
 
-// Clears the graphics screen to black, the kitty picture with it.
+// Clears the graphics screen to black, the kitty picture with it. Where an
+// erase would leave the terminal's own background (white in a light
+// terminal), the black is spaces, written row by row with autowrap off.
 void ClearGraphicsScreen() {
   if (terminal.graphics == kKitty) SendText(kKittyDelete);
   SendText(terminal.cells.colours256 ? kClearBlack256 : kClearBlack);
+  if (!terminal.eraseIgnoresColour) return;
+  static const char kSpaces[] = "                                                                ";
+  SendText(terminal.cells.colours256 ? "\x1b[48;5;16m" : "\x1b[48;2;0;0;0m");
+  for (unsigned row = 1; row <= terminal.size.rows; ++row) {
+    char move[16];
+    snprintf(move, sizeof move, "\x1b[%u;1H", row);
+    if (!SendText(move)) return;
+    for (unsigned left = terminal.size.columns; left > 0;) {
+      unsigned part = left < sizeof kSpaces - 1 ? left : sizeof kSpaces - 1;
+      if (!Send(kSpaces, part)) return;
+      left -= part;
+    }
+  }
+  SendText("\x1b[0m");
 }
 
 bool WriteText(const void* bytes, size_t count) { return WriteToTty(bytes, count); }
@@ -355,6 +373,10 @@ bool LocaleIsUtf8() {
 
 bool Contains(const char* text, const char* part) { return text && strstr(text, part); }
 
+// The output passes through GNU screen: it is the terminal written to, or
+// tmux is, inside it or around it.
+bool InsideGnuScreen() { return Setting("STY") || (!Setting("TMUX") && StartsWith(Setting("TERM"), "screen")); }
+
 // 24-bit colour codes would come out wrong: inside GNU screen (4.9 has
 // none; with tmux inside it or around it too, since either way the output
 // passes through screen), and wherever COLORTERM does not say truecolor or
@@ -363,7 +385,7 @@ bool Contains(const char* text, const char* part) { return text && strstr(text, 
 // passes them on or makes them 256 itself).
 bool Only256Colours() {
   const char* term = Setting("TERM");
-  if (Setting("STY") || (!Setting("TMUX") && StartsWith(term, "screen"))) return true;
+  if (InsideGnuScreen()) return true;
   if (Setting("TMUX") || terminal.found.kitty) return false;
   const char* colorterm = Setting("COLORTERM");
   if (Contains(colorterm, "truecolor") || Contains(colorterm, "24bit")) return false;
@@ -409,6 +431,8 @@ OpenResult Open() {
   // but neither half nor the quadrants.
   terminal.cells.spaces = terminal.asciiOnly || StartsWith(Setting("TERM"), "linux");
   terminal.cells.colours256 = Only256Colours();
+  // GNU screen's bce is off unless a screenrc turns it on.
+  terminal.eraseIgnoresColour = InsideGnuScreen();
   return kOpened;
 }
 

@@ -444,6 +444,24 @@ const groups = {
       }
     });
 
+    test('on a phone, its keyboard up or not, the control in use is not under the picture', async () => {
+      for (const height of [844, 450, 300]) {
+        const page = await newPage(browser, { ...kPhone, viewport: { width: 390, height } });
+        await page.goto(`${origin}/playground.html#text=Hola%0Ados%0Atres&style=quad&scale=8`);
+        await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
+        for (const id of ['text', 'colour', 'scale']) {
+          await page.focus(`#${id}`);
+          const seen = await page.evaluate((id) => {
+            const box = document.getElementById(id).getBoundingClientRect();
+            const found = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+            return found && found.id;
+          }, id);
+          assert.equal(seen, id, `${id}, 390 by ${height}`);
+        }
+        await page.close();
+      }
+    });
+
     test('the demo and the playground link to each other', async () => {
       const page = await newPage(browser, kDesktop);
       await page.goto(`${origin}/index.html`);
