@@ -402,13 +402,19 @@ function playListen() {
       playStatus('The address bar holds the link to this picture: copy it from there.');
     });
   });
-  // A font dropped anywhere on the page.
+  // A font dropped anywhere on the page; text dragged into the text box is
+  // the browser's to drop.
+  function carriesFiles(event) {
+    return Array.prototype.indexOf.call(event.dataTransfer.types, 'Files') >= 0;
+  }
   document.addEventListener('dragover', function (event) {
+    if (!carriesFiles(event)) return;
     event.preventDefault();
     document.body.classList.add('dropping');
   });
   document.addEventListener('dragleave', function () { document.body.classList.remove('dropping'); });
   document.addEventListener('drop', function (event) {
+    if (!carriesFiles(event)) return;
     event.preventDefault();
     document.body.classList.remove('dropping');
     var file = event.dataTransfer.files[0];

@@ -285,6 +285,13 @@ const groups = {
         assert.doesNotMatch(await page.textContent('#status'), /fetch/i, name);
         assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), `the font before stays after ${name}`);
       }
+      const textDropped = await page.evaluate(() => {
+        const data = new DataTransfer();
+        data.setData('text/plain', 'arrastrado');
+        return ['dragover', 'drop'].map((type) => document.getElementById('text').dispatchEvent(
+            new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true })));
+      });
+      assert.deepEqual(textDropped, [true, true], 'text dragged into the text box is left to the browser');
       await page.check('input[name=font][value=vga]');
       assert.ok((await downloadPng(page)).equals(runRender({ ...c, file: undefined }, 'png')), 'vga');
       await page.check('input[name=font][value=file]');
