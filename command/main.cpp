@@ -8,6 +8,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <getopt.h>
+#include <libdeflate.h>
 #include <setjmp.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -205,12 +206,11 @@ bool MemberAt(const uint8_t* next, const uint8_t* end) {
   return end - next >= 2 && next[0] == 0x1F && next[1] == 0x8B;
 }
 
-// libdeflate unpacks a whole member into a buffer that holds it (retried,
-// twice as large, where one does not): with a font's long runs of one byte,
-// which zlib copies a byte at a time, several times zlib's speed.
-bool GunzipWithLibdeflate(const LibdeflateFunctions* libdeflate, const Bytes& packed, Bytes* unpacked,
-                          const char** reason) {
-  libdeflate_decompressor* decompressor = libdeflate->alloc_decompressor();
+// Unpacks gzip data, every member of it, with libdeflate, which unpacks a
+// whole member at once into a buffer that holds it (retried, twice as
+// large, where one does not). False with the reason.
+bool Gunzip(const Bytes& packed, Bytes* unpacked, const char** reason) {
+  libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
   if (!decompressor) {
     *reason = "out of memory";
     return false;
@@ -225,8 +225,8 @@ bool GunzipWithLibdeflate(const LibdeflateFunctions* libdeflate, const Bytes& pa
   while (ok) {
     size_t used = 0, made = 0;
     libdeflate_result result =
-        libdeflate->gzip_decompress_ex(decompressor, at, static_cast<size_t>(end - at), unpacked->data + unpacked->size,
-                                       capacity - unpacked->size, &used, &made);
+        libdeflate_gzip_decompress_ex(decompressor, at, static_cast<size_t>(end - at), unpacked->data + unpacked->size,
+                                      capacity - unpacked->size, &used, &made);
     if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
       Reserve(*unpacked, capacity, capacity - unpacked->size + 1);
     } else if (result != LIBDEFLATE_SUCCESS) {
@@ -238,65 +238,12 @@ bool GunzipWithLibdeflate(const LibdeflateFunctions* libdeflate, const Bytes& pa
       if (!MemberAt(at, end)) break;
     }
   }
-  libdeflate->free_decompressor(decompressor);
+  libdeflate_free_decompressor(decompressor);
   return ok;
-}
-
-// zlib, where libdeflate is not installed.
-bool GunzipWithZlib(const GzipFunctions* zlib, const Bytes& packed, Bytes* unpacked, const char** reason) {
-  z_stream stream = {};
-  if (zlib->inflateInit2_(&stream, 16 + MAX_WBITS, ZLIB_VERSION, static_cast<int>(sizeof stream)) != Z_OK) {
-    *reason = "out of memory";
-    return false;
-  }
-  size_t capacity = 0;
-  Reserve(*unpacked, capacity, StatedSize(packed) + 1);
-  const uint8_t* end = packed.data + packed.size;
-  stream.next_in = packed.data;
-  bool ok = true;
-  for (;;) {
-    Reserve(*unpacked, capacity, 1);
-    size_t in = static_cast<size_t>(end - stream.next_in), out = capacity - unpacked->size;
-    stream.avail_in = static_cast<uInt>(in < UINT32_MAX ? in : UINT32_MAX);
-    stream.next_out = unpacked->data + unpacked->size;
-    stream.avail_out = static_cast<uInt>(out < UINT32_MAX ? out : UINT32_MAX);
-    int status = zlib->inflate(&stream, Z_NO_FLUSH);
-    unpacked->size = static_cast<size_t>(stream.next_out - unpacked->data);
-    if (status == Z_STREAM_END) {
-      if (!MemberAt(stream.next_in, end)) break;
-      zlib->inflateReset(&stream);
-    } else if (status == Z_BUF_ERROR) {
-      // There was room for output, so it wanted more input.
-      *reason = "unexpected end of file";
-      ok = false;
-      break;
-    } else if (status != Z_OK) {
-      *reason = status == Z_MEM_ERROR ? "out of memory" : stream.msg ? stream.msg : "compressed data error";
-      ok = false;
-      break;
-    }
-  }
-  zlib->inflateEnd(&stream);
-  return ok;
-}
-
-// Unpacks gzip data, every member of it. False with the library's or the
-// loader's reason.
-bool Gunzip(const Bytes& packed, Bytes* unpacked, const char** reason) {
-  static char loaderError[256];
-  if (const LibdeflateFunctions* libdeflate = Libdeflate(loaderError, sizeof loaderError)) {
-    return GunzipWithLibdeflate(libdeflate, packed, unpacked, reason);
-  }
-  const GzipFunctions* zlib = Gzip(loaderError, sizeof loaderError);
-  if (!zlib) {
-    *reason = loaderError;
-    return false;
-  }
-  return GunzipWithZlib(zlib, packed, unpacked, reason);
 }
 
 // The whole of a file, gunzipped when it is gzip. False with the reason
-// (errno's, zlib's or the loader's) in *reason.
+// (errno's or libdeflate's) in *reason.
 bool ReadFile(const char* path, Bytes* bytes, const char** reason) {
   *bytes = {nullptr, 0};
   int fd = open(path, O_RDONLY);

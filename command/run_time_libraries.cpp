@@ -15,20 +15,10 @@ const Table* Mapped(const char* library, const char* prefix, const char* const (
 }
 
 #define TEXTFX_RENDER_NAME(name) #name,
-const char* const kLibdeflateNames[] = {TEXTFX_RENDER_LIBDEFLATE_FUNCTIONS(TEXTFX_RENDER_NAME)};
-const char* const kZlibNames[] = {TEXTFX_RENDER_ZLIB_FUNCTIONS(TEXTFX_RENDER_NAME)};
 const char* const kPngNames[] = {TEXTFX_RENDER_PNG_FUNCTIONS(TEXTFX_RENDER_NAME)};
 #undef TEXTFX_RENDER_NAME
 
 }  // namespace
-
-const LibdeflateFunctions* Libdeflate(char* error, size_t size) {
-  return Mapped<LibdeflateFunctions>("libdeflate.so.0", "libdeflate_", kLibdeflateNames, error, size);
-}
-
-const GzipFunctions* Gzip(char* error, size_t size) {
-  return Mapped<GzipFunctions>("libz.so.1", "", kZlibNames, error, size);
-}
 
 const PngReadFunctions* PngReader(char* error, size_t size) {
   return Mapped<PngReadFunctions>("libpng16.so.16", "png_", kPngNames, error, size);

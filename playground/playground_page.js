@@ -7,7 +7,9 @@
 var play = {
   fontName: '',       // the font in use: vga, broadway or file
   fileFontName: '',   // the name of the file a font came from
+  fileFont: null,     // and its bytes, to go back to it from a built-in one
   paletteName: 'pc',  // pc, tex or file
+  paletteFile: null,  // the last palette file taken, to go back to
   paletteAsked: 0,    // counts the palettes chosen, so that only the last one chosen is taken
   fetched: {},        // tex.pal and tex.scr once asked for: promises of their bytes
   renders: 0,
@@ -31,8 +33,9 @@ Module.onRuntimeInitialized = function () {
     styles.appendChild(option);
   }
   playMakeSwatches();
+  var loading = playElement('status').textContent;
   playReadHash().then(function () {
-    playStatus('');
+    if (playElement('status').textContent == loading) playStatus('');
     playDraw();
     playListen();
     // The controls wait for the program, so nothing done with them is lost.
@@ -77,20 +80,38 @@ function playReadFile(file) {
   });
 }
 
-// One of the demo's data files, from the page's own folder.
+// One of the demo's data files, from the page's own folder; asked for
+// again after a failure. One still coming after kFetchLimit ms fails, so
+// that a link naming it does not leave the page waiting for ever.
+var kFetchLimit = 20000;
 function playFetch(name) {
   if (!play.fetched[name]) {
-    play.fetched[name] = fetch(name).then(function (response) {
-      if (!response.ok) throw new Error(name + ': the server answered ' + response.status);
+    var abort = new AbortController();
+    var timer = setTimeout(function () { abort.abort(); }, kFetchLimit);
+    play.fetched[name] = fetch(name, { signal: abort.signal }).then(function (response) {
+      if (!response.ok) throw new Error('the server answered ' + response.status);
       return response.arrayBuffer();
-    }).then(function (buffer) { return new Uint8Array(buffer); });
+    }, function () {
+      throw new Error('no answer from the server');
+    }).then(function (buffer) {
+      clearTimeout(timer);
+      return new Uint8Array(buffer);
+    }, function (error) {
+      clearTimeout(timer);
+      delete play.fetched[name];
+      if (abort.signal.aborted) throw new Error('no answer from the server in ' + kFetchLimit / 1000 + ' s');
+      throw error;
+    });
   }
   return play.fetched[name];
 }
 
 function playUseFont(name) {
   if (name == play.fontName) return;
-  if (name == 'file') return;
+  if (name == 'file') {
+    if (!playWithBytes(play.fileFont, _PlaygroundLoadFont)) play.fontName = name;
+    return;
+  }
   var text = _malloc(16);
   stringToUTF8(name, text, 16);
   if (_PlaygroundUseBuiltinFont(text)) play.fontName = name;
@@ -107,6 +128,7 @@ function playLoadFontFile(file) {
     }
     play.fontName = 'file';
     play.fileFontName = file.name;
+    play.fileFont = bytes;
     var choice = document.querySelector('input[name=font][value=file]');
     choice.disabled = false;
     choice.checked = true;
@@ -136,6 +158,7 @@ function playSetPalette(name, file) {
     play.paletteName = name;
     playElement('palette').value = name;
     if (name == 'file') {
+      play.paletteFile = file;
       playElement('palette').options[2].disabled = false;
       playStatus('The palette is now ' + file.name + '.');
     }
@@ -143,7 +166,7 @@ function playSetPalette(name, file) {
   }, function (error) {
     if (asked != play.paletteAsked) return;
     playElement('palette').value = play.paletteName;
-    playStatus((file ? file.name : name) + ': ' + error.message + '; the palette stays as it was.');
+    playStatus((file ? file.name : 'tex.pal') + ': ' + error.message + '; the palette stays as it was.');
   });
 }
 
@@ -153,7 +176,7 @@ function playSetBackground(value) {
     if (!playWithBytes(bytes, _PlaygroundSetBackdrop)) throw new Error('a backdrop has 64000 bytes');
   }).catch(function (error) {
     playElement('background').value = 'none';
-    playStatus('tex.scr: ' + error.message);
+    playStatus('tex.scr: ' + error.message + '; the background is transparent.');
   });
 }
 
@@ -223,6 +246,11 @@ function playRender(output) {
 }
 
 function playDraw() {
+  // The controls and the link follow the settings, whether or not the
+  // picture can be shown.
+  playElement('scale-shown').textContent = playScale();
+  playMarkSwatch();
+  playWriteHash();
   var rgba = playRender(kOutputPicture);
   var canvas = playElement('picture');
   var width = _PlaygroundWidth(), height = _PlaygroundHeight();
@@ -246,9 +274,6 @@ function playDraw() {
   canvas.setAttribute('aria-label', '"' + playElement('text').value + '" in the ' +
       style.options[style.selectedIndex].textContent + ' style, font ' +
       (play.fontName == 'file' ? play.fileFontName : play.fontName) + ', scale ' + playScale());
-  playElement('scale-shown').textContent = playScale();
-  playMarkSwatch();
-  playWriteHash();
   document.body.dataset.renders = ++play.renders;
 }
 
@@ -321,6 +346,12 @@ function playStyleDefaults() {
 function playListen() {
   var form = playElement('settings');
   form.addEventListener('submit', function (event) { event.preventDefault(); });
+  // A number typed past its range shows as the one used.
+  form.addEventListener('change', function (event) {
+    var target = event.target;
+    if (target.type != 'number') return;
+    target.value = Math.max(Number(target.min), Math.min(Number(target.max), Math.round(Number(target.value) || 0)));
+  });
   form.addEventListener('input', function (event) {
     var target = event.target;
     if (target.id == 'style') playStyleDefaults();
@@ -330,8 +361,7 @@ function playListen() {
     playDraw();
   });
   playElement('palette').addEventListener('change', function (event) {
-    if (event.target.value == 'file') return;
-    playSetPalette(event.target.value).then(playDraw);
+    playSetPalette(event.target.value, play.paletteFile).then(playDraw);
   });
   playElement('background').addEventListener('change', function (event) {
     playSetBackground(event.target.value).then(playDraw);
@@ -362,13 +392,29 @@ function playListen() {
   });
   playElement('download').addEventListener('click', playDownload);
   playElement('copy').addEventListener('click', playCopy);
-  // A font dropped anywhere on the page.
+  // The link leads where the page is already, so a click copies it.
+  playElement('link').addEventListener('click', function (event) {
+    event.preventDefault();
+    var copied = navigator.clipboard ? navigator.clipboard.writeText(location.href) : Promise.reject();
+    copied.then(function () {
+      playStatus('Copied the link to this picture.');
+    }, function () {
+      playStatus('The address bar holds the link to this picture: copy it from there.');
+    });
+  });
+  // A font dropped anywhere on the page; text dragged into the text box is
+  // the browser's to drop.
+  function carriesFiles(event) {
+    return Array.prototype.indexOf.call(event.dataTransfer.types, 'Files') >= 0;
+  }
   document.addEventListener('dragover', function (event) {
+    if (!carriesFiles(event)) return;
     event.preventDefault();
     document.body.classList.add('dropping');
   });
   document.addEventListener('dragleave', function () { document.body.classList.remove('dropping'); });
   document.addEventListener('drop', function (event) {
+    if (!carriesFiles(event)) return;
     event.preventDefault();
     document.body.classList.remove('dropping');
     var file = event.dataTransfer.files[0];
@@ -376,12 +422,20 @@ function playListen() {
   });
   window.addEventListener('hashchange', function () { playReadHash().then(playDraw); });
   window.addEventListener('resize', playFit);
+  // What is scrolled to, a control taking the focus among others, stays out
+  // from under the picture where the picture stays over the page.
+  new ResizeObserver(function () {
+    var result = playElement('result');
+    document.documentElement.style.scrollPaddingTop =
+        matchMedia('(max-width: 50em)').matches && getComputedStyle(result).position == 'sticky'
+            ? result.offsetHeight + 'px' : '';
+  }).observe(playElement('result'));
 }
 
 function playDownload() {
   var png = playRender(kOutputPng);
   if (!png) {
-    playWarn('This picture is too large to make, even as a PNG.');
+    playStatus('This picture is too large to make, even as a PNG.');
     return;
   }
   var link = document.createElement('a');
@@ -401,7 +455,7 @@ function playCopy() {
   }
   var text = playRender(kOutputAnsi);
   if (!text) {
-    playWarn('This picture is too large to make as text.');
+    playStatus('This picture is too large to make as text.');
     return;
   }
   navigator.clipboard.writeText(new TextDecoder().decode(text)).then(function () {

@@ -90,6 +90,7 @@ PaneRun::PaneRun(const Options& options) {
   std::string script = "cd " + ShellQuote(data_.path()) + "\n";
   script += "ulimit -c 0\n";
   script += "stty -g > " + ShellQuote(work_.File("before")) + "\n";
+  if (!options.alternateScreen) script += "tmux set -w alternate-screen off\n";
   // In a subshell, so that the shell itself keeps its stack.
   if (options.stackKilobytes) {
     script += "(ulimit -s ";

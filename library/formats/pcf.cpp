@@ -196,6 +196,14 @@ bool AllNoGlyph(const uint8_t* indices) {
   return four == ~uint64_t{0};
 }
 
+// The first of count glyph indices from i on that may name a glyph, passing
+// over "no glyph" (most of a Unicode font's table) eight and four at a time.
+size_t SkipNoGlyphs(const uint8_t* indices, size_t i, size_t count) {
+  while (count - i >= 8 && AllNoGlyph(indices + 2 * i) && AllNoGlyph(indices + 2 * i + 8)) i += 8;
+  while (count - i >= 4 && AllNoGlyph(indices + 2 * i)) i += 4;
+  return i;
+}
+
 // How many of count glyph indices (two bytes each, in the table's byte
 // order) name a glyph, or kMalformed where one names a glyph past
 // glyphCount.
@@ -204,8 +212,7 @@ size_t CountGlyphs(const uint8_t* indices, size_t count, long glyphCount) {
   size_t named = 0;
   bool beyond = false;
   for (size_t i = 0; i < count; ++i) {
-    // Most of a Unicode font's table is "no glyph": four at a time.
-    while (count - i >= 4 && AllNoGlyph(indices + 2 * i)) i += 4;
+    i = SkipNoGlyphs(indices, i, count);
     if (i == count) break;
     const uint32_t glyph = kBigEndian ? uint32_t{indices[2 * i]} << 8 | indices[2 * i + 1]
                                       : uint32_t{indices[2 * i + 1]} << 8 | indices[2 * i];
@@ -394,17 +401,29 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
     for (long y = firstY; y < endY; ++y, row += cellRowBytes) {
       const size_t rowStart = offset + static_cast<size_t>(y) * rowBytes;
       uint64_t word = 0;
-      for (size_t b = firstByte; b < endByte; ++b) {
-        const uint8_t byte = BitmapByte(data, swap, rowStart + b);
-        word |= uint64_t{bitFirst ? byte : kReversed.entries[byte]} << (56 - 8 * (b - firstByte));
-      }
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      // The common order (bytes as drawn, first column in the top bit):
+      // eight bytes in one load where the data has them.
+      if (swap == 0 && bitFirst && data.size - rowStart - firstByte >= 8) {
+        memcpy(&word, data.data + rowStart + firstByte, 8);
+        word = __builtin_bswap64(word);
+      } else
+#endif
+        for (size_t b = firstByte; b < endByte; ++b) {
+          const uint8_t byte = BitmapByte(data, swap, rowStart + b);
+          word |= uint64_t{bitFirst ? byte : kReversed.entries[byte]} << (56 - 8 * (b - firstByte));
+        }
       word &= ink;
       word = shift >= 0 ? word >> shift : word << -shift;
-      for (unsigned b = 0; b < cellRowBytes; ++b) row[b] |= static_cast<uint8_t>(word >> (56 - 8 * b));
+      if (cellRowBytes == 1) {
+        row[0] |= static_cast<uint8_t>(word >> 56);
+      } else {
+        for (unsigned b = 0; b < cellRowBytes; ++b) row[b] |= static_cast<uint8_t>(word >> (56 - 8 * b));
+      }
     }
   }
   for (size_t i = 0; i < mappedCodes; ++i) {
-    while (mappedCodes - i >= 4 && AllNoGlyph(glyphIndices + 2 * i)) i += 4;
+    i = SkipNoGlyphs(glyphIndices, i, mappedCodes);
     if (i == mappedCodes) break;
     if (glyphIndices[2 * i] == 0xFF && glyphIndices[2 * i + 1] == 0xFF) continue;
     const uint32_t codePoint =

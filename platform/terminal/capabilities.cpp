@@ -231,9 +231,13 @@ bool Multiplexed(EnvironmentReader read) {
   return read("TMUX") || read("STY") || StartsWith(term, "screen") || StartsWith(term, "tmux");
 }
 
+bool InsideGnuScreen(EnvironmentReader read) {
+  return read("STY") || (!read("TMUX") && StartsWith(read("TERM"), "screen"));
+}
+
 bool Only256Colours(EnvironmentReader read, bool kittyFound) {
   const char* term = read("TERM");
-  if (read("STY") || (!read("TMUX") && StartsWith(term, "screen"))) return true;
+  if (InsideGnuScreen(read)) return true;
   if (read("TMUX") || kittyFound) return false;
   const char* colorterm = read("COLORTERM");
   if (Contains(colorterm, "truecolor") || Contains(colorterm, "24bit")) return false;

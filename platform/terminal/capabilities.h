@@ -73,6 +73,10 @@ typedef const char* (*EnvironmentReader)(const char* name);
 // tmux and screen drop the image protocols.
 bool Multiplexed(EnvironmentReader read);
 
+// The output passes through GNU screen: it is the terminal written to, or
+// tmux is, inside it or around it.
+bool InsideGnuScreen(EnvironmentReader read);
+
 // 24-bit colour codes would come out wrong: inside GNU screen (4.9 has
 // none; with tmux inside it or around it too, since either way the output
 // passes through screen), and wherever COLORTERM does not say truecolor or

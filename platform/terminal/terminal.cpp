@@ -68,6 +68,8 @@ struct TerminalState {
   // What the cells and the text screen may use.
   CellStyle cells;
   bool asciiOnly;  // the locale's character set is not UTF-8
+  // An erase leaves the terminal's own background, whatever colour is set.
+  bool eraseIgnoresColour;
   // The drawing is the best the terminal offers (no TEXTFX_TERMINAL_GRAPHICS).
   bool automatic;
   // The answers had not come when the asking ended: they are still looked
@@ -163,10 +165,26 @@ void DrawPicture(bool again) {
   if (!terminal.frameCutOff) FrameFinished();
 }
 
-// Clears the graphics screen to black, the kitty picture with it.
+// Clears the graphics screen to black, the kitty picture with it. Where an
+// erase would leave the terminal's own background (white in a light
+// terminal), the black is spaces, written row by row with autowrap off.
 void ClearGraphicsScreen() {
   if (terminal.graphics == kKitty) SendText(kKittyDelete);
   SendText(terminal.cells.colours256 ? kClearBlack256 : kClearBlack);
+  if (!terminal.eraseIgnoresColour) return;
+  static const char kSpaces[] = "                                                                ";
+  SendText(terminal.cells.colours256 ? "\x1b[48;5;16m" : "\x1b[48;2;0;0;0m");
+  for (unsigned row = 1; row <= terminal.size.rows; ++row) {
+    char move[16];
+    snprintf(move, sizeof move, "\x1b[%u;1H", row);
+    if (!SendText(move)) return;
+    for (unsigned left = terminal.size.columns; left > 0;) {
+      unsigned part = left < sizeof kSpaces - 1 ? left : sizeof kSpaces - 1;
+      if (!Send(kSpaces, part)) return;
+      left -= part;
+    }
+  }
+  SendText("\x1b[0m");
 }
 
 bool WriteText(const void* bytes, size_t count) { return WriteToTty(bytes, count); }
@@ -371,6 +389,8 @@ OpenResult Open() {
   // but neither half nor the quadrants.
   terminal.cells.spaces = terminal.asciiOnly || StartsWith(Setting("TERM"), "linux");
   terminal.cells.colours256 = Only256Colours(Setting, terminal.found.kitty);
+  // GNU screen's bce is off unless a screenrc turns it on.
+  terminal.eraseIgnoresColour = InsideGnuScreen(Setting);
   return kOpened;
 }
 

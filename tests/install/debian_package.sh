@@ -28,12 +28,12 @@ tree=$scratch/tree
 dpkg-deb -x "$deb" "$tree"
 # Depends is computed from what the programs and libraries link: the C
 # library, and libpng and zlib only where a program links them. The demo
-# loads SDL2, libpng and zlib at run time (textfx-render libdeflate too),
-# so what is not linked is recommended, never required.
+# loads SDL2, libpng and zlib at run time, so what is not linked is
+# recommended, never required.
 field Depends | grep -q 'libc6 (>=' || fail "Depends: $(field Depends)"
 needed=$(find "$tree" -type f \( -path '*/bin/*' -o -name '*.so*' \) -exec readelf -d {} + 2>/dev/null |
          sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
-for pair in libSDL2-2.0.so.0:libsdl2-2.0-0 libpng16.so.16:libpng16-16 libz.so.1:zlib1g libdeflate.so.0:libdeflate0; do
+for pair in libSDL2-2.0.so.0:libsdl2-2.0-0 libpng16.so.16:libpng16-16 libz.so.1:zlib1g; do
   library=${pair%%:*} package=${pair#*:}
   if echo "$needed" | grep -qxF "$library"; then
     field Depends | grep -q "$package" || fail "$library is linked but $package is not in Depends: $(field Depends)"

@@ -192,6 +192,12 @@ const groups = {
       assert.equal(await page.textContent('#status'), 'The palette is now mine.pal.');
       assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'as --palette tex.pal');
       assert.equal(new URLSearchParams(new URL(page.url()).hash.slice(1)).get('palette'), null, 'not in the link');
+      for (const [choice, expected] of [['pc', { ...c, palette: undefined }], ['file', c]]) {
+        before = await renders(page);
+        await page.selectOption('#palette', choice);
+        await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, before);
+        assert.ok((await downloadPng(page)).equals(runRender(expected, 'png')), `the palette chosen: ${choice}`);
+      }
       for (const [name, bytes, words] of [['short.pal', Buffer.alloc(100), 'a palette has 768 bytes, this has 100'],
                                           ['broken.pal.gz', Buffer.from([0x1F, 0x8B, 8, 0, 1, 2]), 'a gzip file that does not unpack']]) {
         await choose(name, bytes);
@@ -209,6 +215,16 @@ const groups = {
       await page.goto(`${origin}/playground.html${hashOf(c)}`);
       await page.waitForFunction(() => /too large to show/.test(document.getElementById('status').textContent));
       assert.ok(await page.locator('#picture').isHidden(), 'no picture of other settings in its place');
+      await page.fill('#scale', '7');
+      await page.waitForFunction(() => /scale=7/.test(location.hash));
+      assert.equal(await page.textContent('#scale-shown'), '7', 'the scale shown follows the slider');
+      assert.equal(await page.textContent('#status'), 'The picture, 67074 by 140 pixels, is too large to show here; Download PNG still makes it.');
+      await page.fill('#text', 'x'.repeat(200000));
+      await page.waitForFunction(() => document.getElementById('status').textContent == 'This picture would be too large to make.');
+      await page.click('#download');
+      assert.equal(await page.textContent('#status'), 'This picture is too large to make, even as a PNG.');
+      await page.fill('#text', c.text);
+      await page.fill('#scale', '8');
       assert.ok((await downloadPng(page)).equals(runRender(c, 'png')));
       await page.fill('#scale', '1');
       await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
@@ -269,6 +285,17 @@ const groups = {
         assert.doesNotMatch(await page.textContent('#status'), /fetch/i, name);
         assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), `the font before stays after ${name}`);
       }
+      const textDropped = await page.evaluate(() => {
+        const data = new DataTransfer();
+        data.setData('text/plain', 'arrastrado');
+        return ['dragover', 'drop'].map((type) => document.getElementById('text').dispatchEvent(
+            new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true })));
+      });
+      assert.deepEqual(textDropped, [true, true], 'text dragged into the text box is left to the browser');
+      await page.check('input[name=font][value=vga]');
+      assert.ok((await downloadPng(page)).equals(runRender({ ...c, file: undefined }, 'png')), 'vga');
+      await page.check('input[name=font][value=file]');
+      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'the file\'s font again');
       assert.deepEqual(page.problems, []);
       await page.close();
     });
@@ -298,6 +325,10 @@ const groups = {
                   align: 'right', palette: 'tex', background: 'backdrop' };
       assert.ok(bytes.equals(runRender(c, 'png')), 'as textfx-render makes it');
       assert.equal(await other.getAttribute('#link', 'href'), new URL(url).hash);
+      await other.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+      await other.click('#link');
+      await other.waitForFunction(() => document.getElementById('status').textContent == 'Copied the link to this picture.');
+      assert.equal(await other.evaluate(() => navigator.clipboard.readText()), url, 'the link copied');
       await page.close();
       await other.close();
     });
@@ -336,6 +367,52 @@ const groups = {
       assert.equal(await page.inputValue('#palette'), 'pc');
       assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'in the PC\'s colours');
       assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+
+    test('the demo\'s tex.pal and tex.scr from a server that fails, then answers', async () => {
+      const c = { text: 'Servidor', style: 'italic', colour: 25, scale: 2, align: 'left', palette: 'tex', background: 'backdrop' };
+      const page = await openPlayground({ ...c, palette: undefined, background: undefined });
+      const kFailures = [
+        [(route) => route.fulfill({ status: 404, body: '' }), 'the server answered 404'],
+        [(route) => route.abort(), 'no answer from the server'],
+      ];
+      for (const [answer, words] of kFailures) {
+        await page.route(/tex\.(pal|scr)$/, answer);
+        await page.selectOption('#palette', 'tex');
+        await page.waitForFunction((said) => document.getElementById('status').textContent == said,
+                                   `tex.pal: ${words}; the palette stays as it was.`);
+        assert.equal(await page.inputValue('#palette'), 'pc');
+        await page.selectOption('#background', 'backdrop');
+        await page.waitForFunction((said) => document.getElementById('status').textContent == said,
+                                   `tex.scr: ${words}; the background is transparent.`);
+        assert.equal(await page.inputValue('#background'), 'none');
+        await page.unroute(/tex\.(pal|scr)$/);
+      }
+      await page.selectOption('#palette', 'tex');
+      await page.waitForFunction(() => /palette=tex/.test(location.hash));
+      await page.selectOption('#background', 'backdrop');
+      await page.waitForFunction(() => /background=backdrop/.test(location.hash));
+      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'asked for again, and used');
+      assert.deepEqual(page.problems.filter((p) => !/Failed to load resource/.test(p)), []);
+      await page.close();
+    });
+
+    test('a link naming tex.pal that never comes: the page is usable after 20 s', async () => {
+      const page = await newPage(browser, kDesktop);
+      await page.clock.install();
+      await page.route('**/tex.pal', () => {});
+      const c = { text: 'Nunca', style: 'bold', colour: 70, scale: 2, align: 'left', palette: 'tex' };
+      const asked = page.waitForRequest('**/tex.pal');
+      await page.goto(`${origin}/playground.html${hashOf(c)}`);
+      await asked;
+      await page.clock.runFor(21000);
+      // The installed clock stops animation frames, by which waitForFunction
+      // polls; a locator polls from a world of its own.
+      await page.locator('body[data-renders]').waitFor({ state: 'attached' });
+      assert.equal(await page.textContent('#status'), 'tex.pal: no answer from the server in 20 s; the palette stays as it was.');
+      assert.equal(await page.evaluate(() => document.getElementById('settings').inert), false);
+      assert.ok((await downloadPng(page)).equals(runRender({ ...c, palette: undefined }, 'png')), 'in the PC\'s colours');
       await page.close();
     });
 
@@ -379,6 +456,37 @@ const groups = {
       }
     });
 
+    test('the picture stays in view as the settings scroll, on a phone either way up and on a desktop', async () => {
+      const kLandscape = { ...kPhone, viewport: { width: 844, height: 390 } };
+      for (const options of [kPhone, kLandscape, kDesktop]) {
+        const page = await newPage(browser, options);
+        await page.goto(`${origin}/playground.html`);
+        await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
+        await page.focus('#scale');
+        const box = await page.locator('#picture').boundingBox();
+        assert.ok(box.y >= 0 && box.y + box.height <= options.viewport.height, `${options.viewport.width} px wide: ${box.y}`);
+        await page.close();
+      }
+    });
+
+    test('on a phone, its keyboard up or not, the control in use is not under the picture', async () => {
+      for (const height of [844, 450, 300]) {
+        const page = await newPage(browser, { ...kPhone, viewport: { width: 390, height } });
+        await page.goto(`${origin}/playground.html#text=Hola%0Ados%0Atres&style=quad&scale=8`);
+        await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
+        for (const id of ['text', 'colour', 'scale']) {
+          await page.focus(`#${id}`);
+          const seen = await page.evaluate((id) => {
+            const box = document.getElementById(id).getBoundingClientRect();
+            const found = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+            return found && found.id;
+          }, id);
+          assert.equal(seen, id, `${id}, 390 by ${height}`);
+        }
+        await page.close();
+      }
+    });
+
     test('the demo and the playground link to each other', async () => {
       const page = await newPage(browser, kDesktop);
       await page.goto(`${origin}/index.html`);
@@ -401,6 +509,13 @@ const groups = {
       assert.equal(hash.get('text'), 'Teclado');
       assert.equal(hash.get('colour'), String(24 + 1 + 16));
       assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Colour 41');
+      for (const [id, typed, used] of [['colour', '300', '255'], ['colour', '-4', '0'], ['background-index', '999', '255']]) {
+        await page.focus(`#${id}`);
+        await page.keyboard.press('Control+a');
+        await page.keyboard.type(typed);
+        await page.keyboard.press('Tab');
+        assert.equal(await page.inputValue(`#${id}`), used, `${id} typed as ${typed}`);
+      }
       await page.close();
     });
   },
