@@ -30,14 +30,17 @@ uint32_t MeanOfTwo(uint32_t upper, uint32_t lower) {
 
 // The colour of layer '3' (the foreground) or '4' (the background): "38;2;R;G;B",
 // "38;5;N" of the nearest of 256, 30-37 or 90-97 (40-47, 100-107) of the
-// nearest of 16, or "49" for no colour. At most 14 bytes.
+// nearest of 16, or "49" for no colour. At most 14 bytes. Only anyPicture
+// looks for the last two, which keeps the demo's frames as fast as they
+// were.
+template <bool anyPicture>
 uint8_t* PutCellColour(uint8_t* p, char layer, uint32_t rgb, const CellStyle& style) {
-  if (rgb == kNoColour) {
+  if (anyPicture && rgb == kNoColour) {
     *p++ = static_cast<uint8_t>(layer);
     *p++ = '9';
     return p;
   }
-  if (style.nearest16) {
+  if (anyPicture && style.nearest16) {
     unsigned n = style.nearest16(rgb);
     return PutDecimal(p, (layer == '3' ? 30u : 40u) + (n < 8 ? n : n - 8 + 60));
   }
@@ -54,13 +57,14 @@ uint8_t* PutCellColour(uint8_t* p, char layer, uint32_t rgb, const CellStyle& st
 
 // One row of space cells, each in its pixel's colour, the colours in force
 // carried from cell to cell. At most 20 bytes a cell.
+template <bool anyPicture>
 uint8_t* PutSpaceRow(uint8_t* p, const uint32_t* row, int columns, uint32_t& background, const CellStyle& style) {
   for (int x = 0; x < columns; ++x) {
     uint32_t colour = row[x];
     if (colour != background) {
       *p++ = 0x1B;
       *p++ = '[';
-      p = PutCellColour(p, '4', colour, style);
+      p = PutCellColour<anyPicture>(p, '4', colour, style);
       *p++ = 'm';
       background = colour;
     }
@@ -71,9 +75,8 @@ uint8_t* PutSpaceRow(uint8_t* p, const uint32_t* row, int columns, uint32_t& bac
 
 // One row of half-block cells from its upper and lower pixel rows, the
 // colours in force carried from cell to cell. At most kCellBound bytes a
-// cell. Only with mayHaveNoColour are pixels of kNoColour looked for, which
-// keeps the demo's frames as fast as they were.
-template <bool mayHaveNoColour>
+// cell. Only anyPicture looks for pixels of kNoColour.
+template <bool anyPicture>
 uint8_t* PutHalfBlockRow(uint8_t* p, const uint32_t* upperRow, const uint32_t* lowerRow, int columns,
                          uint32_t& foreground, uint32_t& background, const CellStyle& style) {
   for (int x = 0; x < columns; ++x) {
@@ -93,7 +96,7 @@ uint8_t* PutHalfBlockRow(uint8_t* p, const uint32_t* upperRow, const uint32_t* l
         bool nextNeedsBackground = nextUpper == background || nextLower == background;
         useForeground = nextNeedsBackground && !nextNeedsForeground;
       }
-      if (useForeground && (!mayHaveNoColour || upper != kNoColour)) {
+      if (useForeground && (!anyPicture || upper != kNoColour)) {
         wantForeground = upper;
         wantBackground = background;
         glyph = 0x88;
@@ -105,7 +108,7 @@ uint8_t* PutHalfBlockRow(uint8_t* p, const uint32_t* upperRow, const uint32_t* l
     } else {
       int upperHalfChanges = (foreground != upper) + (background != lower);
       int lowerHalfChanges = (foreground != lower) + (background != upper);
-      if (mayHaveNoColour ? upper == kNoColour || (lowerHalfChanges < upperHalfChanges && lower != kNoColour)
+      if (anyPicture ? upper == kNoColour || (lowerHalfChanges < upperHalfChanges && lower != kNoColour)
                            : lowerHalfChanges < upperHalfChanges) {
         wantForeground = lower;
         wantBackground = upper;
@@ -122,10 +125,10 @@ uint8_t* PutHalfBlockRow(uint8_t* p, const uint32_t* upperRow, const uint32_t* l
       *p++ = 0x1B;
       *p++ = '[';
       if (changeForeground) {
-        p = PutCellColour(p, '3', wantForeground, style);
+        p = PutCellColour<anyPicture>(p, '3', wantForeground, style);
         if (changeBackground) *p++ = ';';
       }
-      if (changeBackground) p = PutCellColour(p, '4', wantBackground, style);
+      if (changeBackground) p = PutCellColour<anyPicture>(p, '4', wantBackground, style);
       *p++ = 'm';
       foreground = wantForeground;
       background = wantBackground;
@@ -247,12 +250,12 @@ void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput&
         *p++ = 0x1B;
         *p++ = '[';
         if (changeForeground) {
-          p = PutCellColour(p, '3', inside, codes);
+          p = PutCellColour<false>(p, '3', inside, codes);
           if (changeBackground) *p++ = ';';
           foreground = inside;
         }
         if (changeBackground) {
-          p = PutCellColour(p, '4', outside, codes);
+          p = PutCellColour<false>(p, '4', outside, codes);
           background = outside;
         }
         *p++ = 'm';
@@ -282,7 +285,7 @@ void EncodeSpacePixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& ou
       *p++ = '\r';
       *p++ = '\n';
     }
-    output.Commit(PutSpaceRow(p, rgb + y * grid.columns, grid.columns, background, codes));
+    output.Commit(PutSpaceRow<false>(p, rgb + y * grid.columns, grid.columns, background, codes));
   }
   output.Put(kEndUpdate);
   output.Flush();
@@ -353,7 +356,7 @@ void EncodeCells(const TtyPicture& picture, TtyPlacement placement, CellStyle st
       *p++ = '\r';
       *p++ = '\n';
     }
-    p = style.spaces ? PutSpaceRow(p, upper, static_cast<int>(columns), background, style)
+    p = style.spaces ? PutSpaceRow<true>(p, upper, static_cast<int>(columns), background, style)
                      : PutHalfBlockRow<true>(p, upper, lower, static_cast<int>(columns), foreground, background, style);
     output.Commit(p);
   }
