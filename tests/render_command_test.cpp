@@ -654,7 +654,7 @@ TEST(RenderCommand, FewerColoursForOlderTerminals) {
 
 // What a run writes to a pseudo-terminal of 100 columns that answers no
 // question, with the terminal's size as its environment says.
-std::string InTerminal(std::vector<std::string> arguments, int* status) {
+std::string InTerminal(std::vector<std::string> arguments, int* status, const char* term = "xterm-256color") {
   arguments.insert(arguments.begin(), kBinary);
   std::vector<char*> argv;
   for (std::string& a : arguments) argv.push_back(a.data());
@@ -663,7 +663,8 @@ std::string InTerminal(std::vector<std::string> arguments, int* status) {
   int master = -1;
   pid_t pid = forkpty(&master, nullptr, nullptr, &size);
   if (pid == 0) {
-    setenv("TERM", "xterm-256color", 1);
+    setenv("TERM", term, 1);
+    unsetenv("COLORTERM");
     unsetenv("TMUX");
     unsetenv("STY");
     execv(argv[0], argv.data());
@@ -721,6 +722,15 @@ TEST(RenderCommand, OnATerminal) {
   // wraps the same.
   std::string doubled = Render({"-s", "quad", "-w", "200", "--scale", "2", "-o", "-", "holahola"}).out;
   EXPECT_EQ(DecodePng(Bytes(doubled.begin(), doubled.end())).height, 2 * wrappedPng.height);
+
+  // Inside GNU screen, which garbles 24-bit codes, the cells come in 256
+  // colours, as the demo's do; asked for, in 24 bits all the same.
+  std::string screen = InTerminal({"-s", "flat", "hola"}, &status, "screen");
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(screen.find("\x1b[38;5;"), std::string::npos);
+  EXPECT_EQ(screen.find(";2;"), std::string::npos);
+  EXPECT_NE(InTerminal({"-s", "flat", "--colors", "truecolor", "hola"}, &status, "screen").find("\x1b[38;2;"),
+            std::string::npos);
 
   std::string refused = InTerminal({"-E", "png", "hola"}, &status);
   EXPECT_EQ(status, 1);
