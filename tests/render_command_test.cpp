@@ -436,6 +436,30 @@ TEST(RenderCommand, WrapAndAlign) {
   for (const Case& c : cases) {
     EXPECT_EQ(picture(c.text, uint32_t(c.wrap), kAlignLeft), picture(c.asLines, 0, kAlignLeft)) << c.text;
   }
+  // A line of a large text, which may be all of it, wraps as the same
+  // lines broken by hand, with or without spaces to break at (the search
+  // for the break measures only what fits, not all that follows).
+  auto plan = [&](const std::string& text, uint32_t wrap) {
+    RenderSettings s = {vga, TFX_FLAT, 90, kAlignLeft, wrap, 0, 1, -1, nullptr, 0, 0, nullptr};
+    RenderPlan p;
+    EXPECT_EQ(PlanRender(&s, text.data(), text.size(), &p), kRenderOk);
+    return std::make_pair(p.width, p.height);
+  };
+  for (const char* word : {"ab ", "x"}) {
+    std::string line, byHand, piece;
+    for (int i = 0; i < 200000; ++i) line += word;
+    const int fitting = width(std::string(strlen(word) == 1 ? 80 : 79, 'x').c_str());
+    for (int i = 0; i < 200000; ++i) {
+      std::string longer = piece + word;
+      if (!piece.empty() && width(longer.substr(0, longer.find_last_not_of(' ') + 1).c_str()) > fitting) {
+        byHand += piece.substr(0, piece.find_last_not_of(' ') + 1) + "\n";
+        longer = word;
+      }
+      piece = longer;
+    }
+    byHand += piece;
+    EXPECT_EQ(plan(line, uint32_t(fitting)), plan(byHand, 0)) << word;
+  }
   // Each line's lit columns within the widest: the same pen on the left,
   // centred rounding left, flush on the right.
   auto columns = [&](const std::string& pixels, int line) {
