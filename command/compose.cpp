@@ -302,6 +302,11 @@ bool ComposePicture(const RenderSettings* settings, const char* text, size_t len
   return Compose(settings, text, length, workspace, false, picture);
 }
 
+bool ComposeAnsiPicture(const RenderSettings* settings, const char* text, size_t length, int colours,
+                        void* workspace, IndexedCanvas* picture) {
+  return Compose(settings, text, length, workspace, colours == kAnsiNone, picture);
+}
+
 size_t RenderPng(const RenderSettings* settings, const char* text, size_t length, void* workspace, uint8_t* out,
                  size_t capacity) {
   IndexedCanvas picture;

@@ -341,64 +341,80 @@ bool WriteAll(int fd, const void* data, size_t size) {
   return true;
 }
 
-// Writes to something that is not a regular file (a device such as
-// /dev/null, a pipe), which renaming over would replace with a file.
-void DeliverInPlace(const char* output, const void* data, size_t size) {
-  int fd = open(output, O_WRONLY | O_NOCTTY);
-  if (fd < 0) BadFile("%s: %s", output, strerror(errno));
-  bool ok = WriteAll(fd, data, size);
-  int error = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) BadFile("%s: %s", output, strerror(error));
-}
+// Where the output goes: standard output, a device or a pipe written as
+// it is (renaming over one would replace it with a file), or a file beside
+// a regular file's name that is renamed over it once complete. A link's
+// target is the file written, so the link stays.
+struct Output {
+  const char* name;     // as the messages give it
+  int fd;
+  char* temporary;      // the file beside it, or null when written in place
+  const char* replaced; // what the temporary file is renamed over
+  char* resolved;
+};
 
-// The output whole or not at all: a file is written beside its name and
-// renamed over it once complete; a link's target is the file written, so the
-// link stays. Standard output, devices and pipes are written as they are.
-void Deliver(const char* output, const void* data, size_t size) {
-  if (!output || strcmp(output, "-") == 0) {
-    if (!WriteAll(1, data, size)) BadFile("standard output: %s", strerror(errno));
-    return;
-  }
+Output OpenOutput(const char* name) {
+  Output out = {"standard output", 1, nullptr, nullptr, nullptr};
+  if (!name || strcmp(name, "-") == 0) return out;
+  out.name = name;
   struct stat target;
-  if (stat(output, &target) == 0 && !S_ISREG(target.st_mode)) {
-    DeliverInPlace(output, data, size);
-    return;
+  bool exists = stat(name, &target) == 0;
+  if (exists && !S_ISREG(target.st_mode)) {
+    out.fd = open(name, O_WRONLY | O_NOCTTY);
+    if (out.fd < 0) BadFile("%s: %s", name, strerror(errno));
+    return out;
   }
-  char* resolved = nullptr;
+  const char* path = name;
   struct stat link;
-  if (lstat(output, &link) == 0 && S_ISLNK(link.st_mode)) {
-    resolved = realpath(output, nullptr);
-    if (!resolved) BadFile("%s: %s", output, strerror(errno));
-    output = resolved;
+  if (lstat(name, &link) == 0 && S_ISLNK(link.st_mode)) {
+    out.resolved = realpath(name, nullptr);
+    if (!out.resolved) BadFile("%s: %s", name, strerror(errno));
+    path = out.resolved;
   }
-  size_t length = strlen(output);
-  char* temporary = static_cast<char*>(Allocate(length + 8));
-  memcpy(temporary, output, length);
-  memcpy(temporary + length, ".XXXXXX", 8);
-  int fd = mkstemp(temporary);
-  if (fd < 0) BadFile("%s: %s", output, strerror(errno));
+  size_t length = strlen(path);
+  out.temporary = static_cast<char*>(Allocate(length + 8));
+  memcpy(out.temporary, path, length);
+  memcpy(out.temporary + length, ".XXXXXX", 8);
+  out.replaced = path;
+  out.fd = mkstemp(out.temporary);
+  if (out.fd < 0) BadFile("%s: %s", name, strerror(errno));
+  // A file written over keeps its permissions; a new one gets the umask's.
   mode_t mask = umask(0);
   umask(mask);
-  bool ok = fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, data, size);
-  int error = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
+  mode_t mode = exists ? target.st_mode & 0777 : 0666 & ~mask;
+  if (fchmod(out.fd, mode) != 0) {
+    int error = errno;
+    unlink(out.temporary);
+    BadFile("%s: %s", name, strerror(error));
   }
-  if (ok && rename(temporary, output) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    unlink(temporary);
-    BadFile("%s: %s", output, strerror(error));
-  }
-  free(temporary);
-  free(resolved);
+  return out;
+}
+
+[[noreturn]] void OutputFailed(Output& out, int error) {
+  if (out.temporary) unlink(out.temporary);
+  BadFile("%s: %s", out.name, strerror(error));
+}
+
+void WriteOutput(Output& out, const void* data, size_t size) {
+  if (!WriteAll(out.fd, data, size)) OutputFailed(out, errno);
+}
+
+void CloseOutput(Output& out) {
+  if (out.fd != 1 && close(out.fd) != 0) OutputFailed(out, errno);
+  if (out.temporary && rename(out.temporary, out.replaced) != 0) OutputFailed(out, errno);
+  free(out.temporary);
+  free(out.resolved);
+}
+
+void Deliver(const char* name, const void* data, size_t size) {
+  Output out = OpenOutput(name);
+  WriteOutput(out, data, size);
+  CloseOutput(out);
+}
+
+bool WriteOutputPiece(void* context, const char* text, size_t length) {
+  WriteOutput(*static_cast<Output*>(context), text, length);
+  return true;
 }
 
 void ListFonts() {
@@ -671,11 +687,15 @@ int main(int argc, char** argv) {
     }
     free(file);
   } else {
-    char* out = static_cast<char*>(Allocate(plan.ansiMostBytes));
-    size_t size = RenderAnsi(&settings, chars, text.size, o.encoding == kEncodeUtf8 ? kAnsiNone : o.colours, workspace,
-                             out, plan.ansiMostBytes);
-    Deliver(o.output, out, size);
-    free(out);
+    // The text is written as it is made: a large picture's would be many
+    // times the picture's size.
+    AnsiColours colours = o.encoding == kEncodeUtf8 ? kAnsiNone : o.colours;
+    IndexedCanvas picture;
+    ComposeAnsiPicture(&settings, chars, text.size, colours, workspace, &picture);
+    Output out = OpenOutput(o.output);
+    static char buffer[1 << 16];
+    StreamAnsi(picture, colours, buffer, sizeof buffer, WriteOutputPiece, &out);
+    CloseOutput(out);
   }
   free(workspace);
   free(backdrop.pixels);

@@ -7,6 +7,7 @@
 #include <png.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -595,6 +596,62 @@ TEST(RenderCommand, AnsiTextShowsThePngsPixels) {
       EXPECT_EQ(wrong, 0u);
     }
   }
+}
+
+// The text is handed out in pieces of any size as it is made, the same
+// bytes as made whole; so the command, writing it that way, needs memory
+// for the picture only, where the text of a picture of dense gradients is
+// 17 bytes a pixel.
+void LimitData() {
+  rlimit limit = {32u << 20, 32u << 20};
+  setrlimit(RLIMIT_DATA, &limit);
+}
+
+TEST(RenderCommand, AnsiTextIsWrittenAsItIsMade) {
+  tfx_font* vga = tfx_font_builtin("vga");
+  RenderSettings s = {vga, TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr};
+  std::vector<uint64_t> workspace;
+  auto whole = [&](const std::string& text, AnsiColours colours, IndexedCanvas* picture) {
+    RenderPlan plan;
+    EXPECT_EQ(PlanRender(&s, text.data(), text.size(), &plan), kRenderOk);
+    workspace.assign(plan.workspaceBytes / 8 + 1, 0);
+    std::string out(plan.ansiMostBytes, 0);
+    out.resize(RenderAnsi(&s, text.data(), text.size(), colours, workspace.data(), &out[0], out.size()));
+    EXPECT_TRUE(ComposeAnsiPicture(&s, text.data(), text.size(), colours, workspace.data(), picture));
+    return out;
+  };
+  for (AnsiColours colours : {kAnsiTruecolour, kAnsi16, kAnsiNone}) {
+    IndexedCanvas picture;
+    std::string text = whole("¡Hola!\nmundo", colours, &picture);
+    for (size_t capacity : {1, 2, 37, 1 << 16}) {
+      std::string pieces;
+      std::vector<char> buffer(capacity);
+      auto append = [](void* to, const char* piece, size_t length) {
+        static_cast<std::string*>(to)->append(piece, length);
+        return true;
+      };
+      EXPECT_TRUE(StreamAnsi(picture, colours, buffer.data(), capacity, append, &pieces));
+      EXPECT_EQ(pieces, text) << capacity;
+    }
+  }
+#if !defined(__SANITIZE_ADDRESS__)
+  ScratchFolder folder;
+  std::string dense;
+  for (int line = 0; line < 20; ++line) {
+    for (int i = 0; i < 1000; ++i) dense += "\u2588";
+    dense += "\n";
+  }
+  Child::Options options;
+  options.inChild = LimitData;
+  std::vector<std::string> argv = {kBinary, "-E", "ansi", "-o", folder.File("banner.txt"), dense};
+  ProcessResult r = RunProgram(argv, options, 60000);
+  ASSERT_EQ(r.status, 0) << r.err;
+  IndexedCanvas picture;
+  std::string expected = whole(dense, kAnsiTruecolour, &picture);
+  EXPECT_GT(expected.size(), size_t{40} << 20);
+  EXPECT_TRUE(ReadFileText(folder.File("banner.txt")) == expected);
+#endif
+  tfx_font_free(vga);
 }
 
 TEST(RenderCommand, FewerColoursForOlderTerminals) {
