@@ -456,9 +456,14 @@ void ListStyles() {
     RenderPlan plan;
     if (PlanRender(&settings, entry.name, strlen(entry.name), &plan) != kRenderOk) continue;
     void* workspace = Allocate(plan.workspaceBytes);
-    char* text = static_cast<char*>(Allocate(plan.ansiMostBytes));
-    size_t size = RenderAnsi(&settings, entry.name, strlen(entry.name), kAnsiTruecolour, workspace, text,
-                             plan.ansiMostBytes);
+    IndexedCanvas picture;
+    ComposeAnsiPicture(&settings, entry.name, strlen(entry.name), kAnsiTruecolour, workspace, &picture);
+    // Cut at the terminal's edge: a wider line would wrap there, one row
+    // of cells over the next.
+    uint32_t columns = TerminalWidth(kDrawCells);
+    if (columns > 0 && picture.width > columns) picture.width = columns;
+    char* text = static_cast<char*>(Allocate(AnsiMostBytes(picture.width, picture.height)));
+    size_t size = EncodeAnsi(picture, kAnsiTruecolour, text, AnsiMostBytes(picture.width, picture.height));
     fflush(stdout);
     WriteAll(1, text, size);
     free(text);
@@ -580,6 +585,11 @@ Options ParseOptions(int argc, char** argv) {
       case ':':
         BadUsage("option '%s' needs a value", argv[optind - 1]);
       default:
+        // getopt_long gives a long option's own letter for a value it takes none of.
+        if (optopt && strncmp(argv[optind - 1], "--", 2) == 0) {
+          const char* name = argv[optind - 1];
+          BadUsage("option '%.*s' takes no value", int(strcspn(name, "=")), name);
+        }
         if (optopt) BadUsage("no option '-%c'", optopt);
         BadUsage("no option '%s'", argv[optind - 1]);
     }

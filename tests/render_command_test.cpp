@@ -175,6 +175,7 @@ TEST(RenderCommand, StatusAndMessages) {
       {{"-E", "gif", "x"}, 1, "", "gif"},
       {{"--colors", "8", "x"}, 1, "", "8"},
       {{"--frobnicate", "x"}, 1, "", "--frobnicate"},
+      {{"--help=all"}, 1, "", "option '--help' takes no value"},
       {{"-w"}, 1, "", "-w"},
       {{"--background", "3", "--backdrop", "b", "x"}, 1, "", "--backdrop"},
       {{"-f", folder.File("missing.psf"), "x"}, 2, "", "missing.psf: No such file or directory"},
@@ -768,6 +769,23 @@ TEST(RenderCommand, OnATerminal) {
   EXPECT_EQ(status, 1);
   EXPECT_NE(refused.find("terminal"), std::string::npos);
   EXPECT_EQ(refused.find("PNG\r\n\x1a"), std::string::npos);
+
+  // -s list's pictures stop at the right edge ("centred-italic" is wider
+  // than 100 columns), where the terminal would carry them to a new row.
+  std::string list = InTerminal({"-s", "list"}, &status);
+  EXPECT_EQ(status, 0);
+  size_t widest = 0, across = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i] == '\x1b') {
+      i = list.find('m', i);
+    } else if (list[i] == '\n') {
+      widest = std::max(widest, across);
+      across = 0;
+    } else if ((static_cast<uint8_t>(list[i]) & 0xC0) != 0x80 && list[i] != '\r') {
+      ++across;
+    }
+  }
+  EXPECT_EQ(widest, 100u);
 }
 
 // In real terminals under Xvfb (xterm as a VT340 with sixel, kitty with
