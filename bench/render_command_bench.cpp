@@ -12,7 +12,10 @@
 // ratio. Peak memory is the largest "Maximum resident set size" that
 // /usr/bin/time -v reports in five more runs of each case.
 //
-//   render_command_bench [rounds]   (100 rounds)
+//   render_command_bench [rounds [OTHER]]   (100 rounds)
+//
+// OTHER, another build of textfx-render (an earlier commit's, say), is
+// timed on the banner in the same rounds, beside this build's.
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -192,8 +195,9 @@ double DrawMilliseconds(const std::string& text) {
 
 int main(int argc, char** argv) {
   int rounds = argc > 1 ? atoi(argv[1]) : 100;
-  if (rounds < 1) {
-    fprintf(stderr, "usage: render_command_bench [rounds]\n");
+  const char* other = argc > 2 ? argv[2] : nullptr;
+  if (rounds < 1 || argc > 3 || (other && access(other, X_OK) != 0)) {
+    fprintf(stderr, "usage: render_command_bench [rounds [OTHER-textfx-render]]\n");
     return 1;
   }
   // Exit status 77 (skipped, to the test that runs this once) when the
@@ -244,6 +248,10 @@ int main(int argc, char** argv) {
          ""}}},
       {"textfx-render, 10,000 lines", {{{render, "-o", dir + "/page.png"}, pageFile, ""}}},
   };
+  // Before the page, which stays last.
+  if (other) {
+    cases.insert(cases.end() - 1, {"OTHER, shadowed", {{{other, "-f", ours, "-o", dir + "/other.png", kBanner}, "", ""}}});
+  }
   std::vector<std::vector<double>> samples(cases.size());
   InTurn(cases.size(), rounds + 2, [&](size_t i, int round) {
     // The page takes long: a tenth of the rounds is enough.
@@ -263,6 +271,7 @@ int main(int argc, char** argv) {
   printf("| textfx-render -s flat | %ld |\n", FileSize(dir + "/flat.png"));
   printf("| pbmtext \\| pnmtopng | %ld |\n", FileSize(dir + "/netpbm.png"));
   printf("| convert label: | %ld |\n", FileSize(dir + "/magick.png"));
+  if (other) printf("\nOTHER: %s\n", other);
 
   std::vector<uint8_t> vga = ReadAll(TEXTFX_ASSETS "/font.vga");
   long pageGlyphs = 0, pageLit = 0;

@@ -33,8 +33,9 @@ Module.onRuntimeInitialized = function () {
     styles.appendChild(option);
   }
   playMakeSwatches();
+  var loading = playElement('status').textContent;
   playReadHash().then(function () {
-    playStatus('');
+    if (playElement('status').textContent == loading) playStatus('');
     playDraw();
     playListen();
     // The controls wait for the program, so nothing done with them is lost.
@@ -80,16 +81,25 @@ function playReadFile(file) {
 }
 
 // One of the demo's data files, from the page's own folder; asked for
-// again after a failure.
+// again after a failure. One still coming after kFetchLimit ms fails, so
+// that a link naming it does not leave the page waiting for ever.
+var kFetchLimit = 20000;
 function playFetch(name) {
   if (!play.fetched[name]) {
-    play.fetched[name] = fetch(name).then(function (response) {
+    var abort = new AbortController();
+    var timer = setTimeout(function () { abort.abort(); }, kFetchLimit);
+    play.fetched[name] = fetch(name, { signal: abort.signal }).then(function (response) {
       if (!response.ok) throw new Error('the server answered ' + response.status);
       return response.arrayBuffer();
     }, function () {
       throw new Error('no answer from the server');
-    }).then(function (buffer) { return new Uint8Array(buffer); }, function (error) {
+    }).then(function (buffer) {
+      clearTimeout(timer);
+      return new Uint8Array(buffer);
+    }, function (error) {
+      clearTimeout(timer);
       delete play.fetched[name];
+      if (abort.signal.aborted) throw new Error('no answer from the server in ' + kFetchLimit / 1000 + ' s');
       throw error;
     });
   }
@@ -392,13 +402,19 @@ function playListen() {
       playStatus('The address bar holds the link to this picture: copy it from there.');
     });
   });
-  // A font dropped anywhere on the page.
+  // A font dropped anywhere on the page; text dragged into the text box is
+  // the browser's to drop.
+  function carriesFiles(event) {
+    return Array.prototype.indexOf.call(event.dataTransfer.types, 'Files') >= 0;
+  }
   document.addEventListener('dragover', function (event) {
+    if (!carriesFiles(event)) return;
     event.preventDefault();
     document.body.classList.add('dropping');
   });
   document.addEventListener('dragleave', function () { document.body.classList.remove('dropping'); });
   document.addEventListener('drop', function (event) {
+    if (!carriesFiles(event)) return;
     event.preventDefault();
     document.body.classList.remove('dropping');
     var file = event.dataTransfer.files[0];

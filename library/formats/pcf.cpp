@@ -196,6 +196,14 @@ bool AllNoGlyph(const uint8_t* indices) {
   return four == ~uint64_t{0};
 }
 
+// The first of count glyph indices from i on that may name a glyph, passing
+// over "no glyph" (most of a Unicode font's table) eight and four at a time.
+size_t SkipNoGlyphs(const uint8_t* indices, size_t i, size_t count) {
+  while (count - i >= 8 && AllNoGlyph(indices + 2 * i) && AllNoGlyph(indices + 2 * i + 8)) i += 8;
+  while (count - i >= 4 && AllNoGlyph(indices + 2 * i)) i += 4;
+  return i;
+}
+
 // How many of count glyph indices (two bytes each, in the table's byte
 // order) name a glyph, or kMalformed where one names a glyph past
 // glyphCount.
@@ -204,8 +212,7 @@ size_t CountGlyphs(const uint8_t* indices, size_t count, long glyphCount) {
   size_t named = 0;
   bool beyond = false;
   for (size_t i = 0; i < count; ++i) {
-    // Most of a Unicode font's table is "no glyph": four at a time.
-    while (count - i >= 4 && AllNoGlyph(indices + 2 * i)) i += 4;
+    i = SkipNoGlyphs(indices, i, count);
     if (i == count) break;
     const uint32_t glyph = kBigEndian ? uint32_t{indices[2 * i]} << 8 | indices[2 * i + 1]
                                       : uint32_t{indices[2 * i + 1]} << 8 | indices[2 * i];
@@ -416,7 +423,7 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
     }
   }
   for (size_t i = 0; i < mappedCodes; ++i) {
-    while (mappedCodes - i >= 4 && AllNoGlyph(glyphIndices + 2 * i)) i += 4;
+    i = SkipNoGlyphs(glyphIndices, i, mappedCodes);
     if (i == mappedCodes) break;
     if (glyphIndices[2 * i] == 0xFF && glyphIndices[2 * i + 1] == 0xFF) continue;
     const uint32_t codePoint =

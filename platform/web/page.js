@@ -269,9 +269,13 @@ function pageExit(status) {
   page.ended = true;
   document.body.classList.add('ended');
   document.body.dataset.exitStatus = status;
+  // A failure's plain words, the last row of its report, in the caption
+  // too: the text screen's are small on a phone.
+  var report = document.querySelectorAll('#console > .report');
+  var words = report.length > 1 ? report[report.length - 1].textContent.trim().replace(/^textfx: /, '') : '';
   pageElement('caption').textContent = status == 0 ? 'The demo has ended.'
       : status == 255 ? 'Stopped by Break.'
-      : 'The run failed with code ' + status + ': the screen says why.';
+      : 'The run failed with code ' + status + ': ' + (words ? words + '.' : 'the screen says why.');
   // The focus on a button that goes away goes to the one in its place, so a
   // keyboard's Enter or Space runs the demo again.
   var focused = document.activeElement;

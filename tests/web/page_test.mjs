@@ -191,8 +191,8 @@ function randomBytes(seed, count) {
 
 // After a failure in graphics mode: the report's rows black behind the
 // text over the picture, the rest of the text screen see-through, and the
-// caption saying so.
-async function assertReadableReport(page, status) {
+// caption saying so in the plain words (the report's second row).
+async function assertReadableReport(page, status, words) {
   const rows = await page.evaluate(() => Array.from(document.getElementById('console').children, (row) => {
     const inner = row.firstElementChild;
     return [getComputedStyle(row).backgroundColor, inner ? getComputedStyle(inner).backgroundColor : null];
@@ -200,7 +200,8 @@ async function assertReadableReport(page, status) {
   const opaque = ['rgb(0, 0, 0)', 'rgb(0, 0, 0)'];
   const clear = ['rgba(0, 0, 0, 0)', 'rgba(0, 0, 0, 0)'];
   assert.deepEqual(rows.slice(0, 3), [opaque, opaque, clear]);
-  assert.equal(await page.textContent('[role=status]'), `The run failed with code ${status}: the screen says why.`);
+  assert.equal(await page.textContent('[role=status]'),
+               `The run failed with code ${status}: ${words.replace(/^textfx: /, '')}.`);
 }
 
 function serverRefusalTests() {
@@ -529,7 +530,7 @@ const groups = {
           assertSamePicture(await canvasPixels(page), last, 'the canvas after the failure');
           assert.ok(await page.evaluate(() => document.body.classList.contains('graphics')),
                     'still in graphics mode');
-          await assertReadableReport(page, expected.status);
+          await assertReadableReport(page, expected.status, expected.words);
         }
         assert.deepEqual(problems(page), []);
         await page.close();
@@ -550,7 +551,7 @@ const groups = {
         assert.deepEqual((await textRows(page)).slice(0, 2),
                          [`Runtime error 003${site}`, 'textfx: tex.scr: the data folder must be on this page\'s own site'],
                          value);
-        await assertReadableReport(page, 3);
+        await assertReadableReport(page, 3, 'tex.scr: the data folder must be on this page\'s own site');
         const asked = page.requests.filter((url) => !kPageFiles.some((name) => url == `${origin}/${name}` ||
                                                                               url.startsWith(`${origin}/index.html?`)));
         assert.deepEqual(asked, [], value);
@@ -599,7 +600,7 @@ const groups = {
       const native = runNative(makeDataFolder(Object.fromEntries(others.map((n) => [n, assetBytes(n)]))).folder, 'a');
       assert.deepEqual((await textRows(page)).slice(0, 2),
                        [native.report.replace('002', '162'), 'textfx: tex.scr: no answer from the server in 20 s']);
-      await assertReadableReport(page, 162);
+      await assertReadableReport(page, 162, 'tex.scr: no answer from the server in 20 s');
       await page.close();
     });
   },

@@ -285,6 +285,13 @@ const groups = {
         assert.doesNotMatch(await page.textContent('#status'), /fetch/i, name);
         assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), `the font before stays after ${name}`);
       }
+      const textDropped = await page.evaluate(() => {
+        const data = new DataTransfer();
+        data.setData('text/plain', 'arrastrado');
+        return ['dragover', 'drop'].map((type) => document.getElementById('text').dispatchEvent(
+            new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true })));
+      });
+      assert.deepEqual(textDropped, [true, true], 'text dragged into the text box is left to the browser');
       await page.check('input[name=font][value=vga]');
       assert.ok((await downloadPng(page)).equals(runRender({ ...c, file: undefined }, 'png')), 'vga');
       await page.check('input[name=font][value=file]');
@@ -388,6 +395,24 @@ const groups = {
       await page.waitForFunction(() => /background=backdrop/.test(location.hash));
       assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'asked for again, and used');
       assert.deepEqual(page.problems.filter((p) => !/Failed to load resource/.test(p)), []);
+      await page.close();
+    });
+
+    test('a link naming tex.pal that never comes: the page is usable after 20 s', async () => {
+      const page = await newPage(browser, kDesktop);
+      await page.clock.install();
+      await page.route('**/tex.pal', () => {});
+      const c = { text: 'Nunca', style: 'bold', colour: 70, scale: 2, align: 'left', palette: 'tex' };
+      const asked = page.waitForRequest('**/tex.pal');
+      await page.goto(`${origin}/playground.html${hashOf(c)}`);
+      await asked;
+      await page.clock.runFor(21000);
+      // The installed clock stops animation frames, by which waitForFunction
+      // polls; a locator polls from a world of its own.
+      await page.locator('body[data-renders]').waitFor({ state: 'attached' });
+      assert.equal(await page.textContent('#status'), 'tex.pal: no answer from the server in 20 s; the palette stays as it was.');
+      assert.equal(await page.evaluate(() => document.getElementById('settings').inert), false);
+      assert.ok((await downloadPng(page)).equals(runRender({ ...c, palette: undefined }, 'png')), 'in the PC\'s colours');
       await page.close();
     });
 
