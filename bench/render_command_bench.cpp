@@ -12,28 +12,28 @@
 // ratio. Peak memory is the largest "Maximum resident set size" that
 // /usr/bin/time -v reports in five more runs of each case.
 //
-//   render_command_bench [rounds]   (100 rounds)
+//   render_command_bench [rounds [OTHER]]   (100 rounds)
+//
+// OTHER, another build of textfx-render (an earlier commit's, say), is
+// timed on the banner in the same rounds, beside this build's.
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "compose.h"
 #include "display.h"
 #include "font.h"
+#include "process_runner.h"
 #include "sample_page.h"
-
-extern char** environ;
 
 namespace {
 
@@ -47,12 +47,6 @@ const char* const kSampleLines[10] = {
     "Texto en NEGRITA",          "Texto en NEGRITA CENTRADO",
     "Texto de SOLO 1 COLOR. No gradiente", "Texto INVERTIDO",
 };
-
-double Now() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
 
 // One process of a pipeline: its arguments, and where its standard input
 // and output come from (a file name, or "" for the pipe or /dev/null).
@@ -68,41 +62,28 @@ struct Case {
 
 // Runs the stages joined by pipes, to the end of the last; milliseconds.
 double Run(const std::vector<Stage>& stages) {
+  const std::vector<std::string> environment = EnvironmentWith({});
   double start = Now();
   std::vector<pid_t> pids;
   int previous = -1;
   for (size_t i = 0; i < stages.size(); ++i) {
-    int pipeFds[2] = {-1, -1};
-    if (i + 1 < stages.size() && pipe(pipeFds) != 0) exit(1);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
     const Stage& s = stages[i];
+    int pipeFds[2] = {-1, -1};
+    if (i + 1 < stages.size() && pipe2(pipeFds, O_CLOEXEC) != 0) exit(1);
+    Streams streams;
     if (previous >= 0) {
-      posix_spawn_file_actions_adddup2(&actions, previous, 0);
-    } else {
-      posix_spawn_file_actions_addopen(&actions, 0, s.input.empty() ? "/dev/null" : s.input.c_str(), O_RDONLY, 0);
+      streams.input = previous;
+    } else if (!s.input.empty()) {
+      streams.input = open(s.input.c_str(), O_RDONLY | O_CLOEXEC);
     }
     if (pipeFds[1] >= 0) {
-      posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-      posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    } else {
-      posix_spawn_file_actions_addopen(&actions, 1, s.output.empty() ? "/dev/null" : s.output.c_str(),
-                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      streams.output = pipeFds[1];
+    } else if (!s.output.empty()) {
+      streams.output = open(s.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     }
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> arguments = s.argv;
-    std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-      perror(argv[0]);
-      exit(1);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    pids.push_back(pid);
-    if (previous >= 0) close(previous);
-    if (pipeFds[1] >= 0) close(pipeFds[1]);
+    pids.push_back(Spawn(s.argv, environment, streams));
+    if (streams.input >= 0) close(streams.input);
+    if (streams.output >= 0) close(streams.output);
     previous = pipeFds[0];
   }
   for (pid_t pid : pids) waitpid(pid, nullptr, 0);
@@ -119,28 +100,15 @@ double PeakMegabytes(const Case& c) {
     std::vector<std::string> reports;
     for (size_t i = 0; i < timed.size(); ++i) {
       reports.push_back("/tmp/render_command_bench." + std::to_string(getpid()) + "." + std::to_string(i));
-      timed[i].argv.insert(timed[i].argv.begin(), {"/usr/bin/time", "-v", "-o", reports.back()});
+      timed[i].argv = Timed(timed[i].argv, reports.back());
     }
     Run(timed);
     for (const std::string& report : reports) {
-      FILE* file = fopen(report.c_str(), "r");
-      if (!file) continue;
-      char line[256];
-      long kilobytes = 0;
-      while (fgets(line, sizeof line, file)) {
-        if (sscanf(line, " Maximum resident set size (kbytes): %ld", &kilobytes) == 1) peak = std::max(peak, kilobytes);
-      }
-      fclose(file);
+      peak = std::max(peak, PeakKilobytes(report));
       unlink(report.c_str());
     }
   }
   return peak < 0 ? -1 : peak / 1024.0;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 long FileSize(const std::string& path) {
@@ -227,8 +195,9 @@ double DrawMilliseconds(const std::string& text) {
 
 int main(int argc, char** argv) {
   int rounds = argc > 1 ? atoi(argv[1]) : 100;
-  if (rounds < 1) {
-    fprintf(stderr, "usage: render_command_bench [rounds]\n");
+  const char* other = argc > 2 ? argv[2] : nullptr;
+  if (rounds < 1 || argc > 3 || (other && access(other, X_OK) != 0)) {
+    fprintf(stderr, "usage: render_command_bench [rounds [OTHER-textfx-render]]\n");
     return 1;
   }
   // Exit status 77 (skipped, to the test that runs this once) when the
@@ -279,31 +248,30 @@ int main(int argc, char** argv) {
          ""}}},
       {"textfx-render, 10,000 lines", {{{render, "-o", dir + "/page.png"}, pageFile, ""}}},
   };
-  std::vector<std::vector<double>> samples(cases.size());
-  std::vector<size_t> order(cases.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  for (int round = 0; round < rounds + 2; ++round) {
-    std::rotate(order.begin(), order.begin() + 1, order.end());
-    if (round % 2) std::reverse(order.begin(), order.end());
-    for (size_t i : order) {
-      // The page takes long: a tenth of the rounds is enough.
-      if (i + 1 == cases.size() && (round < 2 || (round - 2) % 10 != 0)) continue;
-      double milliseconds = Run(cases[i].stages);
-      if (round >= 2) samples[i].push_back(milliseconds);
-    }
+  // Before the page, which stays last.
+  if (other) {
+    cases.insert(cases.end() - 1, {"OTHER, shadowed", {{{other, "-f", ours, "-o", dir + "/other.png", kBanner}, "", ""}}});
   }
+  std::vector<std::vector<double>> samples(cases.size());
+  InTurn(cases.size(), rounds + 2, [&](size_t i, int round) {
+    // The page takes long: a tenth of the rounds is enough.
+    if (i + 1 == cases.size() && (round < 2 || (round - 2) % 10 != 0)) return true;
+    double milliseconds = Run(cases[i].stages);
+    if (round >= 2) samples[i].push_back(milliseconds);
+    return true;
+  });
   printf("%d rounds\n\n| run | median | x textfx-render | peak memory |\n|---|---|---|---|\n", rounds);
   for (size_t i = 0; i + 1 < cases.size(); ++i) {
-    std::vector<double> ratios;
-    for (size_t r = 0; r < samples[i].size(); ++r) ratios.push_back(samples[i][r] / samples[1][r]);
     double peak = PeakMegabytes(cases[i]);
-    printf("| %s | %.2f ms | %.2f | %.2f MB |\n", cases[i].name, Median(samples[i]), Median(ratios), peak);
+    printf("| %s | %.2f ms | %.2f | %.2f MB |\n", cases[i].name, Median(samples[i]),
+           MedianRatio(samples[i], samples[1]), peak);
   }
   printf("\n| PNG (\"%s\", Spleen 8x16) | bytes |\n|---|---|\n", kBanner);
   printf("| textfx-render, shadowed | %ld |\n", FileSize(dir + "/shadowed.png"));
   printf("| textfx-render -s flat | %ld |\n", FileSize(dir + "/flat.png"));
   printf("| pbmtext \\| pnmtopng | %ld |\n", FileSize(dir + "/netpbm.png"));
   printf("| convert label: | %ld |\n", FileSize(dir + "/magick.png"));
+  if (other) printf("\nOTHER: %s\n", other);
 
   std::vector<uint8_t> vga = ReadAll(TEXTFX_ASSETS "/font.vga");
   long pageGlyphs = 0, pageLit = 0;
@@ -327,6 +295,7 @@ int main(int argc, char** argv) {
   printf("| textfx-render to PNG, whole process | %.1f ms | %.1f | %.2f | %.1f MB |\n", whole,
          whole * 1e6 / double(glyphs), whole * 1e6 / double(lit), PeakMegabytes(cases.back()));
   printf("| PNG size | %ld bytes | | | |\n", FileSize(dir + "/page.png"));
-  system(("rm -rf " + dir).c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
   return 0;
 }

@@ -17,80 +17,22 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "process_runner.h"
 
 namespace {
 
 const int kTimeoutMilliseconds = 10000;
-
-double Now() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (std::string& s : strings) pointers.push_back(s.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-// This process's environment with the extra entries in place of their names.
-std::vector<std::string> EnvironmentWith(const std::vector<std::string>& extra) {
-  std::vector<std::string> all(extra);
-  for (char** e = environ; *e; ++e) {
-    std::string entry = *e;
-    std::string name = entry.substr(0, entry.find('=') + 1);
-    bool replaced = false;
-    for (const std::string& x : extra) replaced |= x.compare(0, name.size(), name) == 0;
-    if (!replaced) all.push_back(entry);
-  }
-  return all;
-}
-
-pid_t Spawn(std::vector<std::string> arguments, std::vector<std::string> environment,
-            int output = -1) {
-  std::vector<char*> argv = Pointers(arguments);
-  std::vector<char*> envp = Pointers(environment);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  if (output >= 0)
-    posix_spawn_file_actions_adddup2(&actions, output, 1);
-  else
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  // Its own process group, so that what it starts ends with it.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  int failed = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (failed) {
-    fprintf(stderr, "window_bench: cannot start %s: %s\n", argv[0], strerror(failed));
-    exit(1);
-  }
-  return pid;
-}
 
 void End(pid_t pid) {
   kill(-pid, SIGKILL);
@@ -106,7 +48,7 @@ struct Server {
     int fds[2];
     if (pipe(fds) != 0) return false;
     pid = Spawn({"Xvfb", "-displayfd", "1", "-screen", "0", "480x360x24", "-nolisten", "tcp"},
-                EnvironmentWith({}), fds[1]);
+                EnvironmentWith({}), {.output = fds[1], .ownGroup = true});
     close(fds[1]);
     char number[16] = {};
     size_t got = 0;
@@ -152,7 +94,7 @@ bool Measure(Display* display, const std::vector<std::string>& program,
   XSelectInput(display, root, SubstructureNotifyMask);
   XSync(display, True);
   double start = Now();
-  pid_t pid = Spawn(program, EnvironmentWith(environment));
+  pid_t pid = Spawn(program, EnvironmentWith(environment), {.ownGroup = true});
   Window mapped = 0;
   double mapTime = 0;
   bool done = false;
@@ -216,25 +158,13 @@ struct Case {
   std::vector<std::string> environment;
 };
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 2 && strcmp(argv[1], "--bare-window") == 0) return BareWindow();
   int rounds = argc > 1 ? atoi(argv[1]) : 30;
   // The programs run in the folder of the data files.
-  std::vector<std::string> programs;
-  for (int i = 2; i < argc; ++i) {
-    char* path = realpath(argv[i], nullptr);
-    programs.push_back(path ? path : argv[i]);
-    free(path);
-  }
-  if (programs.empty()) programs.push_back(TEXTFX_BINARY);
+  std::vector<std::string> programs = ProgramsFrom(argc, argv, 2, TEXTFX_BINARY);
   if (rounds < 1 || chdir(TEXTFX_ASSETS) != 0) {
     fprintf(stderr, "usage: window_bench [rounds [program ...]]; the data files are in %s\n",
             TEXTFX_ASSETS);
@@ -267,21 +197,17 @@ int main(int argc, char** argv) {
   }
 
   std::vector<std::vector<Times>> samples(cases.size());
-  std::vector<size_t> order(cases.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  for (int round = 0; round < rounds + 1; ++round) {
-    std::rotate(order.begin(), order.begin() + 1, order.end());
-    if (round % 2) std::reverse(order.begin(), order.end());
-    for (size_t i : order) {
-      Times times;
-      if (!Measure(display, cases[i].program, cases[i].environment, &times)) {
-        fprintf(stderr, "window_bench: %s showed no picture in %d ms\n", cases[i].name.c_str(),
-                kTimeoutMilliseconds);
-        return 1;
-      }
-      if (round >= 1) samples[i].push_back(times);  // the first round warms the caches
+  bool shown = InTurn(cases.size(), rounds + 1, [&](size_t i, int round) {
+    Times times;
+    if (!Measure(display, cases[i].program, cases[i].environment, &times)) {
+      fprintf(stderr, "window_bench: %s showed no picture in %d ms\n", cases[i].name.c_str(),
+              kTimeoutMilliseconds);
+      return false;
     }
-  }
+    if (round >= 1) samples[i].push_back(times);  // the first round warms the caches
+    return true;
+  });
+  if (!shown) return 1;
   printf("%d rounds, Xvfb 480x360x24\n\n", rounds);
   printf("| run | start to map | map to first colour | start to first colour |\n|---|---|---|---|\n");
   for (size_t i = 0; i < cases.size(); ++i) {

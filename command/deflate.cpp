@@ -279,6 +279,12 @@ struct Encoder {
   uint32_t symbolCount;
   uint32_t blockStart;  // the input position of the gathered block's first byte
   uint32_t blockBytes;
+  // The slots of head in use: all of them (headShift 0), or for an input
+  // shorter than the window 2^(32 - headShift), four to eight for each of its
+  // bytes, so that a small picture clears and touches a few pages of head,
+  // not 128 KB.
+  uint32_t headSlots;
+  uint32_t headShift;
 };
 
 uint64_t DataBits(const Encoder& e, const Code& litLen, const Code& distance) {
@@ -415,12 +421,22 @@ void Emit(Encoder& e, uint32_t length, uint32_t distance) {
   if (e.symbolCount == kDeflateBlockSymbols) FlushBlock(e, false);
 }
 
+uint32_t Hash(const uint8_t* p) {
+  return ((uint32_t{p[0]} << 10) ^ (uint32_t{p[1]} << 5) ^ p[2]) & (kDeflateHashSize - 1);
+}
+
+// The slot of head for a hash: itself with every slot; else its bits mixed
+// (the low ones alone would hardly depend on the first byte), so that few
+// hashes share one.
+uint32_t Slot(const Encoder& e, uint32_t hash) {
+  return e.headShift == 0 ? hash : hash * 0x9E3779B1u >> e.headShift;
+}
+
 void Insert(Encoder& e, uint32_t position) {
   if (position + 2 >= e.size) return;
-  const uint8_t* p = e.input + position;
-  uint32_t hash = ((uint32_t{p[0]} << 10) ^ (uint32_t{p[1]} << 5) ^ p[2]) & (kDeflateHashSize - 1);
-  e.work->prev[position & (kDeflateWindow - 1)] = e.work->head[hash];
-  e.work->head[hash] = position + 1;
+  uint32_t slot = Slot(e, Hash(e.input + position));
+  e.work->prev[position & (kDeflateWindow - 1)] = e.work->head[slot];
+  e.work->head[slot] = position + 1;
 }
 
 // How many bytes from a and b agree, up to most; eight at a time.
@@ -441,6 +457,17 @@ uint32_t Agreeing(const uint8_t* a, const uint8_t* b, uint32_t most) {
   return n;
 }
 
+// The three bytes at p, of which the fourth is inside the input too.
+uint32_t Leading3(const uint8_t* p) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint32_t four;
+  memcpy(&four, p, 4);
+  return four & 0xFFFFFF;
+#else
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+#endif
+}
+
 // The longest match for the bytes at position (already inserted) that is
 // longer than better, as length and distance; length 0 when there is none.
 void FindMatch(const Encoder& e, uint32_t position, uint32_t better, uint32_t* length, uint32_t* distance) {
@@ -453,12 +480,26 @@ void FindMatch(const Encoder& e, uint32_t position, uint32_t better, uint32_t* l
   uint32_t best = better < kMinMatch - 1 ? kMinMatch - 1 : better;
   uint32_t bestDistance = 0;
   const uint8_t* here = e.input + position;
+  // Where head has fewer slots, a chain also holds positions of other
+  // hashes; passed over, and not counted, they leave the search as it is
+  // with every slot.
+  const bool sharedSlots = e.headShift != 0;
+  const uint32_t hash = sharedSlots ? Hash(here) : 0;
+  const uint32_t first3 = uint32_t{here[0]} | uint32_t{here[1]} << 8 | uint32_t{here[2]} << 16;
   uint32_t link = e.work->prev[position & (kDeflateWindow - 1)];
-  while (link != 0 && chain-- > 0) {
+  while (link != 0) {
     uint32_t candidate = link - 1;
     uint32_t d = position - candidate;
     if (d > kMaxDistance) break;
     const uint8_t* there = e.input + candidate;
+    // The same three bytes are the same hash, and the check is quicker.
+    if (sharedSlots && Leading3(there) != first3 && Hash(there) != hash) {
+      uint32_t next = e.work->prev[candidate & (kDeflateWindow - 1)];
+      if (next >= link) break;
+      link = next;
+      continue;
+    }
+    if (chain-- == 0) break;
     if (there[best] == here[best] && there[0] == here[0] && there[1] == here[1]) {
       uint32_t n = Agreeing(there, here, most);
       if (n > best) {
@@ -490,7 +531,13 @@ size_t ZlibCompress(const uint8_t* input, size_t size, uint8_t* out, size_t capa
   e.size = static_cast<uint32_t>(size);
   e.work = workspace;
   e.writer = {out, capacity, 0, 0, 0, false};
-  for (uint32_t& h : workspace->head) h = 0;
+  e.headSlots = kDeflateHashSize;
+  e.headShift = 0;
+  while (e.headSlots > 1024 && e.headSlots / 8 >= size) {
+    e.headSlots /= 2;
+    e.headShift = e.headShift == 0 ? 32 - 14 : e.headShift + 1;
+  }
+  for (uint32_t i = 0; i < e.headSlots; ++i) workspace->head[i] = 0;
 
   PutByte(e.writer, 0x78);
   PutByte(e.writer, 0xDA);

@@ -8,6 +8,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <getopt.h>
+#include <libdeflate.h>
 #include <setjmp.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -76,6 +77,7 @@ struct Options {
   uint32_t margin;
   Encoding encoding;
   AnsiColours colours;
+  bool coloursGiven;  // else term's cells take what the terminal shows
   const char* output;
 };
 
@@ -126,6 +128,27 @@ uint32_t Number(const char* option, const char* text, uint32_t min, uint32_t max
   return static_cast<uint32_t>(value);
 }
 
+struct Word {
+  const char* name;
+  int value;
+};
+
+const Word kAligns[] = {{"left", kAlignLeft}, {"centre", kAlignCentre}, {"center", kAlignCentre}, {"right", kAlignRight}};
+const Word kEncodings[] = {{"png", kEncodePng},   {"term", kEncodeTerm},   {"ansi", kEncodeAnsi},
+                           {"utf8", kEncodeUtf8}, {"sixel", kEncodeSixel}, {"kitty", kEncodeKitty}};
+const Word kColourDepths[] = {
+    {"truecolor", kAnsiTruecolour}, {"truecolour", kAnsiTruecolour}, {"256", kAnsi256}, {"16", kAnsi16}};
+
+// The value of the word text among words, or a bad usage that says what
+// the option takes.
+template <size_t count>
+int Choice(const Word (&words)[count], const char* text, const char* takes) {
+  for (const Word& word : words) {
+    if (strcmp(text, word.name) == 0) return word.value;
+  }
+  BadUsage("%s, not '%s'", takes, text);
+}
+
 struct Bytes {
   uint8_t* data;
   size_t size;
@@ -141,59 +164,102 @@ void Append(Bytes& bytes, size_t& capacity, const void* more, size_t count) {
   bytes.size += count;
 }
 
+// Room for at least more bytes past the end of bytes, doubling.
+void Reserve(Bytes& bytes, size_t& capacity, size_t more) {
+  if (capacity - bytes.size >= more) return;
+  while (capacity - bytes.size < more) capacity = capacity ? 2 * capacity : 65536;
+  bytes.data = static_cast<uint8_t*>(realloc(bytes.data, capacity));
+  if (!bytes.data) OutOfMemory();
+}
+
+// Reads to the end straight into the buffer: a regular file in one read of
+// its size (and one more that finds the end), anything else in growing
+// steps.
 bool ReadDescriptor(int fd, Bytes* bytes) {
   size_t capacity = 0;
-  uint8_t chunk[65536];
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    Reserve(*bytes, capacity, static_cast<size_t>(info.st_size) + 1);
+  }
   for (;;) {
-    ssize_t n = read(fd, chunk, sizeof chunk);
+    Reserve(*bytes, capacity, 1);
+    ssize_t n = read(fd, bytes->data + bytes->size, capacity - bytes->size);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return true;
-    Append(*bytes, capacity, chunk, static_cast<size_t>(n));
+    bytes->size += static_cast<size_t>(n);
   }
 }
 
+// The size a gzip file's trailer gives, a first guess of its unpacked size:
+// exact for one member (below 4 GB), and not trusted past 64 MB.
+size_t StatedSize(const Bytes& packed) {
+  if (packed.size < 18) return 0;
+  const uint8_t* end = packed.data + packed.size;
+  const uint32_t stated = end[-4] | end[-3] << 8 | end[-2] << 16 | uint32_t{end[-1]} << 24;
+  return stated < (64u << 20) ? stated : 64u << 20;
+}
+
+// Whether another gzip member starts at next, before end; anything else
+// after a member is ignored, as gzip -d ignores it.
+bool MemberAt(const uint8_t* next, const uint8_t* end) {
+  return end - next >= 2 && next[0] == 0x1F && next[1] == 0x8B;
+}
+
+// Unpacks gzip data, every member of it, with libdeflate, which unpacks a
+// whole member at once into a buffer that holds it (retried, twice as
+// large, where one does not). False with the reason.
+bool Gunzip(const Bytes& packed, Bytes* unpacked, const char** reason) {
+  libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+  if (!decompressor) {
+    *reason = "out of memory";
+    return false;
+  }
+  // With the byte more that a guess of the exact size needs to be taken
+  // as enough.
+  size_t capacity = 0;
+  Reserve(*unpacked, capacity, StatedSize(packed) + 1);
+  const uint8_t* at = packed.data;
+  const uint8_t* end = packed.data + packed.size;
+  bool ok = true;
+  while (ok) {
+    size_t used = 0, made = 0;
+    libdeflate_result result =
+        libdeflate_gzip_decompress_ex(decompressor, at, static_cast<size_t>(end - at), unpacked->data + unpacked->size,
+                                      capacity - unpacked->size, &used, &made);
+    if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
+      Reserve(*unpacked, capacity, capacity - unpacked->size + 1);
+    } else if (result != LIBDEFLATE_SUCCESS) {
+      *reason = "damaged or cut gzip data";
+      ok = false;
+    } else {
+      unpacked->size += made;
+      at += used;
+      if (!MemberAt(at, end)) break;
+    }
+  }
+  libdeflate_free_decompressor(decompressor);
+  return ok;
+}
+
 // The whole of a file, gunzipped when it is gzip. False with the reason
-// (errno's, zlib's or the loader's) in *reason.
+// (errno's or libdeflate's) in *reason.
 bool ReadFile(const char* path, Bytes* bytes, const char** reason) {
-  static char loaderError[256];
   *bytes = {nullptr, 0};
   int fd = open(path, O_RDONLY);
   bool ok = fd >= 0 && ReadDescriptor(fd, bytes);
   *reason = strerror(errno);
   if (fd >= 0) close(fd);
   if (!ok || bytes->size < 2 || bytes->data[0] != 0x1F || bytes->data[1] != 0x8B) return ok;
-  free(bytes->data);
+  Bytes packed = *bytes;
   *bytes = {nullptr, 0};
-  const GzipFunctions* zlib = Gzip(loaderError, sizeof loaderError);
-  if (!zlib) {
-    *reason = loaderError;
-    return false;
+  ok = Gunzip(packed, bytes, reason);
+  free(packed.data);
+  if (!ok) {
+    free(bytes->data);
+    *bytes = {nullptr, 0};
   }
-  fd = open(path, O_RDONLY);
-  gzFile file = fd >= 0 ? zlib->gzdopen(fd, "rb") : nullptr;
-  if (!file) {
-    *reason = strerror(errno);
-    if (fd >= 0) close(fd);
-    return false;
-  }
-  size_t capacity = 0;
-  uint8_t chunk[65536];
-  for (;;) {
-    int n = zlib->gzread(file, chunk, sizeof chunk);
-    if (n < 0) {
-      int code;
-      const char* text = zlib->gzerror(file, &code);
-      *reason = code == Z_ERRNO ? strerror(errno) : text;
-      zlib->gzclose(file);
-      free(bytes->data);
-      return false;
-    }
-    if (n == 0) break;
-    Append(*bytes, capacity, chunk, static_cast<size_t>(n));
-  }
-  zlib->gzclose(file);
-  return true;
+  return ok;
 }
 
 Bytes ReadStandardInput() {
@@ -531,15 +597,7 @@ Options ParseOptions(int argc, char** argv) {
         o.backdrop = optarg;
         break;
       case kAlign:
-        if (strcmp(optarg, "left") == 0) {
-          o.align = kAlignLeft;
-        } else if (strcmp(optarg, "centre") == 0 || strcmp(optarg, "center") == 0) {
-          o.align = kAlignCentre;
-        } else if (strcmp(optarg, "right") == 0) {
-          o.align = kAlignRight;
-        } else {
-          BadUsage("--align takes left, centre or right, not '%s'", optarg);
-        }
+        o.align = Choice(kAligns, optarg, "--align takes left, centre or right");
         break;
       case 'w':
         o.wrapWidth = Number("--width", optarg, 1, 1u << 24);
@@ -551,25 +609,12 @@ Options ParseOptions(int argc, char** argv) {
       case kMargin:
         o.margin = Number("--margin", optarg, 0, 1u << 16);
         break;
-      case 'E': {
-        static const char* const kNames[] = {"png", "term", "ansi", "utf8", "sixel", "kitty"};
-        o.encoding = kEncodingDefault;
-        for (int i = 0; i < 6; ++i) {
-          if (strcmp(optarg, kNames[i]) == 0) o.encoding = static_cast<Encoding>(kEncodePng + i);
-        }
-        if (o.encoding == kEncodingDefault) BadUsage("-E takes png, term, ansi, utf8, sixel or kitty, not '%s'", optarg);
+      case 'E':
+        o.encoding = static_cast<Encoding>(Choice(kEncodings, optarg, "-E takes png, term, ansi, utf8, sixel or kitty"));
         break;
-      }
       case kColours:
-        if (strcmp(optarg, "truecolor") == 0 || strcmp(optarg, "truecolour") == 0) {
-          o.colours = kAnsiTruecolour;
-        } else if (strcmp(optarg, "256") == 0) {
-          o.colours = kAnsi256;
-        } else if (strcmp(optarg, "16") == 0) {
-          o.colours = kAnsi16;
-        } else {
-          BadUsage("--colors takes 16, 256 or truecolor, not '%s'", optarg);
-        }
+        o.colours = static_cast<AnsiColours>(Choice(kColourDepths, optarg, "--colors takes 16, 256 or truecolor"));
+        o.coloursGiven = true;
         break;
       case 'o':
         o.output = optarg;
@@ -686,7 +731,8 @@ int main(int argc, char** argv) {
   if (drawn && how != kDrawKitty) {
     IndexedCanvas picture;
     ComposePicture(&settings, chars, text.size, workspace, &picture);
-    if (!DrawPicture(picture, how, o.colours)) BadFile("standard output: %s", strerror(errno));
+    uint8_t colours = o.coloursGiven ? uint8_t{o.colours} : TerminalColours();
+    if (!DrawPicture(picture, how, colours)) BadFile("standard output: %s", strerror(errno));
   } else if (drawn || o.encoding == kEncodePng) {
     uint8_t* file = static_cast<uint8_t*>(Allocate(plan.pngMostBytes));
     size_t size = RenderPng(&settings, chars, text.size, workspace, file, plan.pngMostBytes);

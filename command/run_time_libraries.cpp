@@ -2,22 +2,24 @@
 
 #include "shared_library.h"
 
-const GzipFunctions* Gzip(char* error, size_t size) {
-  static GzipFunctions table;
+namespace {
+
+// The library's table, mapped by the first call that finds it.
+template <typename Table, size_t count>
+const Table* Mapped(const char* library, const char* prefix, const char* const (&names)[count], char* error,
+                    size_t size) {
+  static Table table;
   static bool loaded = false;
-#define TEXTFX_RENDER_NAME(name) #name,
-  static const char* const kNames[] = {TEXTFX_RENDER_ZLIB_FUNCTIONS(TEXTFX_RENDER_NAME)};
-#undef TEXTFX_RENDER_NAME
-  if (!loaded) loaded = LoadLibraryTable("libz.so.1", "", kNames, &table, error, size);
+  if (!loaded) loaded = LoadLibraryTable(library, prefix, names, &table, error, size);
   return loaded ? &table : nullptr;
 }
 
-const PngReadFunctions* PngReader(char* error, size_t size) {
-  static PngReadFunctions table;
-  static bool loaded = false;
 #define TEXTFX_RENDER_NAME(name) #name,
-  static const char* const kNames[] = {TEXTFX_RENDER_PNG_FUNCTIONS(TEXTFX_RENDER_NAME)};
+const char* const kPngNames[] = {TEXTFX_RENDER_PNG_FUNCTIONS(TEXTFX_RENDER_NAME)};
 #undef TEXTFX_RENDER_NAME
-  if (!loaded) loaded = LoadLibraryTable("libpng16.so.16", "png_", kNames, &table, error, size);
-  return loaded ? &table : nullptr;
+
+}  // namespace
+
+const PngReadFunctions* PngReader(char* error, size_t size) {
+  return Mapped<PngReadFunctions>("libpng16.so.16", "png_", kPngNames, error, size);
 }

@@ -11,6 +11,9 @@
 
 #include "ansi.h"
 #include "capabilities.h"
+#include "cells.h"
+#include "kitty.h"
+#include "sixel.h"
 
 namespace {
 
@@ -28,8 +31,6 @@ bool WriteAll(int fd, const void* data, size_t size) {
   return true;
 }
 
-bool WriteText(const char* text) { return WriteAll(1, text, strlen(text)); }
-
 long NowMs() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -37,6 +38,8 @@ long NowMs() {
 }
 
 bool StartsWith(const char* text, const char* prefix) { return text && strncmp(text, prefix, strlen(prefix)) == 0; }
+
+const char* Environment(const char* name) { return getenv(name); }
 
 void DropKeys(const uint8_t*, size_t, void*) {}
 
@@ -80,109 +83,68 @@ TerminalCapabilities Detect() {
   return scanner.found;
 }
 
-// Sixel: each colour the picture uses as a register, then six rows at a
-// time, colour by colour, runs of the same column pattern counted.
-// Transparent pixels are left unpainted (P2 = 1).
-struct SixelWriter {
-  char buffer[65536];
-  size_t used;
+// The encoders' pieces, written to standard output as they come.
+struct StandardOutput {
+  uint8_t* bytes;
+  FrameOutput out;
   bool failed;
 };
 
-void Flush(SixelWriter& w) {
-  if (w.used && !WriteAll(1, w.buffer, w.used)) w.failed = true;
-  w.used = 0;
+void WritePiece(const uint8_t* bytes, size_t count, void* context) {
+  StandardOutput* output = static_cast<StandardOutput*>(context);
+  if (!output->failed && !WriteAll(1, bytes, count)) output->failed = true;
 }
 
-void PutText(SixelWriter& w, const char* text) {
-  size_t n = strlen(text);
-  if (w.used + n > sizeof w.buffer) Flush(w);
-  memcpy(w.buffer + w.used, text, n);
-  w.used += n;
+// A buffer of at least capacity bytes (kFramePieceBytes at the least).
+bool OpenOutput(StandardOutput* output, size_t capacity) {
+  if (capacity < kFramePieceBytes) capacity = kFramePieceBytes;
+  output->bytes = static_cast<uint8_t*>(malloc(capacity));
+  output->out = FrameOutput{output->bytes, capacity, WritePiece, output};
+  output->failed = false;
+  return output->bytes != nullptr;
 }
 
-void PutNumber(SixelWriter& w, unsigned n) {
-  char text[12];
-  int at = 11;
-  text[at] = 0;
-  do {
-    text[--at] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  PutText(w, text + at);
+bool CloseOutput(StandardOutput* output) {
+  free(output->bytes);
+  return !output->failed;
 }
 
-void PutRun(SixelWriter& w, char sixel, unsigned count) {
-  if (count > 3) {
-    PutText(w, "!");
-    PutNumber(w, count);
-    count = 1;
-  }
-  char text[2] = {sixel, 0};
-  while (count-- > 0) PutText(w, text);
+TtyPicture PictureOf(const IndexedCanvas& canvas) {
+  return TtyPicture{canvas.pixels, canvas.width, canvas.height, canvas.stride, canvas.rgb, 8, canvas.transparent};
 }
 
-bool DrawSixel(const IndexedCanvas& picture) {
-  SixelWriter* w = static_cast<SixelWriter*>(malloc(sizeof(SixelWriter)));
-  if (!w) return false;
-  w->used = 0;
-  w->failed = false;
-  bool used[256] = {};
-  for (uint32_t y = 0; y < picture.height; ++y) {
-    for (uint32_t x = 0; x < picture.width; ++x) used[picture.pixels[y * picture.stride + x]] = true;
+uint8_t Nearest16(uint32_t rgb) {
+  return NearestXterm16(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
+}
+
+bool DrawCells(const IndexedCanvas& canvas, uint8_t colours) {
+  TtyPicture picture = PictureOf(canvas);
+  CellStyle style = {};
+  style.colours256 = colours == kAnsi256;
+  if (colours == kAnsi16) style.nearest16 = Nearest16;
+  style.spaces = !LocaleIsUtf8() || StartsWith(getenv("TERM"), "linux");
+  uint32_t* scratch = static_cast<uint32_t*>(malloc(CellsScratchBytes(picture)));
+  StandardOutput output;
+  if (!scratch || !OpenOutput(&output, CellsRowMostBytes(picture))) {
+    free(scratch);
+    return false;
   }
-  PutText(*w, "\x1bP0;1;0q\"1;1;");
-  PutNumber(*w, picture.width);
-  PutText(*w, ";");
-  PutNumber(*w, picture.height);
-  for (unsigned i = 0; i < 256; ++i) {
-    if (!used[i] || static_cast<int>(i) == picture.transparent) continue;
-    PutText(*w, "#");
-    PutNumber(*w, i);
-    PutText(*w, ";2");
-    for (int c = 0; c < 3; ++c) {
-      PutText(*w, ";");
-      PutNumber(*w, (picture.rgb[3 * i + c] * 100u + 127) / 255);
-    }
+  EncodeCells(picture, kAtCursor, style, scratch, output.out);
+  free(scratch);
+  return CloseOutput(&output);
+}
+
+bool DrawSixel(const IndexedCanvas& canvas) {
+  TtyPicture picture = PictureOf(canvas);
+  uint64_t* scratch = static_cast<uint64_t*>(malloc(SixelScratchBytes(picture, picture.width)));
+  StandardOutput output;
+  if (!scratch || !OpenOutput(&output, size_t{picture.width} + 64 + 256 * 20)) {
+    free(scratch);
+    return false;
   }
-  for (uint32_t top = 0; top < picture.height; top += 6) {
-    bool inBand[256] = {};
-    uint32_t rows = picture.height - top < 6 ? picture.height - top : 6;
-    for (uint32_t r = 0; r < rows; ++r) {
-      for (uint32_t x = 0; x < picture.width; ++x) inBand[picture.pixels[(top + r) * picture.stride + x]] = true;
-    }
-    bool first = true;
-    for (unsigned colour = 0; colour < 256; ++colour) {
-      if (!inBand[colour] || static_cast<int>(colour) == picture.transparent) continue;
-      if (!first) PutText(*w, "$");
-      first = false;
-      PutText(*w, "#");
-      PutNumber(*w, colour);
-      char run = 0;
-      unsigned count = 0;
-      for (uint32_t x = 0; x < picture.width; ++x) {
-        unsigned bits = 0;
-        for (uint32_t r = 0; r < rows; ++r) bits |= (picture.pixels[(top + r) * picture.stride + x] == colour) << r;
-        char sixel = static_cast<char>(63 + bits);
-        if (sixel == run) {
-          ++count;
-          continue;
-        }
-        if (count) PutRun(*w, run, count);
-        run = sixel;
-        count = 1;
-      }
-      // A row's trailing blank columns need not be sent.
-      if (count && run != 63) PutRun(*w, run, count);
-    }
-    PutText(*w, "-");
-  }
-  // xterm leaves the cursor on the last row the picture covers.
-  PutText(*w, "\x1b\\\r\n");
-  Flush(*w);
-  bool ok = !w->failed;
-  free(w);
-  return ok;
+  EncodeSixel(picture, picture.width, picture.height, kAtCursor, reinterpret_cast<uint8_t*>(scratch), output.out);
+  free(scratch);
+  return CloseOutput(&output);
 }
 
 }  // namespace
@@ -190,7 +152,7 @@ bool DrawSixel(const IndexedCanvas& picture) {
 TerminalDrawing ChooseTerminalDrawing(TerminalDrawing asked) {
   if (asked != kDrawBest) return asked;
   const char* term = getenv("TERM");
-  bool multiplexed = getenv("TMUX") || getenv("STY") || StartsWith(term, "screen") || StartsWith(term, "tmux");
+  bool multiplexed = Multiplexed(Environment);
   if (multiplexed || StartsWith(term, "linux") || !isatty(1)) return kDrawCells;
   TerminalCapabilities found = Detect();
   switch (ChooseGraphics(true, kBlocks, found, multiplexed)) {
@@ -203,6 +165,8 @@ TerminalDrawing ChooseTerminalDrawing(TerminalDrawing asked) {
   }
 }
 
+uint8_t TerminalColours() { return Only256Colours(Environment, false) ? kAnsi256 : kAnsiTruecolour; }
+
 uint32_t TerminalWidth(TerminalDrawing how) {
   winsize size = {};
   if (ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 0;
@@ -211,44 +175,12 @@ uint32_t TerminalWidth(TerminalDrawing how) {
 }
 
 bool DrawPicture(const IndexedCanvas& picture, TerminalDrawing how, uint8_t colours) {
-  if (how == kDrawSixel) return DrawSixel(picture);
-  size_t capacity = AnsiMostBytes(picture.width, picture.height);
-  char* text = static_cast<char*>(malloc(capacity));
-  if (!text) return false;
-  size_t size = EncodeAnsi(picture, static_cast<AnsiColours>(colours), text, capacity);
-  bool ok = WriteAll(1, text, size);
-  free(text);
-  return ok;
+  return how == kDrawSixel ? DrawSixel(picture) : DrawCells(picture, colours);
 }
 
 bool DrawPngWithKitty(const uint8_t* png, size_t size) {
-  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  // At most 4096 bytes of base64 a chunk: 3072 of the file. q=2: no reply.
-  char chunk[4096 + 32];
-  size_t at = 0;
-  bool first = true;
-  do {
-    size_t n = size - at > 3072 ? 3072 : size - at;
-    bool more = at + n < size;
-    size_t length = 0;
-    const char* head = first ? "\x1b_Ga=T,f=100,q=2,m=" : "\x1b_Gm=";
-    while (*head) chunk[length++] = *head++;
-    chunk[length++] = more ? '1' : '0';
-    chunk[length++] = ';';
-    for (size_t i = 0; i < n; i += 3) {
-      uint32_t v = uint32_t{png[at + i]} << 16;
-      if (i + 1 < n) v |= uint32_t{png[at + i + 1]} << 8;
-      if (i + 2 < n) v |= png[at + i + 2];
-      chunk[length++] = kDigits[v >> 18];
-      chunk[length++] = kDigits[(v >> 12) & 63];
-      chunk[length++] = i + 1 < n ? kDigits[(v >> 6) & 63] : '=';
-      chunk[length++] = i + 2 < n ? kDigits[v & 63] : '=';
-    }
-    chunk[length++] = '\x1b';
-    chunk[length++] = '\\';
-    if (!WriteAll(1, chunk, length)) return false;
-    at += n;
-    first = false;
-  } while (at < size);
-  return WriteText("\r\n");
+  StandardOutput output;
+  if (!OpenOutput(&output, kFramePieceBytes)) return false;
+  EncodeKittyPng(png, size, CellGrid{0, 0}, kAtCursor, output.out);
+  return CloseOutput(&output);
 }

@@ -108,12 +108,15 @@ EMSCRIPTEN_KEEPALIVE bool PlaygroundStyleCentred(int n) { return kStyleNames[n].
 // (alpha 0 where transparent) of PlaygroundWidth() x PlaygroundHeight(),
 // kPng for the PNG file, kAnsi for the 24-bit terminal text. Returns the
 // output, with its length in *size, or null (no font, too large a picture,
-// no memory).
+// no memory, or kPicture past a canvas's 32767 pixels a side or 2^28 in
+// all). PlaygroundWidth() and PlaygroundHeight() give the picture's size
+// once it is planned, even where it is not made, and 0 where it cannot be.
 EMSCRIPTEN_KEEPALIVE const uint8_t* PlaygroundRender(const char* text, size_t length, int n, int colour,
                                                      int align, int scale, int background, int output,
                                                      size_t* size) {
   Release(playground.workspace);
   Release(playground.output);
+  playground.width = playground.height = 0;
   if (!playground.font || n < 0 || n >= 10) return nullptr;
   RenderSettings settings = {};
   settings.font = playground.font;
@@ -132,6 +135,12 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* PlaygroundRender(const char* text, size_t le
   if (PlanRender(&settings, text, length, &plan) != kRenderOk) return nullptr;
   playground.width = plan.width;
   playground.height = plan.height;
+  // The most a canvas takes in Chromium: pixels past it would grow the
+  // memory by gigabytes for nothing. The PNG has no such limit.
+  if (output == kPicture &&
+      (plan.width > 32767 || plan.height > 32767 || uint64_t{plan.width} * plan.height > 268435456)) {
+    return nullptr;
+  }
   size_t capacity = output == kPng    ? plan.pngMostBytes
                     : output == kAnsi ? plan.ansiMostBytes
                                       : size_t{plan.width} * plan.height * 4;

@@ -7,7 +7,10 @@
 var play = {
   fontName: '',       // the font in use: vga, broadway or file
   fileFontName: '',   // the name of the file a font came from
+  fileFont: null,     // and its bytes, to go back to it from a built-in one
   paletteName: 'pc',  // pc, tex or file
+  paletteFile: null,  // the last palette file taken, to go back to
+  paletteAsked: 0,    // counts the palettes chosen, so that only the last one chosen is taken
   fetched: {},        // tex.pal and tex.scr once asked for: promises of their bytes
   renders: 0,
   warned: false,      // the status says why no picture is shown
@@ -30,9 +33,15 @@ Module.onRuntimeInitialized = function () {
     styles.appendChild(option);
   }
   playMakeSwatches();
+  var loading = playElement('status').textContent;
   playReadHash().then(function () {
+    if (playElement('status').textContent == loading) playStatus('');
     playDraw();
     playListen();
+    // The controls wait for the program, so nothing done with them is lost.
+    playElement('settings').inert = false;
+    playElement('download').disabled = false;
+    playElement('copy').disabled = false;
   });
 };
 
@@ -41,10 +50,12 @@ function playStatus(words) {
   play.warned = false;
 }
 
-// A status that lasts only until a picture is drawn again.
+// A status that lasts only until a picture is drawn again, which stands
+// in for the picture till then.
 function playWarn(words) {
   playStatus(words);
   play.warned = true;
+  playElement('picture').hidden = true;
 }
 
 // Bytes into the program's memory for the length of one call.
@@ -64,24 +75,43 @@ function playReadFile(file) {
     var bytes = new Uint8Array(buffer);
     if (bytes[0] != 0x1F || bytes[1] != 0x8B) return bytes;
     var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-    return new Response(stream).arrayBuffer().then(function (inflated) { return new Uint8Array(inflated); });
+    return new Response(stream).arrayBuffer().then(function (inflated) { return new Uint8Array(inflated); },
+        function () { throw new Error('a gzip file that does not unpack'); });
   });
 }
 
-// One of the demo's data files, from the page's own folder.
+// One of the demo's data files, from the page's own folder; asked for
+// again after a failure. One still coming after kFetchLimit ms fails, so
+// that a link naming it does not leave the page waiting for ever.
+var kFetchLimit = 20000;
 function playFetch(name) {
   if (!play.fetched[name]) {
-    play.fetched[name] = fetch(name).then(function (response) {
-      if (!response.ok) throw new Error(name + ': the server answered ' + response.status);
+    var abort = new AbortController();
+    var timer = setTimeout(function () { abort.abort(); }, kFetchLimit);
+    play.fetched[name] = fetch(name, { signal: abort.signal }).then(function (response) {
+      if (!response.ok) throw new Error('the server answered ' + response.status);
       return response.arrayBuffer();
-    }).then(function (buffer) { return new Uint8Array(buffer); });
+    }, function () {
+      throw new Error('no answer from the server');
+    }).then(function (buffer) {
+      clearTimeout(timer);
+      return new Uint8Array(buffer);
+    }, function (error) {
+      clearTimeout(timer);
+      delete play.fetched[name];
+      if (abort.signal.aborted) throw new Error('no answer from the server in ' + kFetchLimit / 1000 + ' s');
+      throw error;
+    });
   }
   return play.fetched[name];
 }
 
 function playUseFont(name) {
   if (name == play.fontName) return;
-  if (name == 'file') return;
+  if (name == 'file') {
+    if (!playWithBytes(play.fileFont, _PlaygroundLoadFont)) play.fontName = name;
+    return;
+  }
   var text = _malloc(16);
   stringToUTF8(name, text, 16);
   if (_PlaygroundUseBuiltinFont(text)) play.fontName = name;
@@ -98,36 +128,45 @@ function playLoadFontFile(file) {
     }
     play.fontName = 'file';
     play.fileFontName = file.name;
+    play.fileFont = bytes;
     var choice = document.querySelector('input[name=font][value=file]');
     choice.disabled = false;
     choice.checked = true;
     playElement('font-name').textContent = file.name;
     playStatus('The font is now ' + file.name + '.');
   }, function (error) {
-    playStatus(file.name + ': ' + error.message);
+    playStatus(file.name + ': ' + error.message + '; the font stays as it was.');
   });
 }
 
 function playSetPalette(name, file) {
   var done;
+  var asked = ++play.paletteAsked;
   if (name == 'pc') {
     _PlaygroundSetPalette(0, 0);
     done = Promise.resolve(true);
   } else {
     var bytes = name == 'tex' ? playFetch('tex.pal') : playReadFile(file);
     done = bytes.then(function (bytes) {
+      if (asked != play.paletteAsked) return false;
       if (!playWithBytes(bytes, _PlaygroundSetPalette)) throw new Error('a palette has 768 bytes, this has ' + bytes.length);
       return true;
     });
   }
-  return done.then(function () {
+  return done.then(function (taken) {
+    if (!taken) return;
     play.paletteName = name;
     playElement('palette').value = name;
-    if (name == 'file') playElement('palette').options[2].disabled = false;
+    if (name == 'file') {
+      play.paletteFile = file;
+      playElement('palette').options[2].disabled = false;
+      playStatus('The palette is now ' + file.name + '.');
+    }
     playPaintSwatches();
   }, function (error) {
+    if (asked != play.paletteAsked) return;
     playElement('palette').value = play.paletteName;
-    playStatus((file ? file.name : name) + ': ' + error.message);
+    playStatus((file ? file.name : 'tex.pal') + ': ' + error.message + '; the palette stays as it was.');
   });
 }
 
@@ -137,7 +176,7 @@ function playSetBackground(value) {
     if (!playWithBytes(bytes, _PlaygroundSetBackdrop)) throw new Error('a backdrop has 64000 bytes');
   }).catch(function (error) {
     playElement('background').value = 'none';
-    playStatus('tex.scr: ' + error.message);
+    playStatus('tex.scr: ' + error.message + '; the background is transparent.');
   });
 }
 
@@ -207,38 +246,45 @@ function playRender(output) {
 }
 
 function playDraw() {
+  // The controls and the link follow the settings, whether or not the
+  // picture can be shown.
+  playElement('scale-shown').textContent = playScale();
+  playMarkSwatch();
+  playWriteHash();
   var rgba = playRender(kOutputPicture);
   var canvas = playElement('picture');
-  if (!rgba) {
-    playWarn('This picture would be too large to make.');
-    return;
-  }
   var width = _PlaygroundWidth(), height = _PlaygroundHeight();
-  // The most a canvas takes in Chromium; the PNG has no such limit.
-  if (width > 32767 || height > 32767 || width * height > 268435456) {
-    playWarn('The picture, ' + width + ' by ' + height + ' pixels, is too large to show here; ' +
-             'Download PNG still makes it.');
+  if (!rgba) {
+    // The program makes no pixels past the most a canvas takes in
+    // Chromium; the PNG has no such limit.
+    var unshown = width > 32767 || height > 32767 || width * height > 268435456;
+    playWarn(unshown ? 'The picture, ' + width + ' by ' + height + ' pixels, is too large to show here; ' +
+                       'Download PNG still makes it.'
+                     : 'This picture would be too large to make.');
     return;
   }
   if (play.warned) playStatus('');
+  canvas.hidden = false;
   if (canvas.width != width) canvas.width = width;
   if (canvas.height != height) canvas.height = height;
   var pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
   canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
-  // Whole device pixels for each of the picture's, however the screen is
-  // scaled.
-  var ratio = window.devicePixelRatio || 1;
-  var factor = Math.max(1, Math.round(ratio)) / ratio;
-  canvas.style.width = width * factor + 'px';
-  canvas.style.height = height * factor + 'px';
+  playFit();
   var style = playElement('style');
   canvas.setAttribute('aria-label', '"' + playElement('text').value + '" in the ' +
       style.options[style.selectedIndex].textContent + ' style, font ' +
       (play.fontName == 'file' ? play.fileFontName : play.fontName) + ', scale ' + playScale());
-  playElement('scale-shown').textContent = playScale();
-  playMarkSwatch();
-  playWriteHash();
   document.body.dataset.renders = ++play.renders;
+}
+
+// Whole device pixels for each of the picture's, however the screen is
+// scaled, and again when the page is zoomed, which resizes the window.
+function playFit() {
+  var canvas = playElement('picture');
+  var ratio = window.devicePixelRatio || 1;
+  var factor = Math.max(1, Math.round(ratio)) / ratio;
+  canvas.style.width = canvas.width * factor + 'px';
+  canvas.style.height = canvas.height * factor + 'px';
 }
 
 // The settings a link carries, in the hash as a query string.
@@ -300,6 +346,12 @@ function playStyleDefaults() {
 function playListen() {
   var form = playElement('settings');
   form.addEventListener('submit', function (event) { event.preventDefault(); });
+  // A number typed past its range shows as the one used.
+  form.addEventListener('change', function (event) {
+    var target = event.target;
+    if (target.type != 'number') return;
+    target.value = Math.max(Number(target.min), Math.min(Number(target.max), Math.round(Number(target.value) || 0)));
+  });
   form.addEventListener('input', function (event) {
     var target = event.target;
     if (target.id == 'style') playStyleDefaults();
@@ -309,8 +361,7 @@ function playListen() {
     playDraw();
   });
   playElement('palette').addEventListener('change', function (event) {
-    if (event.target.value == 'file') return;
-    playSetPalette(event.target.value).then(playDraw);
+    playSetPalette(event.target.value, play.paletteFile).then(playDraw);
   });
   playElement('background').addEventListener('change', function (event) {
     playSetBackground(event.target.value).then(playDraw);
@@ -341,24 +392,52 @@ function playListen() {
   });
   playElement('download').addEventListener('click', playDownload);
   playElement('copy').addEventListener('click', playCopy);
-  // A font dropped anywhere on the page.
+  // The link leads where the page is already, so a click copies it.
+  playElement('link').addEventListener('click', function (event) {
+    event.preventDefault();
+    var copied = navigator.clipboard ? navigator.clipboard.writeText(location.href) : Promise.reject();
+    copied.then(function () {
+      playStatus('Copied the link to this picture.');
+    }, function () {
+      playStatus('The address bar holds the link to this picture: copy it from there.');
+    });
+  });
+  // A font dropped anywhere on the page; text dragged into the text box is
+  // the browser's to drop.
+  function carriesFiles(event) {
+    return Array.prototype.indexOf.call(event.dataTransfer.types, 'Files') >= 0;
+  }
   document.addEventListener('dragover', function (event) {
+    if (!carriesFiles(event)) return;
     event.preventDefault();
     document.body.classList.add('dropping');
   });
   document.addEventListener('dragleave', function () { document.body.classList.remove('dropping'); });
   document.addEventListener('drop', function (event) {
+    if (!carriesFiles(event)) return;
     event.preventDefault();
     document.body.classList.remove('dropping');
     var file = event.dataTransfer.files[0];
     if (file) playLoadFontFile(file).then(playDraw);
   });
   window.addEventListener('hashchange', function () { playReadHash().then(playDraw); });
+  window.addEventListener('resize', playFit);
+  // What is scrolled to, a control taking the focus among others, stays out
+  // from under the picture where the picture stays over the page.
+  new ResizeObserver(function () {
+    var result = playElement('result');
+    document.documentElement.style.scrollPaddingTop =
+        matchMedia('(max-width: 50em)').matches && getComputedStyle(result).position == 'sticky'
+            ? result.offsetHeight + 'px' : '';
+  }).observe(playElement('result'));
 }
 
 function playDownload() {
   var png = playRender(kOutputPng);
-  if (!png) return;
+  if (!png) {
+    playStatus('This picture is too large to make, even as a PNG.');
+    return;
+  }
   var link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob([png.slice()], { type: 'image/png' }));
   link.download = 'textfx.png';
@@ -375,7 +454,10 @@ function playCopy() {
     return;
   }
   var text = playRender(kOutputAnsi);
-  if (!text) return;
+  if (!text) {
+    playStatus('This picture is too large to make as text.');
+    return;
+  }
   navigator.clipboard.writeText(new TextDecoder().decode(text)).then(function () {
     playStatus('Copied as text: paste it in a terminal, or print it from a file, to see the picture.');
   }, function (error) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <tuple>
@@ -145,7 +146,8 @@ struct Failure {
 TEST(FontFormats, EveryBadFileHasItsCode) {
   const Bytes psf2 = Psf2(5, 8, 4, Text("A\xFF" "B\xFF" "C\xFF" "D\xFF"));
   const Bytes bdf = Sample("bdf-5x9.bdf"), pcf = Sample("pcf-msb-byte-msb-bit-pad4-unit1.pcf");
-  ASSERT_FALSE(bdf.empty() || pcf.empty()) << "no samples in " << SamplePath("");
+  const Bytes latin1 = Sample("pcf-16x16-latin1-no-accelerators.pcf");
+  ASSERT_FALSE(bdf.empty() || pcf.empty() || latin1.empty()) << "no samples in " << SamplePath("");
   const Bytes psf1 = Psf1(2, 8, Psf1Table(256, {}));
   std::vector<uint16_t> seventeen = {0xFFFE};
   for (int i = 0; i < 17; ++i) seventeen.push_back(uint16_t(0x41 + i));
@@ -215,6 +217,8 @@ TEST(FontFormats, EveryBadFileHasItsCode) {
       {"pcf scan unit of 8", PatchedPcf(pcf, 8, 0, 0x3E, 1), TFX_ERROR_MALFORMED},
       {"pcf encoding to no glyph", PatchedPcf(pcf, 0x20, 14, 0x7000, 2), TFX_ERROR_MALFORMED},
       {"pcf encoding rows reversed", PatchedPcf(pcf, 0x20, 8, 0xFFFF, 2), TFX_ERROR_MALFORMED},
+      {"pcf in ISO8859-1 with codes past 255 alone",
+       PatchedPcf(PatchedPcf(latin1, 0x20, 8, 2, 2), 0x20, 10, 2, 2), TFX_ERROR_MALFORMED},
       {"pcf metrics 2^31", PatchedPcf(PatchedPcf(pcf, 4, 1, 0, 1), 4, 4, 0x80000000), TFX_ERROR_MALFORMED},
       {"pcf ascent 100", PatchedPcf(pcf, 0x100, 12, 100), TFX_ERROR_CELL_SIZE},
       {"pcf ascent 2^31", PatchedPcf(pcf, 0x100, 12, 0x7FFFFFF0), TFX_ERROR_MALFORMED},
@@ -520,7 +524,8 @@ Bytes Converted(const Bytes& pcf, const std::string& convert) {
       if (system(command.c_str()) == 0) result = ReadFontFile(convert == "bdf" ? bdf : out);
     }
   }
-  system(("rm -rf '" + folder + "'").c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
   return result;
 }
 

@@ -462,6 +462,82 @@ TEST(Sixel, SizeFitsTheTerminalAndItsLimit) {
   }
 }
 
+// Any picture, at the cursor, as the command draws one under a prompt: an
+// odd size in an 8-bit table, a transparent index (its colour also that of
+// another entry, which stays shown), a band and a right edge of it only.
+// Every protocol draws the pixels exactly with the transparent ones left
+// alone, never moves the cursor home, and ends with the attributes reset
+// at the start of the line below.
+TEST(AnyPicture, AtTheCursorWithTransparentPixels) {
+  const uint32_t width = 37, height = 13, stride = 40;
+  const int transparent = 2;
+  Bytes table(768);
+  const uint32_t kColours[6] = {0x102030, 0xFF8000, 0x00FF00, 0x0000FF, 0x00FF00, 0xFFFFFF};
+  for (int c = 0; c < 6; ++c)
+    for (int k = 0; k < 3; ++k) table[3 * c + k] = static_cast<uint8_t>(kColours[c] >> (16 - 8 * k));
+  Bytes pixels(stride * height, 0);
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x)
+      pixels[y * stride + x] = (y >= 6 && y < 12) || x >= 30 ? transparent : static_cast<uint8_t>((x * 7 + y * 3) % 6);
+  const TtyPicture picture = {pixels.data(), width, height, stride, table.data(), 8, transparent};
+  auto endsBelow = [](const std::string& text) {
+    EXPECT_EQ(text.find("\x1b[H"), std::string::npos);
+    ASSERT_GE(text.size(), 6u);
+    EXPECT_EQ(text.substr(text.size() - 6), "\x1b[0m\r\n");
+  };
+
+  std::vector<uint32_t> scratch(CellsScratchBytes(picture) / 4);
+  std::string cells = Encoded(
+      [&](const FrameOutput& out) { EncodeCells(picture, kAtCursor, CellStyle{}, scratch.data(), out); },
+      CellsRowMostBytes(picture));
+  endsBelow(cells);
+  // Each line feed comes after a reset: no line is painted as it scrolls in.
+  for (size_t at = cells.find('\n'); at != std::string::npos; at = cells.find('\n', at + 1))
+    EXPECT_EQ(cells.compare(at - 5, 5, "\x1b[0m\r"), 0) << at;
+  CellPicture shown = DecodeCells(cells);
+  EXPECT_EQ(shown.unknownCharacters, 0);
+  EXPECT_EQ(shown.columns, 30) << "the transparent cells at the right are sent";
+  ASSERT_EQ(shown.rows, 7);
+  for (uint32_t y = 0; y < 14; ++y)
+    for (uint32_t x = 0; x < 30; ++x) {
+      uint8_t index = y < height ? pixels[y * stride + x] : transparent;
+      EXPECT_EQ(shown.pixels[y * 30 + x], index == transparent ? kDefaultColour : kColours[index]) << x << "," << y;
+    }
+
+  std::vector<uint64_t> sixelScratch(SixelScratchBytes(picture, width) / 8 + 1);
+  std::string sixel = Encoded([&](const FrameOutput& out) {
+    EncodeSixel(picture, width, height, kAtCursor, reinterpret_cast<uint8_t*>(sixelScratch.data()), out);
+  });
+  endsBelow(sixel);
+  EXPECT_EQ(sixel.compare(0, 2, "\x1bP"), 0);
+  SixelImage image = DecodeSixel(sixel);
+  ASSERT_EQ(image.width, int(width));
+  ASSERT_EQ(image.height, int(height));
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      uint8_t index = pixels[y * stride + x];
+      int shownRegister = image.pixels[y * width + x];
+      if (index == transparent) {
+        EXPECT_EQ(shownRegister, -1) << "painted at " << x << "," << y;
+        continue;
+      }
+      ASSERT_GE(shownRegister, 0) << x << "," << y;
+      for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(image.registers[3 * shownRegister + k], int((kColours[index] >> (16 - 8 * k) & 0xFF) * 100 + 127) / 255)
+            << x << "," << y;
+    }
+
+  const Bytes file = {0x89, 'P', 'N', 'G', 1, 2, 3, 4, 5, 6};
+  std::string kitty = Encoded([&](const FrameOutput& out) {
+    EncodeKittyPng(file.data(), file.size(), CellGrid{}, kAtCursor, out);
+  });
+  endsBelow(kitty);
+  std::string keys;
+  EXPECT_EQ(KittyPayload(kitty, &keys), file);
+  // Its own size, a new image each time, the cursor moved past it.
+  EXPECT_EQ(keys, "a=T,f=100,q=2,m=0");
+}
+
 // A frame's bytes do not depend on where its buffer is emptied, and a
 // buffer of the size the encoder's contract gives takes a whole frame in one
 // part, even on noise, where nearly every cell changes both colours.

@@ -360,6 +360,45 @@ TEST(RenderCommand, GzippedConsoleFont) {
   EXPECT_EQ(d.width, width);
   EXPECT_EQ(d.height, height);
   EXPECT_TRUE(d.argb == expected);
+
+  // The same font as other gzip files gzip itself makes or takes: two
+  // members, bytes after the last (ignored, as gzip -d does), a trailer
+  // whose size is wrong (the command's first guess), a cut file and a
+  // changed checksum.
+  Bytes plain = bytes;
+  folder.Write("first", Bytes(plain.begin(), plain.begin() + 1000));
+  folder.Write("rest", Bytes(plain.begin() + 1000, plain.end()));
+  ASSERT_EQ(system(("cd '" + folder.path() + "' && gzip -n first rest && cat first.gz rest.gz > two.gz").c_str()), 0);
+  Bytes two = ReadFileBytes(folder.File("two.gz"));
+  Bytes trailing = two;
+  trailing.insert(trailing.end(), 300, 0);
+  Bytes wrongSize = ReadFileBytes(folder.File("rest.gz")), cut = two, badCheck = two;
+  wrongSize[wrongSize.size() - 3] ^= 0x40;
+  cut.resize(cut.size() - 100);
+  badCheck[badCheck.size() - 6] ^= 1;
+  folder.Write("trailing.gz", trailing);
+  folder.Write("wrong-size.gz", wrongSize);
+  folder.Write("cut.gz", cut);
+  folder.Write("bad-check.gz", badCheck);
+  const struct {
+    const char* file;
+    int status;
+    const char* inError;
+  } shapes[] = {
+      {"two.gz", 0, ""},
+      {"trailing.gz", 0, ""},
+      {"wrong-size.gz", 2, "wrong-size.gz: "},
+      {"cut.gz", 2, "cut.gz: "},
+      {"bad-check.gz", 2, "bad-check.gz: "},
+  };
+  for (const auto& shape : shapes) {
+    ProcessResult run = Render({"-s", "shadowed", "-f", folder.File(shape.file), "¡Hola!", "-o", out});
+    EXPECT_EQ(run.status, shape.status) << shape.file << ": " << run.err;
+    EXPECT_NE(run.err.find(shape.inError), std::string::npos) << shape.file << ": " << run.err;
+    if (shape.status == 0) {
+      EXPECT_TRUE(DecodePng(ReadFileBytes(out)).argb == expected) << shape.file;
+    }
+  }
   tfx_font_free(font);
 }
 
@@ -733,13 +772,13 @@ TEST(RenderCommand, OnATerminal) {
   int status;
   std::string shown = InTerminal({"-s", "quad", "hola"}, &status);
   EXPECT_EQ(status, 0);
-  // The questions go out first; the pseudo-terminal's line discipline
-  // turns each line feed into CR LF.
+  // The questions go out first; each row ends with CR LF, to which the
+  // pseudo-terminal's line discipline adds a CR.
   size_t cells = shown.find("\x1b[c");
   ASSERT_NE(cells, std::string::npos) << "no device attributes asked";
   std::string text;
   for (size_t i = cells + 3; i < shown.size(); ++i) {
-    if (shown.compare(i, 2, "\r\n") != 0) text += shown[i];
+    if (shown[i] != '\r') text += shown[i];
   }
   shown = text;
   std::string file = Render({"-s", "quad", "-o", "-", "hola"}).out;

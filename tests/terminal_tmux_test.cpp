@@ -25,6 +25,7 @@ namespace {
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 void RemovePalette(const ScratchFolder& data) { unlink(data.File("tex.pal").c_str()); }
+void RemoveFirstFont(const ScratchFolder& data) { unlink(data.File("font.vga").c_str()); }
 
 // The screenshot's colours, in the pane's cell grid: at 320x100 the
 // screenshot itself; below that what the encoder makes of it, two pixels
@@ -265,6 +266,52 @@ INSTANTIATE_TEST_SUITE_P(
                       Ending{"SIGQUIT", SIGQUIT, 0, false, 128 + SIGQUIT},
                       Ending{"SIGABRT", SIGABRT, 0, false, 128 + SIGABRT}));
 
+struct LeftScreen {
+  const char* what;
+  void (*prepare)(const ScratchFolder& data);
+  int signal;          // sent once the first screen shows; 0: a key instead
+  int status;
+  const char* top;     // the pane's first line afterwards
+};
+
+void PrintTo(const LeftScreen& c, std::ostream* os) { *os << c.what; }
+
+class WithoutAnAlternateScreen : public TmuxTest, public ::testing::WithParamInterface<LeftScreen> {};
+
+// Where the switch back to the main screen does nothing, the picture is
+// still there after it: the way out clears it, so that nothing of it stays
+// under a report or the shell.
+TEST_P(WithoutAnAlternateScreen, NothingOfThePictureStays) {
+  const LeftScreen& c = GetParam();
+  PaneRun::Options options;
+  options.columns = 80;
+  options.rows = 25;
+  options.alternateScreen = false;
+  options.prepare = c.prepare;
+  PaneRun run(options);
+  ASSERT_TRUE(run.WaitForScreen(1));
+  ASSERT_TRUE(WaitUntil([&] { return run.PlainCapture().find("\xe2\x96") != std::string::npos; }))
+      << "the first screen never showed";
+  if (c.signal) {
+    pid_t program = run.Program();
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(kill(program, c.signal), 0);
+  } else {
+    run.Key("k");
+  }
+  EXPECT_EQ(run.WaitForStatus(), c.status);
+  std::string screen = run.PlainCapture();
+  EXPECT_EQ(screen.find("\xe2\x96"), std::string::npos) << "cells of the picture left on the screen";
+  EXPECT_EQ(screen.substr(0, screen.find('\n')), c.top);
+  EXPECT_EQ(run.Before(), run.After());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, WithoutAnAlternateScreen,
+    ::testing::Values(LeftScreen{"a failure report", RemoveFirstFont, 0, 2, "Runtime error 002 at 0003:0010."},
+                      LeftScreen{"kill -INT", nullptr, SIGINT, 255, ""},
+                      LeftScreen{"SIGTERM", nullptr, SIGTERM, 128 + SIGTERM, "Terminated"}));
+
 bool Stopped(pid_t program) {
   std::string text = ReadFileText("/proc/" + std::to_string(program) + "/stat");
   size_t close = text.rfind(')');
@@ -366,6 +413,19 @@ TEST_F(TmuxTest, InsideGnuScreenTheCellsGoIn256Colours) {
     EXPECT_EQ(colour.substr(0, 2), "5;") << colour;
     EXPECT_GE(atoi(colour.c_str() + 2), 16) << colour;
   }
+  // screen's erase leaves its terminal's own background (white in a light
+  // one): the black beside the picture must be cells of its own.
+  std::string capture = pane.Capture();
+  int rows = 0, black = 0;
+  for (size_t start = 0, end; start < capture.size(); start = end + 1, ++rows) {
+    end = capture.find('\n', start);
+    if (end == std::string::npos) end = capture.size();
+    std::string line = capture.substr(start, end - start);
+    line.erase(line.find_last_not_of(' ') + 1);
+    const std::string kBlack = "\x1b[48;5;16m";
+    black += line.size() >= kBlack.size() && line.compare(line.size() - kBlack.size(), kBlack.size(), kBlack) == 0;
+  }
+  EXPECT_EQ(black, 40) << "of the " << rows << " rows end in black";
   pane.Key("a");
   pane.Key("b");
   pane.Key("c");

@@ -50,7 +50,7 @@ class TmuxPane {
  protected:
   // For a pane whose command needs files made first.
   TmuxPane() = default;
-  void Start(const std::string& command, uint16_t columns, uint16_t rows);
+  void Start(const std::string& command, uint16_t columns, uint16_t rows, bool alternateScreen = true);
   void Stop();
 
  private:
@@ -77,6 +77,9 @@ class PaneRun : public TmuxPane {
     bool outputToFile = false;
     // The run's stack limit in KB (ulimit -s); 0 leaves it as it is.
     unsigned stackKilobytes = 0;
+    // Off: the pane ignores the switch to the alternate screen, as GNU
+    // screen does as it starts and as the Linux console does.
+    bool alternateScreen = true;
   };
   explicit PaneRun(const Options& options);
   ~PaneRun() { Stop(); }

@@ -13,6 +13,7 @@ cut short (the font format tests read them too).
 import os
 import struct
 
+import files
 import font_samples
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -82,11 +83,7 @@ def font_seeds():
 def main():
     for target, seeds in (("loader_fuzz", loader_seeds()), ("render_fuzz", render_seeds()),
                           ("font_fuzz", font_seeds())):
-        folder = os.path.join(CORPUS, target)
-        os.makedirs(folder, exist_ok=True)
-        for name, data in seeds.items():
-            with open(os.path.join(folder, name), "wb") as f:
-                f.write(data)
+        files.write_files(os.path.join(CORPUS, target), seeds)
 
 
 if __name__ == "__main__":

@@ -15,6 +15,12 @@ import struct
 import sys
 import zlib
 
+# Leave no byte-code caches in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import files  # noqa: E402
+
 SIZE = 32
 SCREEN_WIDTH = 320
 # The crop's top-left corner on the backdrop: a stretch with a vein across.
@@ -94,16 +100,12 @@ def main(arguments):
     here = os.path.dirname(os.path.abspath(__file__))
     assets = arguments[1] if len(arguments) > 1 else os.path.join(here, "..", "assets")
     folder = arguments[2] if len(arguments) > 2 else os.path.join(here, "..", "packaging", "icons")
-    os.makedirs(folder, exist_ok=True)
     picture, palette = pixels(assets)
-    outputs = {
+    files.write_files(folder, {
         "textfx-32.png": png(picture, palette, 1),
         "textfx-64.png": png(picture, palette, 2),
         "textfx.svg": svg(picture, palette),
-    }
-    for name, data in outputs.items():
-        with open(os.path.join(folder, name), "wb") as file:
-            file.write(data)
+    })
     return 0
 
 

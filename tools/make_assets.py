@@ -15,22 +15,19 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import backdrop  # noqa: E402
+import files  # noqa: E402
 import fonts  # noqa: E402
 
 
 def main(arguments):
     here = os.path.dirname(os.path.abspath(__file__))
     folder = arguments[1] if len(arguments) > 1 else os.path.join(here, "..", "assets")
-    os.makedirs(folder, exist_ok=True)
-    outputs = {
+    files.write_files(folder, {
         "tex.scr": backdrop.picture(),
         "tex.pal": backdrop.palette(),
         "font.vga": fonts.font_vga(),
         "broadway.fnt": fonts.broadway(),
-    }
-    for name, data in outputs.items():
-        with open(os.path.join(folder, name), "wb") as file:
-            file.write(data)
+    })
     return 0
 
 

@@ -115,7 +115,10 @@ bool AddMapping(FontBuilder* builder, const uint32_t* codes, size_t count, uint3
 
 tfx_font* FinishFont(FontBuilder* builder) {
   tfx_font* font = builder->font;
-  std::sort(builder->map, builder->map + font->mapCount, Precedes);
+  // Most formats list their codes in order already.
+  if (!std::is_sorted(builder->map, builder->map + font->mapCount, Precedes)) {
+    std::sort(builder->map, builder->map + font->mapCount, Precedes);
+  }
   long replacement = -1;
   if (font->mapCount == 0) {
     // Codepage 437 has no U+FFFD; its "?" is code 63.

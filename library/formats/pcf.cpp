@@ -168,18 +168,59 @@ struct Bitmaps {
 // The byte at index of the bitmap data, in drawing order: where the byte and
 // bit orders differ, the bytes of each scan unit are stored reversed (as the
 // X server swaps them back).
-uint8_t BitmapByte(const Bitmaps& bitmaps, size_t index) {
-  const size_t unit = ScanUnitBytes(bitmaps.format);
-  const bool byteFirst = bitmaps.format & kMostSignificantByteFirst;
-  const bool bitFirst = bitmaps.format & kMostSignificantBitFirst;
-  if (unit > 1 && byteFirst != bitFirst && (index | (unit - 1)) < bitmaps.size) index ^= unit - 1;
+uint8_t BitmapByte(const Bitmaps& bitmaps, size_t swap, size_t index) {
+  if ((index | swap) < bitmaps.size) index ^= swap;
   return index < bitmaps.size ? bitmaps.data[index] : 0;
 }
 
-bool BitmapBit(const Bitmaps& bitmaps, size_t rowStart, long column) {
-  const uint8_t byte = BitmapByte(bitmaps, rowStart + static_cast<size_t>(column) / 8);
-  const int bit = static_cast<int>(column % 8);
-  return bitmaps.format & kMostSignificantBitFirst ? byte >> (7 - bit) & 1 : byte >> bit & 1;
+// Each byte with its bits in the opposite order, for bitmaps whose first
+// column is the least significant bit.
+struct BitReversal {
+  uint8_t entries[256];
+  constexpr BitReversal() : entries() {
+    for (unsigned n = 0; n < 256; ++n) {
+      unsigned r = 0;
+      for (unsigned b = 0; b < 8; ++b) r |= (n >> b & 1) << (7 - b);
+      entries[n] = static_cast<uint8_t>(r);
+    }
+  }
+};
+constexpr BitReversal kReversed;
+
+const size_t kMalformed = ~size_t{0};
+
+// Whether the four glyph indices at indices are all "no glyph".
+bool AllNoGlyph(const uint8_t* indices) {
+  uint64_t four;
+  memcpy(&four, indices, 8);
+  return four == ~uint64_t{0};
+}
+
+// The first of count glyph indices from i on that may name a glyph, passing
+// over "no glyph" (most of a Unicode font's table) eight and four at a time.
+size_t SkipNoGlyphs(const uint8_t* indices, size_t i, size_t count) {
+  while (count - i >= 8 && AllNoGlyph(indices + 2 * i) && AllNoGlyph(indices + 2 * i + 8)) i += 8;
+  while (count - i >= 4 && AllNoGlyph(indices + 2 * i)) i += 4;
+  return i;
+}
+
+// How many of count glyph indices (two bytes each, in the table's byte
+// order) name a glyph, or kMalformed where one names a glyph past
+// glyphCount.
+template <bool kBigEndian>
+size_t CountGlyphs(const uint8_t* indices, size_t count, long glyphCount) {
+  size_t named = 0;
+  bool beyond = false;
+  for (size_t i = 0; i < count; ++i) {
+    i = SkipNoGlyphs(indices, i, count);
+    if (i == count) break;
+    const uint32_t glyph = kBigEndian ? uint32_t{indices[2 * i]} << 8 | indices[2 * i + 1]
+                                      : uint32_t{indices[2 * i + 1]} << 8 | indices[2 * i];
+    const bool names = glyph != kNoGlyph;
+    named += names;
+    beyond |= names & (static_cast<long>(glyph) >= glyphCount);
+  }
+  return beyond ? kMalformed : named;
 }
 
 tfx_font* Refuse(int* error, int code) {
@@ -300,17 +341,20 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
   const size_t columns = static_cast<size_t>(lastColumn - firstColumn + 1);
   const size_t codes = columns * static_cast<size_t>(lastRow - firstRow + 1);
   if (encodingReader.Left() / 2 < codes) return Refuse(error, TFX_ERROR_TRUNCATED);
-  const size_t encodingsStart = encodingReader.Position();
-  size_t mapped = 0;
-  for (size_t i = 0; i < codes; ++i) {
-    const uint16_t glyph = static_cast<uint16_t>(encodingReader.S16());
-    const size_t code = (static_cast<size_t>(firstRow) + i / columns) * 256 + static_cast<size_t>(firstColumn) + i % columns;
-    if (glyph == kNoGlyph || (set == CharacterSet::kLatin1 && code > 255)) continue;
-    if (glyph >= glyphCount) {
-      return Refuse(error, TFX_ERROR_MALFORMED);
-    }
-    ++mapped;
-  }
+  // The glyph of each code, row by row, all inside the table (checked just
+  // above). "No glyph" reads the same in either byte order.
+  const uint8_t* glyphIndices = encodingReader.Here();
+  const bool indicesBigEndian = encodingReader.format & kMostSignificantByteFirst;
+  auto glyphAt = [&](size_t i) -> uint16_t {
+    const uint8_t* at = glyphIndices + 2 * i;
+    return static_cast<uint16_t>(indicesBigEndian ? at[0] << 8 | at[1] : at[1] << 8 | at[0]);
+  };
+  // ISO8859-1 has codes of row 0 only.
+  const long lastMappedRow = set == CharacterSet::kLatin1 ? Min(lastRow, 0) : lastRow;
+  const size_t mappedCodes = lastMappedRow < firstRow ? 0 : static_cast<size_t>(lastMappedRow - firstRow + 1) * columns;
+  const size_t mapped = indicesBigEndian ? CountGlyphs<true>(glyphIndices, mappedCodes, glyphCount)
+                                         : CountGlyphs<false>(glyphIndices, mappedCodes, glyphCount);
+  if (mapped == kMalformed) return Refuse(error, TFX_ERROR_MALFORMED);
   if (mapped == 0) {
     return Refuse(error, TFX_ERROR_MALFORMED);
   }
@@ -325,6 +369,10 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
   bitmapReader = TableReader(bytes, bitmaps);
   bitmapReader.Skip(offsetsStart - 4);
   const uint32_t pad = GlyphPadBytes(bitmapFormat) * 8;
+  const size_t unit = ScanUnitBytes(bitmapFormat);
+  const bool bitFirst = bitmapFormat & kMostSignificantBitFirst;
+  const size_t swap = unit > 1 && bool(bitmapFormat & kMostSignificantByteFirst) != bitFirst ? unit - 1 : 0;
+  const unsigned cellRowBytes = builder.font->rowBytes;
   for (long g = 0; g < glyphCount; ++g) {
     const Metric m = ReadMetric(&metricReader, compressed);
     const size_t offset = bitmapReader.U32();
@@ -340,21 +388,47 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
     const long top = ascent - m.ascent;
     const long firstX = Max(0, -m.left), endX = Min(inkWidth, width - m.left);
     const long firstY = Max(0, -top), endY = Min(inkHeight, height - top);
-    for (long y = firstY; y < endY; ++y) {
+    if (firstX >= endX) continue;
+    // A row's columns firstX..endX-1 (at most 32, from at most five bytes)
+    // go into a 64-bit word with the byte of column `base` at the top, then
+    // move by `shift` to their columns in the cell, whose rows are the same
+    // word's top bytes.
+    const long base = firstX & ~7L;
+    const size_t firstByte = static_cast<size_t>(base) / 8, endByte = static_cast<size_t>(endX + 7) / 8;
+    const long shift = m.left + base;
+    const uint64_t ink = (~uint64_t{0} >> (firstX - base)) & ~(~uint64_t{0} >> (endX - base));
+    uint8_t* row = firstY < endY ? GlyphRow(&builder, static_cast<size_t>(g), static_cast<unsigned>(top + firstY)) : nullptr;
+    for (long y = firstY; y < endY; ++y, row += cellRowBytes) {
       const size_t rowStart = offset + static_cast<size_t>(y) * rowBytes;
-      for (long x = firstX; x < endX; ++x) {
-        if (BitmapBit(data, rowStart, x)) LightPixel(&builder, static_cast<size_t>(g), m.left + x, top + y);
+      uint64_t word = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+      // The common order (bytes as drawn, first column in the top bit):
+      // eight bytes in one load where the data has them.
+      if (swap == 0 && bitFirst && data.size - rowStart - firstByte >= 8) {
+        memcpy(&word, data.data + rowStart + firstByte, 8);
+        word = __builtin_bswap64(word);
+      } else
+#endif
+        for (size_t b = firstByte; b < endByte; ++b) {
+          const uint8_t byte = BitmapByte(data, swap, rowStart + b);
+          word |= uint64_t{bitFirst ? byte : kReversed.entries[byte]} << (56 - 8 * (b - firstByte));
+        }
+      word &= ink;
+      word = shift >= 0 ? word >> shift : word << -shift;
+      if (cellRowBytes == 1) {
+        row[0] |= static_cast<uint8_t>(word >> 56);
+      } else {
+        for (unsigned b = 0; b < cellRowBytes; ++b) row[b] |= static_cast<uint8_t>(word >> (56 - 8 * b));
       }
     }
   }
-  encodingReader = TableReader(bytes, encodings);
-  encodingReader.Skip(encodingsStart - 4);
-  for (size_t i = 0; i < codes; ++i) {
-    const uint16_t glyph = static_cast<uint16_t>(encodingReader.S16());
-    const size_t code = (static_cast<size_t>(firstRow) + i / columns) * 256 + static_cast<size_t>(firstColumn) + i % columns;
-    if (glyph == kNoGlyph || (set == CharacterSet::kLatin1 && code > 255)) continue;
-    const uint32_t codePoint = static_cast<uint32_t>(code);
-    AddMapping(&builder, &codePoint, 1, glyph);
+  for (size_t i = 0; i < mappedCodes; ++i) {
+    i = SkipNoGlyphs(glyphIndices, i, mappedCodes);
+    if (i == mappedCodes) break;
+    if (glyphIndices[2 * i] == 0xFF && glyphIndices[2 * i + 1] == 0xFF) continue;
+    const uint32_t codePoint =
+        static_cast<uint32_t>((firstRow + static_cast<long>(i / columns)) * 256 + firstColumn + static_cast<long>(i % columns));
+    AddMapping(&builder, &codePoint, 1, glyphAt(i));
   }
   return FinishFont(&builder);
 }

@@ -61,30 +61,6 @@ struct GlyphEntries {
   }
 };
 
-int WalkPsf1Table(const uint8_t* bytes, size_t size, size_t position, uint32_t glyphs,
-                  TableSink* sink) {
-  for (uint32_t glyph = 0; glyph < glyphs; ++glyph) {
-    GlyphEntries entries;
-    entries.glyph = glyph;
-    for (;;) {
-      if (size - position < 2) return TFX_ERROR_TRUNCATED;
-      const uint16_t value = static_cast<uint16_t>(bytes[position] | bytes[position + 1] << 8);
-      position += 2;
-      if (value == kPsf1Separator) {
-        if (!entries.EndSequence(sink)) return TFX_ERROR_MALFORMED;
-        break;
-      }
-      if (value == kPsf1StartSequence) {
-        if (!entries.EndSequence(sink)) return TFX_ERROR_MALFORMED;
-        entries.inSequence = true;
-      } else if (!entries.Add(sink, value)) {
-        return TFX_ERROR_MALFORMED;
-      }
-    }
-  }
-  return TFX_OK;
-}
-
 // One UTF-8 character at bytes[*position], strictly: no overlong forms, no
 // surrogates, nothing past U+10FFFF.
 int DecodeUtf8(const uint8_t* bytes, size_t size, size_t* position, uint32_t* code) {
@@ -116,28 +92,54 @@ int DecodeUtf8(const uint8_t* bytes, size_t size, size_t* position, uint32_t* co
   return TFX_OK;
 }
 
-int WalkPsf2Table(const uint8_t* bytes, size_t size, size_t position, uint32_t glyphs,
-                  TableSink* sink) {
+// What a glyph's list in the table holds: code points, a mark that starts
+// a sequence, and a mark that ends the list.
+enum EntryKind { kCodePoint, kSequenceStart, kListEnd };
+
+// Each reads the entry at bytes[*position] and moves past it: TFX_OK, or
+// the failure.
+int ReadPsf1Entry(const uint8_t* bytes, size_t size, size_t* position, EntryKind* kind,
+                  uint32_t* code) {
+  if (size - *position < 2) return TFX_ERROR_TRUNCATED;
+  const uint16_t value = static_cast<uint16_t>(bytes[*position] | bytes[*position + 1] << 8);
+  *position += 2;
+  *kind = value == kPsf1Separator ? kListEnd : value == kPsf1StartSequence ? kSequenceStart : kCodePoint;
+  *code = value;
+  return TFX_OK;
+}
+
+int ReadPsf2Entry(const uint8_t* bytes, size_t size, size_t* position, EntryKind* kind,
+                  uint32_t* code) {
+  if (*position >= size) return TFX_ERROR_TRUNCATED;
+  const uint8_t lead = bytes[*position];
+  if (lead == kPsf2Separator || lead == kPsf2StartSequence) {
+    ++*position;
+    *kind = lead == kPsf2Separator ? kListEnd : kSequenceStart;
+    return TFX_OK;
+  }
+  *kind = kCodePoint;
+  return DecodeUtf8(bytes, size, position, code);
+}
+
+using ReadEntry = int (*)(const uint8_t*, size_t, size_t*, EntryKind*, uint32_t*);
+
+// The table from position: one list for each glyph, in glyph order.
+template <ReadEntry read>
+int WalkTable(const uint8_t* bytes, size_t size, size_t position, uint32_t glyphs, TableSink* sink) {
   for (uint32_t glyph = 0; glyph < glyphs; ++glyph) {
     GlyphEntries entries;
     entries.glyph = glyph;
     for (;;) {
-      if (position >= size) return TFX_ERROR_TRUNCATED;
-      const uint8_t lead = bytes[position];
-      if (lead == kPsf2Separator) {
-        ++position;
-        if (!entries.EndSequence(sink)) return TFX_ERROR_MALFORMED;
-        break;
-      }
-      if (lead == kPsf2StartSequence) {
-        ++position;
-        if (!entries.EndSequence(sink)) return TFX_ERROR_MALFORMED;
-        entries.inSequence = true;
+      EntryKind kind;
+      uint32_t code;
+      if (int failure = read(bytes, size, &position, &kind, &code)) return failure;
+      if (kind == kCodePoint) {
+        if (!entries.Add(sink, code)) return TFX_ERROR_MALFORMED;
         continue;
       }
-      uint32_t code;
-      if (int failure = DecodeUtf8(bytes, size, &position, &code)) return failure;
-      if (!entries.Add(sink, code)) return TFX_ERROR_MALFORMED;
+      if (!entries.EndSequence(sink)) return TFX_ERROR_MALFORMED;
+      if (kind == kListEnd) break;
+      entries.inSequence = true;
     }
   }
   return TFX_OK;
@@ -200,7 +202,7 @@ tfx_font* ParsePsf1(const uint8_t* bytes, size_t size, int* error) {
     return nullptr;
   }
   const bool hasTable = mode & (kPsf1ModeHasTable | kPsf1ModeHasSequences);
-  return BuildPsf(bytes, size, 8, height, glyphs, 4, hasTable, WalkPsf1Table, error);
+  return BuildPsf(bytes, size, 8, height, glyphs, 4, hasTable, WalkTable<ReadPsf1Entry>, error);
 }
 
 tfx_font* ParsePsf2(const uint8_t* bytes, size_t size, int* error) {
@@ -229,5 +231,5 @@ tfx_font* ParsePsf2(const uint8_t* bytes, size_t size, int* error) {
     return nullptr;
   }
   return BuildPsf(bytes, size, width, height, glyphs, headerBytes, flags & kPsf2HasTable,
-                  WalkPsf2Table, error);
+                  WalkTable<ReadPsf2Entry>, error);
 }

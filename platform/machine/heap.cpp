@@ -38,23 +38,13 @@ uint32_t inUse = 0;
 Block blocks[kMaxHeapBlocks];
 int blockCount = 0;
 
-void Poison(uint32_t offset, uint32_t bytes) {
 #ifdef TEXTFX_POISON_HEAP
-  ASAN_POISON_MEMORY_REGION(arena + offset, bytes);
+void Poison(uint32_t offset, uint32_t bytes) { ASAN_POISON_MEMORY_REGION(arena + offset, bytes); }
+void Unpoison(uint32_t offset, uint32_t bytes) { ASAN_UNPOISON_MEMORY_REGION(arena + offset, bytes); }
 #else
-  (void)offset;
-  (void)bytes;
+void Poison(uint32_t, uint32_t) {}
+void Unpoison(uint32_t, uint32_t) {}
 #endif
-}
-
-void Unpoison(uint32_t offset, uint32_t bytes) {
-#ifdef TEXTFX_POISON_HEAP
-  ASAN_UNPOISON_MEMORY_REGION(arena + offset, bytes);
-#else
-  (void)offset;
-  (void)bytes;
-#endif
-}
 
 // Everything is poisoned before the first block; nothing runs before main
 // here, so the first call does it.

@@ -8,8 +8,6 @@
 // stop and continue, the ways out) in signals.h.
 
 #include <errno.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -70,6 +68,8 @@ struct TerminalState {
   // What the cells and the text screen may use.
   CellStyle cells;
   bool asciiOnly;  // the locale's character set is not UTF-8
+  // An erase leaves the terminal's own background, whatever colour is set.
+  bool eraseIgnoresColour;
   // The drawing is the best the terminal offers (no TEXTFX_TERMINAL_GRAPHICS).
   bool automatic;
   // The answers had not come when the asking ended: they are still looked
@@ -165,10 +165,26 @@ void DrawPicture(bool again) {
   if (!terminal.frameCutOff) FrameFinished();
 }
 
-// Clears the graphics screen to black, the kitty picture with it.
+// Clears the graphics screen to black, the kitty picture with it. Where an
+// erase would leave the terminal's own background (white in a light
+// terminal), the black is spaces, written row by row with autowrap off.
 void ClearGraphicsScreen() {
   if (terminal.graphics == kKitty) SendText(kKittyDelete);
   SendText(terminal.cells.colours256 ? kClearBlack256 : kClearBlack);
+  if (!terminal.eraseIgnoresColour) return;
+  static const char kSpaces[] = "                                                                ";
+  SendText(terminal.cells.colours256 ? "\x1b[48;5;16m" : "\x1b[48;2;0;0;0m");
+  for (unsigned row = 1; row <= terminal.size.rows; ++row) {
+    char move[16];
+    snprintf(move, sizeof move, "\x1b[%u;1H", row);
+    if (!SendText(move)) return;
+    for (unsigned left = terminal.size.columns; left > 0;) {
+      unsigned part = left < sizeof kSpaces - 1 ? left : sizeof kSpaces - 1;
+      if (!Send(kSpaces, part)) return;
+      left -= part;
+    }
+  }
+  SendText("\x1b[0m");
 }
 
 bool WriteText(const void* bytes, size_t count) { return WriteToTty(bytes, count); }
@@ -343,47 +359,11 @@ bool ParseGraphicsSetting(bool* automatic, Graphics* graphics) {
 
 bool StartsWith(const char* text, const char* prefix) { return text && strncmp(text, prefix, strlen(prefix)) == 0; }
 
-// The locale's character set (LC_CTYPE, as the environment sets it) is
-// UTF-8. In any other, a terminal takes UTF-8's bytes 80h-9Fh for C1
-// controls.
-bool LocaleIsUtf8() {
-  if (!setlocale(LC_CTYPE, "")) return false;
-  bool utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  setlocale(LC_CTYPE, "C");
-  return utf8;
-}
-
-bool Contains(const char* text, const char* part) { return text && strstr(text, part); }
-
-// 24-bit colour codes would come out wrong: inside GNU screen (4.9 has
-// none; with tmux inside it or around it too, since either way the output
-// passes through screen), and wherever COLORTERM does not say truecolor or
-// 24bit and the terminal is none known to take them (kitty found by its
-// answer; xterm and the terminals that call themselves so, tmux, which
-// passes them on or makes them 256 itself).
-bool Only256Colours() {
-  const char* term = Setting("TERM");
-  if (Setting("STY") || (!Setting("TMUX") && StartsWith(term, "screen"))) return true;
-  if (Setting("TMUX") || terminal.found.kitty) return false;
-  const char* colorterm = Setting("COLORTERM");
-  if (Contains(colorterm, "truecolor") || Contains(colorterm, "24bit")) return false;
-  static const char* const kKnown[] = {"xterm", "kitty", "alacritty", "foot", "wezterm", "contour", "tmux", "iterm"};
-  for (const char* known : kKnown)
-    if (StartsWith(term, known)) return false;
-  return !Contains(term, "-direct");
-}
-
-// tmux and screen drop the image protocols.
-bool Multiplexed() {
-  const char* term = Setting("TERM");
-  return Setting("TMUX") || Setting("STY") || StartsWith(term, "screen") || StartsWith(term, "tmux");
-}
-
 OpenResult Open() {
   bool automatic;
   Graphics asked;
   if (!ParseGraphicsSetting(&automatic, &asked)) return kRefused;
-  bool multiplexed = Multiplexed();
+  bool multiplexed = Multiplexed(Setting);
   char reason[300];
   if (!automatic && asked == kKitty && !multiplexed && !LoadZlib(&terminal.zlib, reason, sizeof reason)) {
     SayOnStderr("textfx: TEXTFX_TERMINAL_GRAPHICS=kitty needs zlib: %s\n", reason);
@@ -408,7 +388,9 @@ OpenResult Open() {
   // The Linux console's fonts (Debian's console-setup) have the full block
   // but neither half nor the quadrants.
   terminal.cells.spaces = terminal.asciiOnly || StartsWith(Setting("TERM"), "linux");
-  terminal.cells.colours256 = Only256Colours();
+  terminal.cells.colours256 = Only256Colours(Setting, terminal.found.kitty);
+  // GNU screen's bce is off unless a screenrc turns it on.
+  terminal.eraseIgnoresColour = InsideGnuScreen(Setting);
   return kOpened;
 }
 

@@ -33,7 +33,10 @@ struct TtyState {
 TtyState tty;
 
 const char kEnterGraphics[] = "\x1b[?1049h\x1b[?25l\x1b[?7l";
-const char kLeaveGraphics[] = "\x1b[?7h\x1b[?25h\x1b[?1049l";
+// The picture is cleared before the switch back: where there is no alternate
+// screen (GNU screen as it starts, the Linux console) the switch does
+// nothing, and what follows (a report, the shell) would land on the picture.
+const char kLeaveGraphics[] = "\x1b[?7h\x1b[?25h\x1b[0m\x1b[H\x1b[2J\x1b[?1049l";
 // Ends a frame that was cut off mid-way: ST for an image string, then the
 // synchronised update and the attributes. A frame written whole ends them
 // itself, so a clean way out sends neither.

@@ -8,19 +8,137 @@ namespace {
 
 const int kWidth = kVideoWidth;
 const int kHeight = kVideoHeight;
+// The longest cell: both colours, "\e[38;2;255;255;255;48;2;255;255;255m",
+// and a three-byte glyph.
+const size_t kCellBound = 40;
+// A pixel of no colour (transparent): the terminal's own background, SGR
+// 49, never a foreground. Unlike every 0xRRGGBB, and unlike the 0xFFFFFFFF
+// that stands for a colour not known.
+const uint32_t kNoColour = 0x01000000;
 
-// "38" or "48" (layer), then the colour: ";2;R;G;B", or ";5;N" of the
-// nearest of 256. At most 14 bytes.
-uint8_t* PutCellColour(uint8_t* p, char layer, uint32_t rgb, bool colours256) {
+// The one colour a space cell shows for two pixels above each other: their
+// mean at the DAC's levels, or the one with a colour where the other has
+// none.
+uint32_t MeanOfTwo(uint32_t upper, uint32_t lower) {
+  if (upper == kNoColour) return lower;
+  if (lower == kNoColour) return upper;
+  uint32_t mean = 0;
+  for (int shift = 16; shift >= 0; shift -= 8)
+    mean = mean << 8 | NearestDacLevel(((upper >> shift & 0xFF) + (lower >> shift & 0xFF) + 1) / 2);
+  return mean;
+}
+
+// The colour of layer '3' (the foreground) or '4' (the background): "38;2;R;G;B",
+// "38;5;N" of the nearest of 256, 30-37 or 90-97 (40-47, 100-107) of the
+// nearest of 16, or "49" for no colour. At most 14 bytes.
+uint8_t* PutCellColour(uint8_t* p, char layer, uint32_t rgb, const CellStyle& style) {
+  if (rgb == kNoColour) {
+    *p++ = static_cast<uint8_t>(layer);
+    *p++ = '9';
+    return p;
+  }
+  if (style.nearest16) {
+    unsigned n = style.nearest16(rgb);
+    return PutDecimal(p, (layer == '3' ? 30u : 40u) + (n < 8 ? n : n - 8 + 60));
+  }
   *p++ = static_cast<uint8_t>(layer);
   *p++ = '8';
-  if (!colours256) {
+  if (!style.colours256) {
     *p++ = ';';
     *p++ = '2';
     return PutRgb(p, rgb);
   }
   p = PutLiteral(p, ";5;");
   return PutDecimal(p, NearestOf256(rgb));
+}
+
+// One row of space cells, each in its pixel's colour, the colours in force
+// carried from cell to cell. At most 20 bytes a cell.
+uint8_t* PutSpaceRow(uint8_t* p, const uint32_t* row, int columns, uint32_t& background, const CellStyle& style) {
+  for (int x = 0; x < columns; ++x) {
+    uint32_t colour = row[x];
+    if (colour != background) {
+      *p++ = 0x1B;
+      *p++ = '[';
+      p = PutCellColour(p, '4', colour, style);
+      *p++ = 'm';
+      background = colour;
+    }
+    *p++ = ' ';
+  }
+  return p;
+}
+
+// One row of half-block cells from its upper and lower pixel rows, the
+// colours in force carried from cell to cell. At most kCellBound bytes a
+// cell. Only with mayHaveNoColour are pixels of kNoColour looked for, which
+// keeps the demo's frames as fast as they were.
+template <bool mayHaveNoColour>
+uint8_t* PutHalfBlockRow(uint8_t* p, const uint32_t* upperRow, const uint32_t* lowerRow, int columns,
+                         uint32_t& foreground, uint32_t& background, const CellStyle& style) {
+  for (int x = 0; x < columns; ++x) {
+    uint32_t upper = upperRow[x];
+    uint32_t lower = lowerRow[x];
+    uint32_t wantForeground, wantBackground;
+    uint8_t glyph;  // last byte of U+2580 (80h), U+2584 (84h), U+2588 (88h); 0: a space
+    if (upper == lower) {
+      // A space needs the background, a full block the foreground: use
+      // whichever is already in force. Else change the one the next cell
+      // has no use for, the background when it needs neither. No colour
+      // is a background only.
+      bool useForeground = foreground == upper && background != upper;
+      if (foreground != upper && background != upper && x + 1 < columns) {
+        uint32_t nextUpper = upperRow[x + 1], nextLower = lowerRow[x + 1];
+        bool nextNeedsForeground = nextUpper == foreground || nextLower == foreground;
+        bool nextNeedsBackground = nextUpper == background || nextLower == background;
+        useForeground = nextNeedsBackground && !nextNeedsForeground;
+      }
+      if (useForeground && (!mayHaveNoColour || upper != kNoColour)) {
+        wantForeground = upper;
+        wantBackground = background;
+        glyph = 0x88;
+      } else {
+        wantForeground = foreground;
+        wantBackground = upper;
+        glyph = 0;
+      }
+    } else {
+      int upperHalfChanges = (foreground != upper) + (background != lower);
+      int lowerHalfChanges = (foreground != lower) + (background != upper);
+      if (mayHaveNoColour ? upper == kNoColour || (lowerHalfChanges < upperHalfChanges && lower != kNoColour)
+                           : lowerHalfChanges < upperHalfChanges) {
+        wantForeground = lower;
+        wantBackground = upper;
+        glyph = 0x84;
+      } else {
+        wantForeground = upper;
+        wantBackground = lower;
+        glyph = 0x80;
+      }
+    }
+    bool changeForeground = wantForeground != foreground;
+    bool changeBackground = wantBackground != background;
+    if (changeForeground || changeBackground) {
+      *p++ = 0x1B;
+      *p++ = '[';
+      if (changeForeground) {
+        p = PutCellColour(p, '3', wantForeground, style);
+        if (changeBackground) *p++ = ';';
+      }
+      if (changeBackground) p = PutCellColour(p, '4', wantBackground, style);
+      *p++ = 'm';
+      foreground = wantForeground;
+      background = wantBackground;
+    }
+    if (glyph) {
+      *p++ = 0xE2;
+      *p++ = 0x96;
+      *p++ = glyph;
+    } else {
+      *p++ = ' ';
+    }
+  }
+  return p;
 }
 
 }  // namespace
@@ -33,11 +151,7 @@ void EncodeCells(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
     ScaleToGrid(pixels, colourTable, grid, rgb);
     for (int y = 0; y < grid.rows; ++y)
       for (int x = 0; x < grid.columns; ++x) {
-        uint32_t upper = rgb[2 * y * grid.columns + x], lower = rgb[(2 * y + 1) * grid.columns + x];
-        uint32_t mean = 0;
-        for (int shift = 16; shift >= 0; shift -= 8)
-          mean = mean << 8 | NearestDacLevel(((upper >> shift & 0xFF) + (lower >> shift & 0xFF) + 1) / 2);
-        rgb[y * grid.columns + x] = mean;
+        rgb[y * grid.columns + x] = MeanOfTwo(rgb[2 * y * grid.columns + x], rgb[(2 * y + 1) * grid.columns + x]);
       }
     EncodeSpacePixels(rgb, grid, out, style.colours256);
     return;
@@ -51,34 +165,8 @@ void EncodeCells(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
   EncodeHalfBlockPixels(rgb, grid, out, style.colours256);
 }
 
-void EncodeSpacePixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256) {
-  FrameWriter output(out);
-  output.Put(kBeginUpdate);
-  uint32_t background = 0xFFFFFFFF;
-  for (int y = 0; y < grid.rows; ++y) {
-    uint8_t* p = output.Ensure(grid.columns * 20 + 2);
-    if (y > 0) {
-      *p++ = '\r';
-      *p++ = '\n';
-    }
-    for (int x = 0; x < grid.columns; ++x) {
-      uint32_t colour = rgb[y * grid.columns + x];
-      if (colour != background) {
-        *p++ = 0x1B;
-        *p++ = '[';
-        p = PutCellColour(p, '4', colour, colours256);
-        *p++ = 'm';
-        background = colour;
-      }
-      *p++ = ' ';
-    }
-    output.Commit(p);
-  }
-  output.Put(kEndUpdate);
-  output.Flush();
-}
-
 void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256) {
+  const CellStyle codes = {colours256, false, nullptr};
   // The last byte of each glyph's UTF-8 (E2 96 xx), by the quadrants in the
   // foreground: bit 3 upper left, 2 upper right, 1 lower left, 0 lower
   // right. 0 is a space.
@@ -90,7 +178,6 @@ void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput&
   uint32_t background = 0xFFFFFFFF;
   const int columns = grid.columns;
   const int width = 2 * columns;
-  const size_t kCellBound = 40;
   for (int cellRow = 0; cellRow < grid.rows; ++cellRow) {
     uint8_t* p = output.Ensure(columns * kCellBound + 2);
     if (cellRow > 0) {
@@ -160,12 +247,12 @@ void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput&
         *p++ = 0x1B;
         *p++ = '[';
         if (changeForeground) {
-          p = PutCellColour(p, '3', inside, colours256);
+          p = PutCellColour(p, '3', inside, codes);
           if (changeBackground) *p++ = ';';
           foreground = inside;
         }
         if (changeBackground) {
-          p = PutCellColour(p, '4', outside, colours256);
+          p = PutCellColour(p, '4', outside, codes);
           background = outside;
         }
         *p++ = 'm';
@@ -184,16 +271,31 @@ void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput&
   output.Flush();
 }
 
+void EncodeSpacePixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256) {
+  const CellStyle codes = {colours256, true, nullptr};
+  FrameWriter output(out);
+  output.Put(kBeginUpdate);
+  uint32_t background = 0xFFFFFFFF;
+  for (int y = 0; y < grid.rows; ++y) {
+    uint8_t* p = output.Ensure(grid.columns * 20 + 2);
+    if (y > 0) {
+      *p++ = '\r';
+      *p++ = '\n';
+    }
+    output.Commit(PutSpaceRow(p, rgb + y * grid.columns, grid.columns, background, codes));
+  }
+  output.Put(kEndUpdate);
+  output.Flush();
+}
+
 void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256) {
+  const CellStyle codes = {colours256, false, nullptr};
   FrameWriter output(out);
   output.Put(kBeginUpdate);
   // Nothing is known of the colours in force when a frame starts.
   uint32_t foreground = 0xFFFFFFFF;
   uint32_t background = 0xFFFFFFFF;
   const int columns = grid.columns;
-  // The longest cell: both colours, "\e[38;2;255;255;255;48;2;255;255;255m",
-  // and a three-byte glyph.
-  const size_t kCellBound = 40;
   for (int cellRow = 0; cellRow < grid.rows; ++cellRow) {
     uint8_t* p = output.Ensure(columns * kCellBound + 2);
     if (cellRow > 0) {
@@ -201,71 +303,60 @@ void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput
       *p++ = '\n';
     }
     const uint32_t* upperRow = rgb + 2 * cellRow * columns;
-    const uint32_t* lowerRow = upperRow + columns;
-    for (int x = 0; x < columns; ++x) {
-      uint32_t upper = upperRow[x];
-      uint32_t lower = lowerRow[x];
-      uint32_t wantForeground, wantBackground;
-      uint8_t glyph;  // last byte of U+2580 (80h), U+2584 (84h), U+2588 (88h); 0: a space
-      if (upper == lower) {
-        // A space needs the background, a full block the foreground: use
-        // whichever is already in force. Else change the one the next cell
-        // has no use for, the background when it needs neither.
-        bool useForeground = foreground == upper && background != upper;
-        if (foreground != upper && background != upper && x + 1 < columns) {
-          uint32_t nextUpper = upperRow[x + 1], nextLower = lowerRow[x + 1];
-          bool nextNeedsForeground = nextUpper == foreground || nextLower == foreground;
-          bool nextNeedsBackground = nextUpper == background || nextLower == background;
-          useForeground = nextNeedsBackground && !nextNeedsForeground;
-        }
-        if (useForeground) {
-          wantForeground = upper;
-          wantBackground = background;
-          glyph = 0x88;
-        } else {
-          wantForeground = foreground;
-          wantBackground = upper;
-          glyph = 0;
-        }
-      } else {
-        int upperHalfChanges = (foreground != upper) + (background != lower);
-        int lowerHalfChanges = (foreground != lower) + (background != upper);
-        if (lowerHalfChanges < upperHalfChanges) {
-          wantForeground = lower;
-          wantBackground = upper;
-          glyph = 0x84;
-        } else {
-          wantForeground = upper;
-          wantBackground = lower;
-          glyph = 0x80;
-        }
-      }
-      bool changeForeground = wantForeground != foreground;
-      bool changeBackground = wantBackground != background;
-      if (changeForeground || changeBackground) {
-        *p++ = 0x1B;
-        *p++ = '[';
-        if (changeForeground) {
-          p = PutCellColour(p, '3', wantForeground, colours256);
-          if (changeBackground) *p++ = ';';
-        }
-        if (changeBackground) {
-          p = PutCellColour(p, '4', wantBackground, colours256);
-        }
-        *p++ = 'm';
-        foreground = wantForeground;
-        background = wantBackground;
-      }
-      if (glyph) {
-        *p++ = 0xE2;
-        *p++ = 0x96;
-        *p++ = glyph;
-      } else {
-        *p++ = ' ';
-      }
-    }
-    output.Commit(p);
+    output.Commit(PutHalfBlockRow<false>(p, upperRow, upperRow + columns, columns, foreground, background, codes));
   }
   output.Put(kEndUpdate);
+  output.Flush();
+}
+
+size_t CellsScratchBytes(const TtyPicture& picture) { return size_t{picture.width} * 2 * sizeof(uint32_t); }
+
+size_t CellsRowMostBytes(const TtyPicture& picture) { return size_t{picture.width} * kCellBound + 8; }
+
+void EncodeCells(const TtyPicture& picture, TtyPlacement placement, CellStyle style, uint32_t* scratch,
+                 const FrameOutput& out) {
+  uint32_t colours[256];
+  LoadPictureColours(picture, colours);
+  if (picture.transparent >= 0) colours[picture.transparent] = kNoColour;
+  const uint32_t width = picture.width;
+  uint32_t* upper = scratch;
+  uint32_t* lower = scratch + width;
+  FrameWriter output(out);
+  output.Put(BeginUpdate(placement));
+  uint32_t foreground = 0xFFFFFFFF;
+  uint32_t background = 0xFFFFFFFF;
+  for (uint32_t top = 0; top < picture.height; top += 2) {
+    const uint8_t* upperIndices = picture.pixels + top * picture.stride;
+    for (uint32_t x = 0; x < width; ++x) upper[x] = colours[upperIndices[x]];
+    // A picture of odd height has no colour below its last row.
+    if (top + 1 < picture.height) {
+      for (uint32_t x = 0; x < width; ++x) lower[x] = colours[upperIndices[picture.stride + x]];
+    } else {
+      for (uint32_t x = 0; x < width; ++x) lower[x] = kNoColour;
+    }
+    if (style.spaces) {
+      for (uint32_t x = 0; x < width; ++x) upper[x] = MeanOfTwo(upper[x], lower[x]);
+    }
+    // At the cursor, the cells after the last with a colour are left
+    // alone; each row ends with the attributes reset, so that a line the
+    // move below scrolls in is not painted in the last background.
+    uint32_t columns = width;
+    if (placement == kAtCursor) {
+      while (columns > 0 && upper[columns - 1] == kNoColour && lower[columns - 1] == kNoColour) --columns;
+    }
+    uint8_t* p = output.Ensure(columns * kCellBound + 8);
+    if (top > 0 && placement == kAtCursor) {
+      p = PutLiteral(p, "\x1b[0m\r\n");
+      foreground = 0xFFFFFFFF;
+      background = kNoColour;
+    } else if (top > 0) {
+      *p++ = '\r';
+      *p++ = '\n';
+    }
+    p = style.spaces ? PutSpaceRow(p, upper, static_cast<int>(columns), background, style)
+                     : PutHalfBlockRow<true>(p, upper, lower, static_cast<int>(columns), foreground, background, style);
+    output.Commit(p);
+  }
+  output.Put(EndUpdate(placement));
   output.Flush();
 }

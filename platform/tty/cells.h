@@ -1,7 +1,8 @@
 #pragma once
 
-// The 320x200 picture as truecolour character cells: half blocks, or
-// quadrants on narrow grids, with only the colour changes each cell needs.
+// Pictures as truecolour character cells: the demo's 320x200 frame scaled to
+// a grid in half blocks, or quadrants on narrow grids, and any picture at
+// its own size in half blocks; only the colour changes each cell needs.
 // What every terminal with 24-bit colour shows; CellStyle gives what the
 // others can.
 
@@ -30,6 +31,10 @@ struct CellStyle {
   // other averaged): no UTF-8 and no block glyphs needed, for a locale
   // whose character set is not UTF-8 and for the Linux console.
   bool spaces;
+  // Where not null, 16-colour codes (SGR 30-37 and 90-97, 40-47 and
+  // 100-107) instead of either, of the colour number (0-15, xterm's order)
+  // it gives for 0xRRGGBB.
+  uint8_t (*nearest16)(uint32_t rgb);
 };
 
 void EncodeCells(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid, const FrameOutput& out,
@@ -43,5 +48,18 @@ void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput
 void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256 = false);
 // Spaces for a picture of columns x rows pixels, one a cell.
 void EncodeSpacePixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256 = false);
+// Any picture at its own size, one cell per 1x2 pixels (a row below an odd
+// height has no colour), as half blocks, or with style.spaces one space a
+// cell in the two pixels' mean; placed as placement says. Transparent
+// pixels show the terminal's background (SGR 49): a cell with only its
+// lower pixel coloured is U+2584, one with neither a space; at the cursor
+// the cells after a row's last coloured one are not sent. Rows after the
+// first start with CR LF (at the cursor with the attributes reset before
+// it). scratch: CellsScratchBytes(picture) bytes, the caller's; out's
+// capacity at least CellsRowMostBytes(picture).
+size_t CellsScratchBytes(const TtyPicture& picture);
+size_t CellsRowMostBytes(const TtyPicture& picture);
+void EncodeCells(const TtyPicture& picture, TtyPlacement placement, CellStyle style, uint32_t* scratch,
+                 const FrameOutput& out);
 // The update's start and end, and each row's bound.
 constexpr size_t CellsMostBytes(CellGrid grid) { return 23 + size_t{grid.rows} * (size_t{grid.columns} * 40 + 2); }

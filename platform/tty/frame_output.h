@@ -1,18 +1,65 @@
 #pragma once
 
-// Where a terminal picture's bytes go, shared by the encoders of every
-// protocol (cells.h, kitty.h, sixel.h). Every encoding starts at the
-// top-left corner and is wrapped in one synchronised update
-// (CSI ? 2026 h ... l), which terminals without it ignore. The encoders
-// depend on their arguments alone, though they share scratch space and are
-// not reentrant.
+// What the encoders of every protocol (cells.h, kitty.h, sixel.h) share:
+// the picture they take, where it goes on the terminal, and where its bytes
+// go. Every encoding from home is wrapped in one synchronised update
+// (CSI ? 2026 h ... l), which terminals without it ignore; one at the
+// cursor is drawn as it comes, as the text around it is. The encoders
+// depend on their arguments alone; the demo's 320x200 forms share scratch
+// space and are not reentrant.
 
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
+#include "pc/dac.h"
 #include "pc/put.h"
 #include "platform.h"
+
+// A picture of palette indices: width x height (each at least 1), row y at
+// pixels + y * stride.
+struct TtyPicture {
+  const uint8_t* pixels;
+  uint32_t width, height;
+  size_t stride;
+  // 256 entries of red, green and blue, each componentBits wide: 6 for the
+  // DAC's (the low 6 bits of each byte used), 8 for 8-bit RGB.
+  const uint8_t* colourTable;
+  uint8_t componentBits;
+  // The index drawn as nothing, so the terminal's own background shows; -1
+  // for none.
+  int transparent;
+};
+
+// The demo's frame as a TtyPicture: 320x200, the DAC's colour table.
+inline TtyPicture VideoPicture(const uint8_t* pixels, const uint8_t* colourTable) {
+  return TtyPicture{pixels, kVideoWidth, kVideoHeight, kVideoWidth, colourTable, 6, -1};
+}
+
+// The 256 entries of the picture's table as 0xRRGGBB, a 6-bit table widened
+// as the DAC shows it.
+inline void LoadPictureColours(const TtyPicture& picture, uint32_t* colours) {
+  if (picture.componentBits == 6) {
+    LoadDacColours(picture.colourTable, colours);
+    return;
+  }
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t* entry = picture.colourTable + 3 * i;
+    colours[i] = uint32_t{entry[0]} << 16 | uint32_t{entry[1]} << 8 | entry[2];
+  }
+}
+
+// Where the picture goes on the terminal.
+enum TtyPlacement : uint8_t {
+  // Over the screen from its top-left corner, the cursor left where the
+  // picture leaves it: the demo's, which owns the screen.
+  kFromHome,
+  // At the cursor, which ends at the start of the line below the picture,
+  // the attributes reset, so that what is printed next (a shell's prompt)
+  // follows it and nothing above it is touched. Pictures taller than the
+  // space below scroll the screen as text would.
+  kAtCursor,
+};
 
 // Where an encoding goes: a buffer the caller owns, handed to flush each
 // time the next piece would not fit and once at the end, so that flush gets
@@ -34,9 +81,11 @@ struct FrameOutput {
 const size_t kFramePieceBytes = kVideoWidth * 40 + 2;
 
 // The synchronised update's start (with the move to the top-left corner)
-// and end (with the attributes reset).
+// and end (with the attributes reset), and the end of a picture at the
+// cursor (the attributes reset, then the move to the line below).
 inline constexpr char kBeginUpdate[] = "\x1b[?2026h\x1b[H";
 inline constexpr char kEndUpdate[] = "\x1b[0m\x1b[?2026l";
+inline constexpr char kEndInline[] = "\x1b[0m\r\n";
 
 // Fills the caller's buffer through a raw pointer; Ensure is called once per
 // piece with a bound on what follows, so the inner loops never check.
@@ -73,3 +122,7 @@ inline uint8_t* PutRgb(uint8_t* p, uint32_t rgb) {
   *p++ = ';';
   return PutDecimalByte(p, static_cast<uint8_t>(rgb));
 }
+
+// What a picture starts and ends with for a placement.
+inline const char* BeginUpdate(TtyPlacement placement) { return placement == kFromHome ? kBeginUpdate : ""; }
+inline const char* EndUpdate(TtyPlacement placement) { return placement == kFromHome ? kEndUpdate : kEndInline; }

@@ -107,23 +107,28 @@ const char kKittyDelete[] = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
 
 void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid, const ZlibFunctions& zlib,
                  const FrameOutput& out) {
-  static const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   static uint8_t png[kKittyPngMostBytes];
-  const size_t count = MakePng(pixels, colourTable, zlib, png);
+  EncodeKittyPng(png, MakePng(pixels, colourTable, zlib, png), grid, kFromHome, out);
+}
+
+void EncodeKittyPng(const uint8_t* png, size_t count, CellGrid grid, TtyPlacement placement, const FrameOutput& out) {
+  static const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   FrameWriter output(out);
-  output.Put(kBeginUpdate);
+  output.Put(BeginUpdate(placement));
   // 4096 characters of base64 per chunk, as the protocol allows: 3072
   // bytes, four characters for every three.
   const size_t kBytesPerChunk = 3072;
   for (size_t start = 0; start < count; start += kBytesPerChunk) {
     uint8_t* p = output.Ensure(4096 + 128);
     bool last = start + kBytesPerChunk >= count;
-    if (start == 0) {
+    if (start == 0 && placement == kFromHome) {
       p = PutLiteral(p, "\x1b_Ga=T,f=100,i=1,p=1,q=2,C=1,c=");
       p = PutDecimal(p, grid.columns);
       p = PutLiteral(p, ",r=");
       p = PutDecimal(p, grid.rows);
       p = last ? PutLiteral(p, ",m=0;") : PutLiteral(p, ",m=1;");
+    } else if (start == 0) {
+      p = last ? PutLiteral(p, "\x1b_Ga=T,f=100,q=2,m=0;") : PutLiteral(p, "\x1b_Ga=T,f=100,q=2,m=1;");
     } else {
       p = last ? PutLiteral(p, "\x1b_Gq=2,m=0;") : PutLiteral(p, "\x1b_Gq=2,m=1;");
     }
@@ -147,6 +152,6 @@ void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
     p = PutLiteral(p, "\x1b\\");
     output.Commit(p);
   }
-  output.Put(kEndUpdate);
+  output.Put(EndUpdate(placement));
   output.Flush();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// The 320x200 picture as a kitty graphics protocol image.
+// Pictures as kitty graphics protocol images: the demo's 320x200 frame,
+// and any PNG file.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -28,5 +29,12 @@ const size_t kKittyPngMostBytes = 8 + (12 + 13) + (12 + 768) + (12 + 64231) + 12
 void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid, const ZlibFunctions& zlib,
                  const FrameOutput& out);
 const size_t kKittyMostBytes = 23 + (kKittyPngMostBytes + 3071) / 3072 * 4224;
+
+// A PNG file's count bytes as the image (f=100, the terminal reads the
+// file), in the same chunks with q=2. From home as above; at the cursor
+// at its own size in pixels, kitty moving the cursor past it as it does
+// past text, then to the start of the line below. At most 4224 bytes per
+// 3072 of the file, and 36 more.
+void EncodeKittyPng(const uint8_t* png, size_t count, CellGrid grid, TtyPlacement placement, const FrameOutput& out);
 // Removes the kitty image; a fixed string.
 extern const char kKittyDelete[];

@@ -1,6 +1,6 @@
 #pragma once
 
-// The 320x200 picture as a sixel image, and its size on a terminal.
+// A picture as a sixel image, and the size of the demo's on a terminal.
 
 #include <stdint.h>
 
@@ -27,7 +27,8 @@ struct SixelSize {
 SixelSize FitSixel(uint16_t columns, uint16_t rows, uint16_t cellWidth, uint16_t cellHeight, uint16_t maxWidth,
                    uint16_t maxHeight);
 
-// The picture scaled to width x height device pixels (nearest pixel; 1 to
+// The demo's frame from the top-left corner, scaled to width x height
+// device pixels (nearest pixel; 1 to
 // kMaxSixelWidth wide, 1 to kMaxSixelHeight high), each colour it shows as
 // one colour register: entries of the table alike in the DAC's 6 bits share
 // one, and the colours that most six-pixel bands show take the lowest
@@ -36,4 +37,14 @@ SixelSize FitSixel(uint16_t columns, uint16_t rows, uint16_t cellWidth, uint16_t
 // buffer is sure to take a frame whole (the demo's screens take 63 to 84 KB
 // at 320x240, 240 to 308 KB at 1280x960).
 void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t width, uint16_t height,
+                 const FrameOutput& out);
+
+// Any picture the same way, scaled to width x height device pixels (each at
+// least 1; the picture's own size for one pixel per pixel) and placed as
+// placement says. Its transparent pixels get no register and are not
+// painted, so what is under them shows. A 6-bit table's percents are of
+// 63, an 8-bit one's of 255. scratch: SixelScratchBytes(picture, width)
+// bytes, 8-byte aligned, the caller's.
+size_t SixelScratchBytes(const TtyPicture& picture, uint32_t width);
+void EncodeSixel(const TtyPicture& picture, uint32_t width, uint32_t height, TtyPlacement placement, uint8_t* scratch,
                  const FrameOutput& out);

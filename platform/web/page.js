@@ -118,8 +118,7 @@ pageWhenDocumentReady(function () {
   });
   window.addEventListener('blur', function () { page.altRight = false; });
   pageElement('break').addEventListener('click', pageBreak);
-  // A click from the keyboard has been a key press already.
-  pageElement('next').addEventListener('click', function (event) { if (event.detail) pageNext(); });
+  pageElement('next').addEventListener('click', pageNext);
   pageElement('screenbox').addEventListener('click', pageNext);
   pageElement('again').addEventListener('click', function () { location.reload(); });
   new ResizeObserver(pageView).observe(pageElement('view'));
@@ -167,6 +166,9 @@ function pageKeyDown(event) {
   if (event.code == 'AltRight') page.altRight = true;
   if (page.ended || !page.started) return;
   if (pageIsReload(event) && !pageElement('reload-keys').checked) return;
+  // Enter and Space on one of the page's own controls work that control.
+  if ((event.key == 'Enter' || event.key == ' ') && event.target.closest && event.target.closest('button, input, a'))
+    return;
   var altGraph = page.altRight || event.getModifierState('AltGraph');
   var modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) |
       (event.altKey && !altGraph ? 4 : 0) | (altGraph ? 8 : 0) |
@@ -267,10 +269,18 @@ function pageExit(status) {
   page.ended = true;
   document.body.classList.add('ended');
   document.body.dataset.exitStatus = status;
+  // A failure's plain words, the last row of its report, in the caption
+  // too: the text screen's are small on a phone.
+  var report = document.querySelectorAll('#console > .report');
+  var words = report.length > 1 ? report[report.length - 1].textContent.trim().replace(/^textfx: /, '') : '';
   pageElement('caption').textContent = status == 0 ? 'The demo has ended.'
       : status == 255 ? 'Stopped by Break.'
-      : 'The run failed with code ' + status + ': the screen says why.';
+      : 'The run failed with code ' + status + ': ' + (words ? words + '.' : 'the screen says why.');
+  // The focus on a button that goes away goes to the one in its place, so a
+  // keyboard's Enter or Space runs the demo again.
+  var focused = document.activeElement;
   pageElement('next').hidden = true;
   pageElement('break').hidden = true;
   pageElement('again').hidden = false;
+  if (focused == pageElement('next') || focused == pageElement('break')) pageElement('again').focus();
 }

@@ -67,9 +67,11 @@ for program in "$tree"/usr/bin/*; do
   file -b "$program" | grep -q ', stripped' || fail "$program is not stripped: $(file -b "$program")"
 done
 
-# lintian's own warnings are printed for the reader; an error fails.
+# lintian's own warnings are printed for the reader; an error fails, and so
+# does a program built or stripped otherwise than Debian builds its own.
 status=0
-lintian --fail-on error --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1 || status=$?
+lintian -I --fail-on error --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1 || status=$?
 grep -v 'running with root privileges' "$scratch/lintian" || true
 [ "$status" = 0 ] || fail "lintian reports an error"
+if grep -E 'hardening-no-|binary-has-unneeded-section' "$scratch/lintian"; then fail "programs not hardened or stripped as Debian's"; fi
 echo "$(basename "$deb") checked"

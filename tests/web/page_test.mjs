@@ -191,8 +191,8 @@ function randomBytes(seed, count) {
 
 // After a failure in graphics mode: the report's rows black behind the
 // text over the picture, the rest of the text screen see-through, and the
-// caption saying so.
-async function assertReadableReport(page, status) {
+// caption saying so in the plain words (the report's second row).
+async function assertReadableReport(page, status, words) {
   const rows = await page.evaluate(() => Array.from(document.getElementById('console').children, (row) => {
     const inner = row.firstElementChild;
     return [getComputedStyle(row).backgroundColor, inner ? getComputedStyle(inner).backgroundColor : null];
@@ -200,7 +200,8 @@ async function assertReadableReport(page, status) {
   const opaque = ['rgb(0, 0, 0)', 'rgb(0, 0, 0)'];
   const clear = ['rgba(0, 0, 0, 0)', 'rgba(0, 0, 0, 0)'];
   assert.deepEqual(rows.slice(0, 3), [opaque, opaque, clear]);
-  assert.equal(await page.textContent('[role=status]'), `The run failed with code ${status}: the screen says why.`);
+  assert.equal(await page.textContent('[role=status]'),
+               `The run failed with code ${status}: ${words.replace(/^textfx: /, '')}.`);
 }
 
 function serverRefusalTests() {
@@ -438,6 +439,37 @@ const groups = {
       });
     }
 
+    // The page's own controls from the keyboard (Enter and Space are
+    // theirs, not the PC's) and from assistive technology (a click of no
+    // pointer); a Break from a button leaves the focus on Run again.
+    const kControls = [
+      { name: 'Enter on Next', id: 'next', act: (page) => page.keyboard.press('Enter'), screens: 2 },
+      { name: 'Space on Next', id: 'next', act: (page) => page.keyboard.press(' '), screens: 2 },
+      { name: 'Next clicked by a screen reader', id: 'next', act: (page) => page.evaluate(() => document.getElementById('next').click()), screens: 2 },
+      { name: 'Enter on Break', id: 'break', act: (page) => page.keyboard.press('Enter'), status: 255 },
+      { name: 'Space on Break', id: 'break', act: (page) => page.keyboard.press(' '), status: 255 },
+      { name: 'Space on the reload box', id: 'reload-keys', act: (page) => page.keyboard.press(' '), screens: 1 },
+    ];
+    test('the page\'s buttons by keyboard and by assistive technology', async () => {
+      for (const c of kControls) {
+        const page = await openPage();
+        await untilScreen(page, 1);
+        await page.focus(`#${c.id}`);
+        await c.act(page);
+        if (c.status) {
+          assert.equal(await untilExit(page), c.status, c.name);
+          assert.equal(await page.evaluate(() => document.activeElement.id), 'again', `${c.name}: the focus`);
+        } else {
+          if (c.screens > 1) await untilScreen(page, c.screens);
+          await page.waitForTimeout(100);
+          assert.equal(Number(await page.evaluate(() => document.body.dataset.screens)), c.screens, c.name);
+        }
+        if (c.id == 'reload-keys') assert.ok(await page.isChecked('#reload-keys'), c.name);
+        assert.deepEqual(problems(page), [], c.name);
+        await page.close();
+      }
+    });
+
     test('Run again starts the demo over', async () => {
       const page = await openPage('', kPhone);
       await untilScreen(page, 1);
@@ -498,7 +530,7 @@ const groups = {
           assertSamePicture(await canvasPixels(page), last, 'the canvas after the failure');
           assert.ok(await page.evaluate(() => document.body.classList.contains('graphics')),
                     'still in graphics mode');
-          await assertReadableReport(page, expected.status);
+          await assertReadableReport(page, expected.status, expected.words);
         }
         assert.deepEqual(problems(page), []);
         await page.close();
@@ -519,7 +551,7 @@ const groups = {
         assert.deepEqual((await textRows(page)).slice(0, 2),
                          [`Runtime error 003${site}`, 'textfx: tex.scr: the data folder must be on this page\'s own site'],
                          value);
-        await assertReadableReport(page, 3);
+        await assertReadableReport(page, 3, 'tex.scr: the data folder must be on this page\'s own site');
         const asked = page.requests.filter((url) => !kPageFiles.some((name) => url == `${origin}/${name}` ||
                                                                               url.startsWith(`${origin}/index.html?`)));
         assert.deepEqual(asked, [], value);
@@ -537,6 +569,7 @@ const groups = {
       page.on('requestfailed', (request) => aborted.push([path.basename(request.url()), request.failure().errorText]));
       await page.goto(`${origin}/index.html`);
       await asked;
+      assert.match(await page.textContent('[role=status]'), /^Fetching the demo's pictures and fonts/);
       await page.click('#break');
       assert.equal(await untilExit(page), 255);
       assert.equal(await page.textContent('[role=status]'), 'Stopped by Break.');
@@ -567,7 +600,7 @@ const groups = {
       const native = runNative(makeDataFolder(Object.fromEntries(others.map((n) => [n, assetBytes(n)]))).folder, 'a');
       assert.deepEqual((await textRows(page)).slice(0, 2),
                        [native.report.replace('002', '162'), 'textfx: tex.scr: no answer from the server in 20 s']);
-      await assertReadableReport(page, 162);
+      await assertReadableReport(page, 162, 'tex.scr: no answer from the server in 20 s');
       await page.close();
     });
   },

@@ -189,11 +189,22 @@ const groups = {
       let before = await choose('mine.pal', fs.readFileSync(path.join(assets, 'tex.pal')));
       await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, before);
       assert.equal(await page.inputValue('#palette'), 'file');
+      assert.equal(await page.textContent('#status'), 'The palette is now mine.pal.');
       assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'as --palette tex.pal');
       assert.equal(new URLSearchParams(new URL(page.url()).hash.slice(1)).get('palette'), null, 'not in the link');
-      before = await choose('short.pal', Buffer.alloc(100));
-      await page.waitForFunction(() => /short\.pal: a palette has 768 bytes, this has 100/.test(document.getElementById('status').textContent));
-      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'the palette before stays');
+      for (const [choice, expected] of [['pc', { ...c, palette: undefined }], ['file', c]]) {
+        before = await renders(page);
+        await page.selectOption('#palette', choice);
+        await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, before);
+        assert.ok((await downloadPng(page)).equals(runRender(expected, 'png')), `the palette chosen: ${choice}`);
+      }
+      for (const [name, bytes, words] of [['short.pal', Buffer.alloc(100), 'a palette has 768 bytes, this has 100'],
+                                          ['broken.pal.gz', Buffer.from([0x1F, 0x8B, 8, 0, 1, 2]), 'a gzip file that does not unpack']]) {
+        await choose(name, bytes);
+        const said = `${name}: ${words}; the palette stays as it was.`;
+        await page.waitForFunction((said) => document.getElementById('status').textContent == said, said);
+        assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), `the palette before stays after ${name}`);
+      }
       assert.deepEqual(page.problems, []);
       await page.close();
     });
@@ -203,11 +214,37 @@ const groups = {
       const page = await newPage(browser, kDesktop);
       await page.goto(`${origin}/playground.html${hashOf(c)}`);
       await page.waitForFunction(() => /too large to show/.test(document.getElementById('status').textContent));
+      assert.ok(await page.locator('#picture').isHidden(), 'no picture of other settings in its place');
+      await page.fill('#scale', '7');
+      await page.waitForFunction(() => /scale=7/.test(location.hash));
+      assert.equal(await page.textContent('#scale-shown'), '7', 'the scale shown follows the slider');
+      assert.equal(await page.textContent('#status'), 'The picture, 67074 by 140 pixels, is too large to show here; Download PNG still makes it.');
+      await page.fill('#text', 'x'.repeat(200000));
+      await page.waitForFunction(() => document.getElementById('status').textContent == 'This picture would be too large to make.');
+      await page.click('#download');
+      assert.equal(await page.textContent('#status'), 'This picture is too large to make, even as a PNG.');
+      await page.fill('#text', c.text);
+      await page.fill('#scale', '8');
       assert.ok((await downloadPng(page)).equals(runRender(c, 'png')));
       await page.fill('#scale', '1');
       await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
       assert.doesNotMatch(await page.textContent('#status'), /too large/);
       assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+
+    test('whole device pixels for each of the picture\'s, at any zoom', async () => {
+      const page = await openPlayground(kCases[2]);
+      const cdp = await page.context().newCDPSession(page);
+      for (const [ratio, factor] of [[1, 1], [1.5, 2], [2, 2], [1.25, 1], [3, 3]]) {
+        await cdp.send('Emulation.setDeviceMetricsOverride', { width: Math.round(1280 / ratio), height: 800,
+                                                               deviceScaleFactor: ratio, mobile: false });
+        const shown = await page.evaluate(() => new Promise(requestAnimationFrame).then(() => {
+          const canvas = document.getElementById('picture');
+          return [canvas.width, canvas.getBoundingClientRect().width * devicePixelRatio];
+        }));
+        assert.ok(Math.abs(shown[1] - shown[0] * factor) < 0.05, `at ${ratio} device pixels a CSS pixel: ${shown}`);
+      }
       await page.close();
     });
 
@@ -241,9 +278,24 @@ const groups = {
       await drop(path.basename(file), fs.readFileSync(file));
       assert.ok((await downloadPng(page)).equals(runRender(c, 'png')));
       assert.match(await page.getAttribute('#picture', 'aria-label'), /"Café" in the shadowed style, font Lat15-Fixed16\.psf\.gz/);
-      await drop('notes.txt', Buffer.from('not a font at all'));
-      assert.match(await page.textContent('#status'), /^notes\.txt: .+; the font stays as it was\.$/);
-      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'the font before stays');
+      for (const [name, bytes] of [['notes.txt', Buffer.from('not a font at all')],
+                                   ['broken.psf.gz', Buffer.from([0x1F, 0x8B, 8, 0, 1, 2])]]) {
+        await drop(name, bytes);
+        assert.match(await page.textContent('#status'), new RegExp(`^${name.replace(/\./g, '\\.')}: .+; the font stays as it was\\.$`));
+        assert.doesNotMatch(await page.textContent('#status'), /fetch/i, name);
+        assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), `the font before stays after ${name}`);
+      }
+      const textDropped = await page.evaluate(() => {
+        const data = new DataTransfer();
+        data.setData('text/plain', 'arrastrado');
+        return ['dragover', 'drop'].map((type) => document.getElementById('text').dispatchEvent(
+            new DragEvent(type, { dataTransfer: data, bubbles: true, cancelable: true })));
+      });
+      assert.deepEqual(textDropped, [true, true], 'text dragged into the text box is left to the browser');
+      await page.check('input[name=font][value=vga]');
+      assert.ok((await downloadPng(page)).equals(runRender({ ...c, file: undefined }, 'png')), 'vga');
+      await page.check('input[name=font][value=file]');
+      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'the file\'s font again');
       assert.deepEqual(page.problems, []);
       await page.close();
     });
@@ -273,6 +325,10 @@ const groups = {
                   align: 'right', palette: 'tex', background: 'backdrop' };
       assert.ok(bytes.equals(runRender(c, 'png')), 'as textfx-render makes it');
       assert.equal(await other.getAttribute('#link', 'href'), new URL(url).hash);
+      await other.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+      await other.click('#link');
+      await other.waitForFunction(() => document.getElementById('status').textContent == 'Copied the link to this picture.');
+      assert.equal(await other.evaluate(() => navigator.clipboard.readText()), url, 'the link copied');
       await page.close();
       await other.close();
     });
@@ -284,6 +340,79 @@ const groups = {
       const hash = new URLSearchParams(new URL(page.url()).hash.slice(1));
       assert.equal(hash.get('font'), null);
       assert.match(await page.textContent('.note'), /A font or palette from a file stays here/);
+      await page.close();
+    });
+
+    test('on a slow network: nothing to touch till the program has come, and the last palette chosen wins', async () => {
+      const page = await newPage(browser, kDesktop);
+      const held = [];
+      await page.route(/playground\.wasm$|tex\.pal$/, (route) => held.push(route));
+      const c = { text: 'Despacio', style: 'bold', colour: 70, scale: 2, align: 'left' };
+      await page.goto(`${origin}/playground.html${hashOf(c)}`, { waitUntil: 'domcontentloaded' });
+      await page.waitForFunction(() => document.getElementById('status').textContent == 'Loading the playground…');
+      assert.deepEqual(await page.evaluate(() => [document.getElementById('settings').inert, document.getElementById('download').disabled,
+                                                 document.getElementById('picture').hidden]), [true, true, true]);
+      held.splice(0).forEach((route) => route.continue());
+      await page.unroute(/playground\.wasm$|tex\.pal$/);
+      await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
+      assert.equal(await page.textContent('#status'), '');
+      assert.equal(await page.inputValue('#text'), 'Despacio');
+      await page.route('**/tex.pal', (route) => held.push(route));
+      await page.selectOption('#palette', 'tex');
+      await page.selectOption('#palette', 'pc');
+      await page.waitForFunction(() => /palette=pc/.test(location.hash));
+      held.splice(0).forEach((route) => route.continue());
+      await page.unroute('**/tex.pal');
+      await page.waitForTimeout(300);
+      assert.equal(await page.inputValue('#palette'), 'pc');
+      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'in the PC\'s colours');
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+
+    test('the demo\'s tex.pal and tex.scr from a server that fails, then answers', async () => {
+      const c = { text: 'Servidor', style: 'italic', colour: 25, scale: 2, align: 'left', palette: 'tex', background: 'backdrop' };
+      const page = await openPlayground({ ...c, palette: undefined, background: undefined });
+      const kFailures = [
+        [(route) => route.fulfill({ status: 404, body: '' }), 'the server answered 404'],
+        [(route) => route.abort(), 'no answer from the server'],
+      ];
+      for (const [answer, words] of kFailures) {
+        await page.route(/tex\.(pal|scr)$/, answer);
+        await page.selectOption('#palette', 'tex');
+        await page.waitForFunction((said) => document.getElementById('status').textContent == said,
+                                   `tex.pal: ${words}; the palette stays as it was.`);
+        assert.equal(await page.inputValue('#palette'), 'pc');
+        await page.selectOption('#background', 'backdrop');
+        await page.waitForFunction((said) => document.getElementById('status').textContent == said,
+                                   `tex.scr: ${words}; the background is transparent.`);
+        assert.equal(await page.inputValue('#background'), 'none');
+        await page.unroute(/tex\.(pal|scr)$/);
+      }
+      await page.selectOption('#palette', 'tex');
+      await page.waitForFunction(() => /palette=tex/.test(location.hash));
+      await page.selectOption('#background', 'backdrop');
+      await page.waitForFunction(() => /background=backdrop/.test(location.hash));
+      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'asked for again, and used');
+      assert.deepEqual(page.problems.filter((p) => !/Failed to load resource/.test(p)), []);
+      await page.close();
+    });
+
+    test('a link naming tex.pal that never comes: the page is usable after 20 s', async () => {
+      const page = await newPage(browser, kDesktop);
+      await page.clock.install();
+      await page.route('**/tex.pal', () => {});
+      const c = { text: 'Nunca', style: 'bold', colour: 70, scale: 2, align: 'left', palette: 'tex' };
+      const asked = page.waitForRequest('**/tex.pal');
+      await page.goto(`${origin}/playground.html${hashOf(c)}`);
+      await asked;
+      await page.clock.runFor(21000);
+      // The installed clock stops animation frames, by which waitForFunction
+      // polls; a locator polls from a world of its own.
+      await page.locator('body[data-renders]').waitFor({ state: 'attached' });
+      assert.equal(await page.textContent('#status'), 'tex.pal: no answer from the server in 20 s; the palette stays as it was.');
+      assert.equal(await page.evaluate(() => document.getElementById('settings').inert), false);
+      assert.ok((await downloadPng(page)).equals(runRender({ ...c, palette: undefined }, 'png')), 'in the PC\'s colours');
       await page.close();
     });
 
@@ -311,6 +440,53 @@ const groups = {
       });
     }
 
+    test('each label is on the line of its control or just above it, on a phone and on a desktop', async () => {
+      for (const options of [kPhone, kDesktop]) {
+        const page = await newPage(browser, options);
+        await page.goto(`${origin}/playground.html`);
+        await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
+        const apart = await page.evaluate(() => Array.from(document.querySelectorAll('label[for]')).filter((label) => {
+          const a = label.getBoundingClientRect(), b = document.getElementById(label.htmlFor).getBoundingClientRect();
+          const middle = (a.top + a.bottom) / 2;
+          const above = Math.abs(a.left - b.left) < 2 && b.top >= a.bottom - 1 && b.top - a.bottom < 12;
+          return !above && (middle < b.top || middle > b.bottom);
+        }).map((label) => label.textContent));
+        assert.deepEqual(apart, [], `${options.viewport.width} px wide`);
+        await page.close();
+      }
+    });
+
+    test('the picture stays in view as the settings scroll, on a phone either way up and on a desktop', async () => {
+      const kLandscape = { ...kPhone, viewport: { width: 844, height: 390 } };
+      for (const options of [kPhone, kLandscape, kDesktop]) {
+        const page = await newPage(browser, options);
+        await page.goto(`${origin}/playground.html`);
+        await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
+        await page.focus('#scale');
+        const box = await page.locator('#picture').boundingBox();
+        assert.ok(box.y >= 0 && box.y + box.height <= options.viewport.height, `${options.viewport.width} px wide: ${box.y}`);
+        await page.close();
+      }
+    });
+
+    test('on a phone, its keyboard up or not, the control in use is not under the picture', async () => {
+      for (const height of [844, 450, 300]) {
+        const page = await newPage(browser, { ...kPhone, viewport: { width: 390, height } });
+        await page.goto(`${origin}/playground.html#text=Hola%0Ados%0Atres&style=quad&scale=8`);
+        await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
+        for (const id of ['text', 'colour', 'scale']) {
+          await page.focus(`#${id}`);
+          const seen = await page.evaluate((id) => {
+            const box = document.getElementById(id).getBoundingClientRect();
+            const found = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+            return found && found.id;
+          }, id);
+          assert.equal(seen, id, `${id}, 390 by ${height}`);
+        }
+        await page.close();
+      }
+    });
+
     test('the demo and the playground link to each other', async () => {
       const page = await newPage(browser, kDesktop);
       await page.goto(`${origin}/index.html`);
@@ -333,6 +509,13 @@ const groups = {
       assert.equal(hash.get('text'), 'Teclado');
       assert.equal(hash.get('colour'), String(24 + 1 + 16));
       assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Colour 41');
+      for (const [id, typed, used] of [['colour', '300', '255'], ['colour', '-4', '0'], ['background-index', '999', '255']]) {
+        await page.focus(`#${id}`);
+        await page.keyboard.press('Control+a');
+        await page.keyboard.type(typed);
+        await page.keyboard.press('Tab');
+        assert.equal(await page.inputValue(`#${id}`), used, `${id} typed as ${typed}`);
+      }
       await page.close();
     });
   },
