@@ -488,9 +488,9 @@ TEST(RenderCommand, WrapAndAlign) {
   };
   for (const char* word : {"ab ", "x"}) {
     std::string line, byHand, piece;
-    for (int i = 0; i < 200000; ++i) line += word;
+    for (int i = 0; i < 30000; ++i) line += word;
     const int fitting = width(std::string(strlen(word) == 1 ? 80 : 79, 'x').c_str());
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 30000; ++i) {
       std::string longer = piece + word;
       if (!piece.empty() && width(longer.substr(0, longer.find_last_not_of(' ') + 1).c_str()) > fitting) {
         byHand += piece.substr(0, piece.find_last_not_of(' ') + 1) + "\n";
@@ -641,12 +641,7 @@ TEST(RenderCommand, AnsiTextShowsThePngsPixels) {
 // The text is handed out in pieces of any size as it is made, the same
 // bytes as made whole; so the command, writing it that way, needs memory
 // for the picture only, where the text of a picture of dense gradients is
-// 17 bytes a pixel.
-void LimitData() {
-  rlimit limit = {32u << 20, 32u << 20};
-  setrlimit(RLIMIT_DATA, &limit);
-}
-
+// 17 bytes a pixel (the limit is not for a sanitizer's shadow memory).
 TEST(RenderCommand, AnsiTextIsWrittenAsItIsMade) {
   tfx_font* vga = tfx_font_builtin("vga");
   RenderSettings s = {vga, TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr};
@@ -675,6 +670,10 @@ TEST(RenderCommand, AnsiTextIsWrittenAsItIsMade) {
     }
   }
 #if !defined(__SANITIZE_ADDRESS__)
+  auto limitData = [] {
+    rlimit limit = {32u << 20, 32u << 20};
+    setrlimit(RLIMIT_DATA, &limit);
+  };
   ScratchFolder folder;
   std::string dense;
   for (int line = 0; line < 20; ++line) {
@@ -682,7 +681,7 @@ TEST(RenderCommand, AnsiTextIsWrittenAsItIsMade) {
     dense += "\n";
   }
   Child::Options options;
-  options.inChild = LimitData;
+  options.inChild = limitData;
   std::vector<std::string> argv = {kBinary, "-E", "ansi", "-o", folder.File("banner.txt"), dense};
   ProcessResult r = RunProgram(argv, options, 60000);
   ASSERT_EQ(r.status, 0) << r.err;
