@@ -77,6 +77,7 @@ struct Options {
   uint32_t margin;
   Encoding encoding;
   AnsiColours colours;
+  bool coloursGiven;  // else term's cells take what the terminal shows
   const char* output;
 };
 
@@ -592,6 +593,7 @@ Options ParseOptions(int argc, char** argv) {
         break;
       case kColours:
         o.colours = static_cast<AnsiColours>(Choice(kColourDepths, optarg, "--colors takes 16, 256 or truecolor"));
+        o.coloursGiven = true;
         break;
       case 'o':
         o.output = optarg;
@@ -703,7 +705,8 @@ int main(int argc, char** argv) {
   if (drawn && how != kDrawKitty) {
     IndexedCanvas picture;
     ComposePicture(&settings, chars, text.size, workspace, &picture);
-    if (!DrawPicture(picture, how, o.colours)) BadFile("standard output: %s", strerror(errno));
+    uint8_t colours = o.coloursGiven ? uint8_t{o.colours} : TerminalColours();
+    if (!DrawPicture(picture, how, colours)) BadFile("standard output: %s", strerror(errno));
   } else if (drawn || o.encoding == kEncodePng) {
     uint8_t* file = static_cast<uint8_t*>(Allocate(plan.pngMostBytes));
     size_t size = RenderPng(&settings, chars, text.size, workspace, file, plan.pngMostBytes);

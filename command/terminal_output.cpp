@@ -1,8 +1,6 @@
 #include "terminal_output.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <string.h>
@@ -40,6 +38,8 @@ long NowMs() {
 }
 
 bool StartsWith(const char* text, const char* prefix) { return text && strncmp(text, prefix, strlen(prefix)) == 0; }
+
+const char* Environment(const char* name) { return getenv(name); }
 
 void DropKeys(const uint8_t*, size_t, void*) {}
 
@@ -113,15 +113,6 @@ TtyPicture PictureOf(const IndexedCanvas& canvas) {
   return TtyPicture{canvas.pixels, canvas.width, canvas.height, canvas.stride, canvas.rgb, 8, canvas.transparent};
 }
 
-// The locale's character set (LC_CTYPE, as the environment sets it) is
-// UTF-8; in any other the block glyphs would come out as other characters.
-bool LocaleIsUtf8() {
-  if (!setlocale(LC_CTYPE, "")) return false;
-  bool utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  setlocale(LC_CTYPE, "C");
-  return utf8;
-}
-
 uint8_t Nearest16(uint32_t rgb) {
   return NearestXterm16(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
 }
@@ -161,7 +152,7 @@ bool DrawSixel(const IndexedCanvas& canvas) {
 TerminalDrawing ChooseTerminalDrawing(TerminalDrawing asked) {
   if (asked != kDrawBest) return asked;
   const char* term = getenv("TERM");
-  bool multiplexed = getenv("TMUX") || getenv("STY") || StartsWith(term, "screen") || StartsWith(term, "tmux");
+  bool multiplexed = Multiplexed(Environment);
   if (multiplexed || StartsWith(term, "linux") || !isatty(1)) return kDrawCells;
   TerminalCapabilities found = Detect();
   switch (ChooseGraphics(true, kBlocks, found, multiplexed)) {
@@ -173,6 +164,8 @@ TerminalDrawing ChooseTerminalDrawing(TerminalDrawing asked) {
       return kDrawCells;
   }
 }
+
+uint8_t TerminalColours() { return Only256Colours(Environment, false) ? kAnsi256 : kAnsiTruecolour; }
 
 uint32_t TerminalWidth(TerminalDrawing how) {
   winsize size = {};

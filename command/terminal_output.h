@@ -23,16 +23,25 @@ enum TerminalDrawing : uint8_t {
 // tmux or screen (which drop both protocols) and on the Linux console.
 TerminalDrawing ChooseTerminalDrawing(TerminalDrawing asked);
 
+// The colours for cells where none are asked for (an AnsiColours): 256
+// where the terminal is known to take no 24-bit colour codes, as the demo
+// decides (GNU screen, a TERM that is none known to take them and no
+// COLORTERM saying so), else truecolour.
+uint8_t TerminalColours();
+
 // The terminal's width in the drawing's pixels: its columns for cells, its
 // width in pixels for kitty and sixel (8 a column where it does not say);
 // 0 when standard output is no terminal.
 uint32_t TerminalWidth(TerminalDrawing how);
 
-// Draws the picture as cells (in colours, an AnsiColours) or sixel
-// graphics; transparent pixels show the terminal's background. False when
-// writing fails (errno says why).
+// Draws the picture at the cursor with the demo's encoders (tty/cells.h,
+// tty/sixel.h): as cells (in colours, an AnsiColours other than kAnsiNone;
+// spaces in background colours where the locale is not UTF-8 and on the
+// Linux console) or sixel graphics; transparent pixels show the terminal's
+// background. False when writing fails (errno says why) or memory for the
+// encoder's scratch space runs out.
 bool DrawPicture(const IndexedCanvas& picture, TerminalDrawing how, uint8_t colours);
 
-// Shows a PNG file's bytes with the kitty graphics protocol. False when
-// writing fails.
+// Shows a PNG file's bytes with the kitty graphics protocol at the cursor
+// (tty/kitty.h). False when writing fails.
 bool DrawPngWithKitty(const uint8_t* png, size_t size);

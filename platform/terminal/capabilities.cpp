@@ -1,5 +1,9 @@
 #include "capabilities.h"
 
+#include <langinfo.h>
+#include <locale.h>
+#include <string.h>
+
 namespace {
 
 enum State : uint8_t {
@@ -212,4 +216,40 @@ Graphics ChooseGraphics(bool automatic, Graphics asked, const TerminalCapabiliti
   if (found.kitty) return kKitty;
   if (found.sixel) return kSixel;
   return kBlocks;
+}
+
+namespace {
+
+bool StartsWith(const char* text, const char* prefix) { return text && strncmp(text, prefix, strlen(prefix)) == 0; }
+
+bool Contains(const char* text, const char* part) { return text && strstr(text, part); }
+
+}  // namespace
+
+bool Multiplexed(EnvironmentReader read) {
+  const char* term = read("TERM");
+  return read("TMUX") || read("STY") || StartsWith(term, "screen") || StartsWith(term, "tmux");
+}
+
+bool InsideGnuScreen(EnvironmentReader read) {
+  return read("STY") || (!read("TMUX") && StartsWith(read("TERM"), "screen"));
+}
+
+bool Only256Colours(EnvironmentReader read, bool kittyFound) {
+  const char* term = read("TERM");
+  if (InsideGnuScreen(read)) return true;
+  if (read("TMUX") || kittyFound) return false;
+  const char* colorterm = read("COLORTERM");
+  if (Contains(colorterm, "truecolor") || Contains(colorterm, "24bit")) return false;
+  static const char* const kKnown[] = {"xterm", "kitty", "alacritty", "foot", "wezterm", "contour", "tmux", "iterm"};
+  for (const char* known : kKnown)
+    if (StartsWith(term, known)) return false;
+  return !Contains(term, "-direct");
+}
+
+bool LocaleIsUtf8() {
+  if (!setlocale(LC_CTYPE, "")) return false;
+  bool utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  setlocale(LC_CTYPE, "C");
+  return utf8;
 }

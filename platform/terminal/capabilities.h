@@ -65,3 +65,27 @@ enum Graphics : uint8_t { kBlocks, kKitty, kSixel };
 // multiplexer (tmux, screen), which drops both image protocols, half blocks
 // whatever was asked.
 Graphics ChooseGraphics(bool automatic, Graphics asked, const TerminalCapabilities& found, bool multiplexed);
+
+// What the environment says of the terminal, read through read (getenv,
+// or the demo's Setting): a variable's value, or null where it is not set.
+typedef const char* (*EnvironmentReader)(const char* name);
+
+// tmux and screen drop the image protocols.
+bool Multiplexed(EnvironmentReader read);
+
+// The output passes through GNU screen: it is the terminal written to, or
+// tmux is, inside it or around it.
+bool InsideGnuScreen(EnvironmentReader read);
+
+// 24-bit colour codes would come out wrong: inside GNU screen (4.9 has
+// none; with tmux inside it or around it too, since either way the output
+// passes through screen), and wherever COLORTERM does not say truecolor or
+// 24bit and the terminal is none known to take them (kitty found by its
+// answer, kittyFound; xterm and the terminals that call themselves so,
+// tmux, which passes them on or makes them 256 itself).
+bool Only256Colours(EnvironmentReader read, bool kittyFound);
+
+// The locale's character set (LC_CTYPE, as the environment sets it) is
+// UTF-8. In any other, a terminal takes UTF-8's bytes 80h-9Fh for C1
+// controls. Leaves LC_CTYPE at "C".
+bool LocaleIsUtf8();

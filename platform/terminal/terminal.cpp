@@ -8,8 +8,6 @@
 // stop and continue, the ways out) in signals.h.
 
 #include <errno.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -361,51 +359,11 @@ bool ParseGraphicsSetting(bool* automatic, Graphics* graphics) {
 
 bool StartsWith(const char* text, const char* prefix) { return text && strncmp(text, prefix, strlen(prefix)) == 0; }
 
-// The locale's character set (LC_CTYPE, as the environment sets it) is
-// UTF-8. In any other, a terminal takes UTF-8's bytes 80h-9Fh for C1
-// controls.
-bool LocaleIsUtf8() {
-  if (!setlocale(LC_CTYPE, "")) return false;
-  bool utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  setlocale(LC_CTYPE, "C");
-  return utf8;
-}
-
-bool Contains(const char* text, const char* part) { return text && strstr(text, part); }
-
-// The output passes through GNU screen: it is the terminal written to, or
-// tmux is, inside it or around it.
-bool InsideGnuScreen() { return Setting("STY") || (!Setting("TMUX") && StartsWith(Setting("TERM"), "screen")); }
-
-// 24-bit colour codes would come out wrong: inside GNU screen (4.9 has
-// none; with tmux inside it or around it too, since either way the output
-// passes through screen), and wherever COLORTERM does not say truecolor or
-// 24bit and the terminal is none known to take them (kitty found by its
-// answer; xterm and the terminals that call themselves so, tmux, which
-// passes them on or makes them 256 itself).
-bool Only256Colours() {
-  const char* term = Setting("TERM");
-  if (InsideGnuScreen()) return true;
-  if (Setting("TMUX") || terminal.found.kitty) return false;
-  const char* colorterm = Setting("COLORTERM");
-  if (Contains(colorterm, "truecolor") || Contains(colorterm, "24bit")) return false;
-  static const char* const kKnown[] = {"xterm", "kitty", "alacritty", "foot", "wezterm", "contour", "tmux", "iterm"};
-  for (const char* known : kKnown)
-    if (StartsWith(term, known)) return false;
-  return !Contains(term, "-direct");
-}
-
-// tmux and screen drop the image protocols.
-bool Multiplexed() {
-  const char* term = Setting("TERM");
-  return Setting("TMUX") || Setting("STY") || StartsWith(term, "screen") || StartsWith(term, "tmux");
-}
-
 OpenResult Open() {
   bool automatic;
   Graphics asked;
   if (!ParseGraphicsSetting(&automatic, &asked)) return kRefused;
-  bool multiplexed = Multiplexed();
+  bool multiplexed = Multiplexed(Setting);
   char reason[300];
   if (!automatic && asked == kKitty && !multiplexed && !LoadZlib(&terminal.zlib, reason, sizeof reason)) {
     SayOnStderr("textfx: TEXTFX_TERMINAL_GRAPHICS=kitty needs zlib: %s\n", reason);
@@ -430,9 +388,9 @@ OpenResult Open() {
   // The Linux console's fonts (Debian's console-setup) have the full block
   // but neither half nor the quadrants.
   terminal.cells.spaces = terminal.asciiOnly || StartsWith(Setting("TERM"), "linux");
-  terminal.cells.colours256 = Only256Colours();
+  terminal.cells.colours256 = Only256Colours(Setting, terminal.found.kitty);
   // GNU screen's bce is off unless a screenrc turns it on.
-  terminal.eraseIgnoresColour = InsideGnuScreen();
+  terminal.eraseIgnoresColour = InsideGnuScreen(Setting);
   return kOpened;
 }
 

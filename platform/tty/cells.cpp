@@ -71,7 +71,9 @@ uint8_t* PutSpaceRow(uint8_t* p, const uint32_t* row, int columns, uint32_t& bac
 
 // One row of half-block cells from its upper and lower pixel rows, the
 // colours in force carried from cell to cell. At most kCellBound bytes a
-// cell.
+// cell. Only with mayHaveNoColour are pixels of kNoColour looked for, which
+// keeps the demo's frames as fast as they were.
+template <bool mayHaveNoColour>
 uint8_t* PutHalfBlockRow(uint8_t* p, const uint32_t* upperRow, const uint32_t* lowerRow, int columns,
                          uint32_t& foreground, uint32_t& background, const CellStyle& style) {
   for (int x = 0; x < columns; ++x) {
@@ -91,7 +93,7 @@ uint8_t* PutHalfBlockRow(uint8_t* p, const uint32_t* upperRow, const uint32_t* l
         bool nextNeedsBackground = nextUpper == background || nextLower == background;
         useForeground = nextNeedsBackground && !nextNeedsForeground;
       }
-      if (useForeground && upper != kNoColour) {
+      if (useForeground && (!mayHaveNoColour || upper != kNoColour)) {
         wantForeground = upper;
         wantBackground = background;
         glyph = 0x88;
@@ -103,7 +105,8 @@ uint8_t* PutHalfBlockRow(uint8_t* p, const uint32_t* upperRow, const uint32_t* l
     } else {
       int upperHalfChanges = (foreground != upper) + (background != lower);
       int lowerHalfChanges = (foreground != lower) + (background != upper);
-      if (upper == kNoColour || (lowerHalfChanges < upperHalfChanges && lower != kNoColour)) {
+      if (mayHaveNoColour ? upper == kNoColour || (lowerHalfChanges < upperHalfChanges && lower != kNoColour)
+                           : lowerHalfChanges < upperHalfChanges) {
         wantForeground = lower;
         wantBackground = upper;
         glyph = 0x84;
@@ -300,7 +303,7 @@ void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput
       *p++ = '\n';
     }
     const uint32_t* upperRow = rgb + 2 * cellRow * columns;
-    output.Commit(PutHalfBlockRow(p, upperRow, upperRow + columns, columns, foreground, background, codes));
+    output.Commit(PutHalfBlockRow<false>(p, upperRow, upperRow + columns, columns, foreground, background, codes));
   }
   output.Put(kEndUpdate);
   output.Flush();
@@ -351,7 +354,7 @@ void EncodeCells(const TtyPicture& picture, TtyPlacement placement, CellStyle st
       *p++ = '\n';
     }
     p = style.spaces ? PutSpaceRow(p, upper, static_cast<int>(columns), background, style)
-                     : PutHalfBlockRow(p, upper, lower, static_cast<int>(columns), foreground, background, style);
+                     : PutHalfBlockRow<true>(p, upper, lower, static_cast<int>(columns), foreground, background, style);
     output.Commit(p);
   }
   output.Put(EndUpdate(placement));

@@ -182,8 +182,10 @@ void EncodeSixel(const TtyPicture& picture, uint32_t width, uint32_t height, Tty
     }
   }
   output.Commit(p);
-  // The six-pixel columns of one band, per register in use.
-  uint8_t* bits = scratch.bits;
+  // The six-pixel columns of one band, per register in use. The
+  // transparent entry's are made as any other's, and not sent.
+  uint8_t* lineOf[256];
+  for (int c = 0; c < 256; ++c) lineOf[c] = scratch.bits + size_t(c) * width;
   bool inBand[256];
   uint8_t used[256];
   for (uint32_t top = 0; top < height; top += 6) {
@@ -193,23 +195,24 @@ void EncodeSixel(const TtyPicture& picture, uint32_t width, uint32_t height, Tty
       const uint8_t* source = pixels + uint64_t{top + r} * sourceHeight / height * sourceWidth;
       for (uint32_t x = 0; x < width; ++x) {
         uint8_t c = source[scratch.sourceColumn[x]];
-        if (c == picture.transparent) continue;
-        uint8_t* line = bits + size_t{c} * width;
         if (!inBand[c]) {
           inBand[c] = true;
           used[usedCount++] = c;
-          memset(line, 0, width);
+          memset(lineOf[c], 0, width);
         }
-        line[x] |= static_cast<uint8_t>(1 << r);
+        lineOf[c][x] |= static_cast<uint8_t>(1 << r);
       }
     }
+    int sent = 0;
     for (int u = 0; u < usedCount; ++u) {
+      if (used[u] == picture.transparent) continue;
       // A register's line is at most one byte per column after "-" or "$"
       // and "#255"; runs never make it longer.
       p = output.Ensure(width + 6);
-      const uint8_t* line = bits + size_t{used[u]} * width;
-      if (u == 0 && top > 0) *p++ = '-';
-      if (u > 0) *p++ = '$';
+      const uint8_t* line = lineOf[used[u]];
+      if (sent == 0 && top > 0) *p++ = '-';
+      if (sent > 0) *p++ = '$';
+      ++sent;
       *p++ = '#';
       p = PutDecimalByte(p, registerOf[used[u]]);
       // Trailing empty columns need not be sent.
@@ -231,7 +234,7 @@ void EncodeSixel(const TtyPicture& picture, uint32_t width, uint32_t height, Tty
       output.Commit(p);
     }
     // A band of transparent pixels only still moves down.
-    if (usedCount == 0 && top > 0) output.Put("-");
+    if (sent == 0 && top > 0) output.Put("-");
   }
   output.Put("\x1b\\");
   output.Put(EndUpdate(placement));
