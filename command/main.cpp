@@ -685,6 +685,9 @@ int main(int argc, char** argv) {
   if (o.encoding == kEncodePng && toStandardOutput && isatty(1)) {
     BadUsage("not writing PNG bytes to a terminal: give -o FILE, or -E term to draw it");
   }
+  if (drawn && !toStandardOutput) {
+    BadUsage("-E term, sixel and kitty draw on the terminal, not into a file (-o %s)", o.output);
+  }
 
   tfx_font* font = LoadFont(o.font);
   static uint8_t palette[768];

@@ -176,6 +176,7 @@ TEST(RenderCommand, StatusAndMessages) {
       {{"--colors", "8", "x"}, 1, "", "8"},
       {{"--frobnicate", "x"}, 1, "", "--frobnicate"},
       {{"--help=all"}, 1, "", "option '--help' takes no value"},
+      {{"-E", "sixel", "-o", folder.File("x.six"), "x"}, 1, "", "x.six"},
       {{"-w"}, 1, "", "-w"},
       {{"--background", "3", "--backdrop", "b", "x"}, 1, "", "--backdrop"},
       {{"-f", folder.File("missing.psf"), "x"}, 2, "", "missing.psf: No such file or directory"},
