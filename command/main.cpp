@@ -19,6 +19,7 @@
 
 #include "compose.h"
 #include "dac.h"
+#include "default_palette.h"
 #include "run_time_libraries.h"
 #include "terminal_output.h"
 
@@ -365,6 +366,11 @@ bool ReadIndexedPng(const Bytes& bytes, Backdrop* backdrop, const char** reason)
   png_colorp colours;
   int count = 0;
   png->get_PLTE(reader, info, &colours, &count);
+  // The text's colours may lie past a short palette's end: there they are
+  // the PC's, as without a backdrop, not black.
+  uint8_t table[768];
+  LoadDefaultColourTable(table);
+  for (int i = 0; i < 768; ++i) backdrop->rgb[i] = WidenDacComponent(table[i]);
   for (int i = 0; i < count && i < 256; ++i) {
     backdrop->rgb[3 * i] = colours[i].red;
     backdrop->rgb[3 * i + 1] = colours[i].green;

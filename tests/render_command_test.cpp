@@ -337,6 +337,12 @@ TEST(RenderCommand, BackgroundsAndPalettes) {
     }
   }
   EXPECT_EQ(wrong, 0u);
+  // The text's colours past the tile's two are the PC's default ones.
+  std::vector<uint8_t> drawn(size_t(w) * h, 1);
+  tfx_draw(drawn.data(), w, h, w, margin - box.x, margin - box.y, vga, TFX_ITALIC, text.data(), text.size(), 25);
+  wrong = 0;
+  for (size_t i = 0; i < drawn.size(); ++i) wrong += drawn[i] >= 2 && tiled.argb[i] != DefaultColour(drawn[i]);
+  EXPECT_EQ(wrong, 0u);
   tfx_font_free(vga);
 }
 
