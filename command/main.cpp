@@ -529,13 +529,14 @@ void ListStyles() {
     if (PlanRender(&settings, entry.name, strlen(entry.name), &plan) != kRenderOk) continue;
     void* workspace = Allocate(plan.workspaceBytes);
     IndexedCanvas picture;
-    ComposeAnsiPicture(&settings, entry.name, strlen(entry.name), kAnsiTruecolour, workspace, &picture);
+    AnsiColours colours = static_cast<AnsiColours>(TerminalColours());
+    ComposeAnsiPicture(&settings, entry.name, strlen(entry.name), colours, workspace, &picture);
     // Cut at the terminal's edge: a wider line would wrap there, one row
     // of cells over the next.
     uint32_t columns = TerminalWidth(kDrawCells);
     if (columns > 0 && picture.width > columns) picture.width = columns;
     char* text = static_cast<char*>(Allocate(AnsiMostBytes(picture.width, picture.height)));
-    size_t size = EncodeAnsi(picture, kAnsiTruecolour, text, AnsiMostBytes(picture.width, picture.height));
+    size_t size = EncodeAnsi(picture, colours, text, AnsiMostBytes(picture.width, picture.height));
     fflush(stdout);
     WriteAll(1, text, size);
     free(text);

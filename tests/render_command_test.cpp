@@ -742,7 +742,7 @@ TEST(RenderCommand, FewerColoursForOlderTerminals) {
 
 // What a run writes to a pseudo-terminal of 100 columns that answers no
 // question, with the terminal's size as its environment says.
-std::string InTerminal(std::vector<std::string> arguments, int* status) {
+std::string InTerminal(std::vector<std::string> arguments, int* status, const char* term = "xterm-256color") {
   arguments.insert(arguments.begin(), kBinary);
   std::vector<char*> argv;
   for (std::string& a : arguments) argv.push_back(a.data());
@@ -751,7 +751,8 @@ std::string InTerminal(std::vector<std::string> arguments, int* status) {
   int master = -1;
   pid_t pid = forkpty(&master, nullptr, nullptr, &size);
   if (pid == 0) {
-    setenv("TERM", "xterm-256color", 1);
+    setenv("TERM", term, 1);
+    unsetenv("COLORTERM");
     unsetenv("TMUX");
     unsetenv("STY");
     execv(argv[0], argv.data());
@@ -831,6 +832,12 @@ TEST(RenderCommand, OnATerminal) {
     }
   }
   EXPECT_EQ(widest, 100u);
+  // In the colours the terminal takes: rxvt without COLORTERM says nothing
+  // of 24-bit ones.
+  EXPECT_NE(list.find("38;2;"), std::string::npos);
+  list = InTerminal({"-s", "list"}, &status, "rxvt-unicode-256color");
+  EXPECT_NE(list.find("\x1b[38;5;"), std::string::npos);
+  EXPECT_EQ(list.find("38;2;"), std::string::npos);
 }
 
 // In real terminals under Xvfb (xterm as a VT340 with sixel, kitty with
