@@ -509,9 +509,21 @@ void ListFonts() {
   closedir(directory);
   qsort(names, count, sizeof(char*),
         [](const void* a, const void* b) { return strcmp(*(char* const*)a, *(char* const*)b); });
+  // Only the fonts that load, so that every name listed can be given to
+  // -f (spleen's 32x64 is too large), each with its cell's size.
   for (int i = 0; i < count; ++i) {
-    printf("%s/%s\n", folder, names[i]);
+    char path[512];
+    snprintf(path, sizeof path, "%s/%s", folder, names[i]);
     free(names[i]);
+    Bytes bytes;
+    const char* reason;
+    if (!ReadFile(path, &bytes, &reason)) continue;
+    int error;
+    tfx_font* font = tfx_font_load(bytes.data, bytes.size, &error);
+    free(bytes.data);
+    if (!font) continue;
+    printf("%s\t%dx%d\n", path, tfx_font_width(font), tfx_font_height(font));
+    tfx_font_free(font);
   }
   free(names);
 }
