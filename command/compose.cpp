@@ -92,13 +92,21 @@ size_t WrapPoint(const RenderSettings& s, const char* text, size_t start, size_t
 struct LineWalk {
   size_t at;
   bool done;
+  // The end of the text's line that at is in, once found: a long line
+  // wrapped into many is searched for its end once, not once for each.
+  bool lineEndKnown;
+  size_t lineEnd;
 };
 
 bool NextLine(const RenderSettings& s, const char* text, size_t length, LineWalk& walk, size_t* start,
               size_t* end) {
   if (walk.done) return false;
-  size_t lineEnd = walk.at;
-  while (lineEnd < length && text[lineEnd] != '\n') ++lineEnd;
+  if (!walk.lineEndKnown || walk.at > walk.lineEnd) {
+    walk.lineEnd = walk.at;
+    while (walk.lineEnd < length && text[walk.lineEnd] != '\n') ++walk.lineEnd;
+    walk.lineEndKnown = true;
+  }
+  size_t lineEnd = walk.lineEnd;
   size_t cut = s.wrapWidth > 0 ? WrapPoint(s, text, walk.at, lineEnd) : lineEnd;
   *start = walk.at;
   *end = cut;
@@ -136,7 +144,7 @@ int PenX(const RenderSettings& s, const Layout& layout, const tfx_box& box) {
 // all lie within the widest line's box, which spans the content.
 Layout MakeLayout(const RenderSettings& s, const char* text, size_t length) {
   Layout layout = {};
-  LineWalk walk = {0, false};
+  LineWalk walk = {0, false, false, 0};
   size_t start, end;
   int64_t right = 0, bottom = 0;
   bool any = false;
@@ -240,7 +248,7 @@ void Draw(const RenderSettings& s, const char* text, size_t length, const Layout
     }
   }
   int64_t originX = int64_t{s.margin} - layout.left, originY = int64_t{s.margin} - layout.top;
-  LineWalk walk = {0, false};
+  LineWalk walk = {0, false, false, 0};
   size_t start, end;
   int64_t penY = 0;
   while (NextLine(s, text, length, walk, &start, &end)) {
