@@ -15,18 +15,25 @@ uint32_t Distance(uint32_t colour, uint8_t red, uint8_t green, uint8_t blue) {
 // Sentinels for the terminal's own colour, which a reset restores.
 const uint32_t kDefault = 0xFFFFFFFFu;
 
+// Text into out; when out is full, handed to write (if any) and out
+// reused, else dropped as an overflow.
 struct Writer {
   char* out;
   size_t capacity;
   size_t at;
   bool overflow;
+  AnsiWrite* write;
+  void* context;
 };
 
 void Put(Writer& w, const char* text) {
   while (*text) {
     if (w.at == w.capacity) {
-      w.overflow = true;
-      return;
+      if (w.overflow || !w.write || !w.write(w.context, w.out, w.at)) {
+        w.overflow = true;
+        return;
+      }
+      w.at = 0;
     }
     w.out[w.at++] = *text++;
   }
@@ -109,8 +116,9 @@ size_t AnsiMostBytes(uint32_t width, uint32_t height) {
   return (size_t{height} + 1) / 2 * (size_t{width} * 39 + 5);
 }
 
-size_t EncodeAnsi(const IndexedCanvas& picture, AnsiColours colours, char* out, size_t capacity) {
-  Writer w = {out, capacity, 0, false};
+namespace {
+
+void Encode(const IndexedCanvas& picture, AnsiColours colours, Writer& w) {
   // Each index as the form shows it, worked out once: the nearest-colour
   // searches would cost more than the whole encoding otherwise.
   uint32_t shown[256];
@@ -155,5 +163,19 @@ size_t EncodeAnsi(const IndexedCanvas& picture, AnsiColours colours, char* out, 
     }
     Put(w, colours == kAnsiNone ? "\n" : "\x1b[0m\n");
   }
+}
+
+}  // namespace
+
+size_t EncodeAnsi(const IndexedCanvas& picture, AnsiColours colours, char* out, size_t capacity) {
+  Writer w = {out, capacity, 0, false, nullptr, nullptr};
+  Encode(picture, colours, w);
   return w.overflow ? 0 : w.at;
+}
+
+bool StreamAnsi(const IndexedCanvas& picture, AnsiColours colours, char* buffer, size_t capacity, AnsiWrite* write,
+                void* context) {
+  Writer w = {buffer, capacity, 0, capacity == 0, write, context};
+  Encode(picture, colours, w);
+  return !w.overflow && (w.at == 0 || write(context, buffer, w.at));
 }

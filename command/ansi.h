@@ -32,6 +32,14 @@ size_t AnsiMostBytes(uint32_t width, uint32_t height);
 // transparent index.
 size_t EncodeAnsi(const IndexedCanvas& picture, AnsiColours colours, char* out, size_t capacity);
 
+// The same text handed to write in pieces of at most capacity bytes (at
+// least 1), each made in buffer, so that a large picture's text takes no
+// more memory than that. write returns false to stop. Returns false if a
+// write did.
+typedef bool AnsiWrite(void* context, const char* text, size_t length);
+bool StreamAnsi(const IndexedCanvas& picture, AnsiColours colours, char* buffer, size_t capacity, AnsiWrite* write,
+                void* context);
+
 // The colour numbers the 256- and 16-colour forms use for an 8-bit RGB
 // colour: 16-255, and 0-15 (xterm's order: 0-7 normal, 8-15 bright).
 uint8_t NearestXterm256(uint8_t red, uint8_t green, uint8_t blue);

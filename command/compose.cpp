@@ -38,43 +38,75 @@ int LitWidth(const RenderSettings& s, const char* text, size_t start, size_t end
   return tfx_measure(s.font, s.style, text + start, end - start).width;
 }
 
+bool IsContinuation(char byte) { return (static_cast<uint8_t>(byte) & 0xC0) == 0x80; }
+
+// The first character start at or after at (end at most).
+size_t CharacterStart(const char* text, size_t at, size_t end) {
+  while (at < end && IsContinuation(text[at])) ++at;
+  return at;
+}
+
 // Where a line of text[start..end) that is too wide breaks: after its last
 // word that fits, else after its last character that does (at least one).
+// A prefix's lit width only grows as characters are added, so the break is
+// looked for between prefixes whose lengths double, then by halving: a line
+// costs time in proportion to what fits on it, not to the whole line, which
+// may be all of a large text.
 size_t WrapPoint(const RenderSettings& s, const char* text, size_t start, size_t end) {
   int most = static_cast<int>(s.wrapWidth);
-  if (LitWidth(s, text, start, end) <= most) return end;
-  size_t best = start;
-  for (size_t b = start + 1; b < end; ++b) {
-    if (text[b] != ' ' || text[b - 1] == ' ') continue;
-    if (LitWidth(s, text, start, b) > most) break;
-    best = b;
+  auto fits = [&](size_t until) { return LitWidth(s, text, start, until) <= most; };
+  // fitting..tooWide: the last prefix end known to fit and the first that does not.
+  size_t fitting = start, tooWide = end;
+  for (size_t probe = 64;; probe *= 2) {
+    size_t at = end - start <= probe ? end : CharacterStart(text, start + probe, end);
+    if (!fits(at)) {
+      tooWide = at;
+      break;
+    }
+    if (at == end) return end;
+    fitting = at;
   }
-  if (best > start) return best;
-  // A character starts at every byte that is not a UTF-8 continuation byte.
-  auto nextCharacter = [&](size_t at) {
-    do ++at;
-    while (at < end && (static_cast<uint8_t>(text[at]) & 0xC0) == 0x80);
-    return at;
-  };
-  best = nextCharacter(start);
-  for (size_t c = nextCharacter(best); c <= end && best < end; c = nextCharacter(c)) {
-    if (LitWidth(s, text, start, c) > most) break;
-    best = c;
+  while (tooWide - fitting > 1) {
+    // A character start between the two, near halfway, if there is one.
+    size_t half = fitting + (tooWide - fitting) / 2;
+    size_t middle = CharacterStart(text, half, tooWide);
+    if (middle == tooWide) {
+      middle = half;
+      while (middle > fitting && IsContinuation(text[middle])) --middle;
+      if (middle == fitting) break;
+    }
+    if (fits(middle)) {
+      fitting = middle;
+    } else {
+      tooWide = middle;
+    }
   }
-  return best;
+  for (size_t b = fitting; b > start; --b) {
+    if (text[b] == ' ' && text[b - 1] != ' ') return b;
+  }
+  size_t first = CharacterStart(text, start + 1, end);
+  return fitting > first ? fitting : first;
 }
 
 // The lines as they are drawn, one after the other.
 struct LineWalk {
   size_t at;
   bool done;
+  // The end of the text's line that at is in, once found: a long line
+  // wrapped into many is searched for its end once, not once for each.
+  bool lineEndKnown;
+  size_t lineEnd;
 };
 
 bool NextLine(const RenderSettings& s, const char* text, size_t length, LineWalk& walk, size_t* start,
               size_t* end) {
   if (walk.done) return false;
-  size_t lineEnd = walk.at;
-  while (lineEnd < length && text[lineEnd] != '\n') ++lineEnd;
+  if (!walk.lineEndKnown || walk.at > walk.lineEnd) {
+    walk.lineEnd = walk.at;
+    while (walk.lineEnd < length && text[walk.lineEnd] != '\n') ++walk.lineEnd;
+    walk.lineEndKnown = true;
+  }
+  size_t lineEnd = walk.lineEnd;
   size_t cut = s.wrapWidth > 0 ? WrapPoint(s, text, walk.at, lineEnd) : lineEnd;
   *start = walk.at;
   *end = cut;
@@ -112,7 +144,7 @@ int PenX(const RenderSettings& s, const Layout& layout, const tfx_box& box) {
 // all lie within the widest line's box, which spans the content.
 Layout MakeLayout(const RenderSettings& s, const char* text, size_t length) {
   Layout layout = {};
-  LineWalk walk = {0, false};
+  LineWalk walk = {0, false, false, 0};
   size_t start, end;
   int64_t right = 0, bottom = 0;
   bool any = false;
@@ -216,7 +248,7 @@ void Draw(const RenderSettings& s, const char* text, size_t length, const Layout
     }
   }
   int64_t originX = int64_t{s.margin} - layout.left, originY = int64_t{s.margin} - layout.top;
-  LineWalk walk = {0, false};
+  LineWalk walk = {0, false, false, 0};
   size_t start, end;
   int64_t penY = 0;
   while (NextLine(s, text, length, walk, &start, &end)) {
@@ -276,6 +308,11 @@ int PlanRender(const RenderSettings* settings, const char* text, size_t length, 
 bool ComposePicture(const RenderSettings* settings, const char* text, size_t length, void* workspace,
                     IndexedCanvas* picture) {
   return Compose(settings, text, length, workspace, false, picture);
+}
+
+bool ComposeAnsiPicture(const RenderSettings* settings, const char* text, size_t length, int colours,
+                        void* workspace, IndexedCanvas* picture) {
+  return Compose(settings, text, length, workspace, colours == kAnsiNone, picture);
 }
 
 size_t RenderPng(const RenderSettings* settings, const char* text, size_t length, void* workspace, uint8_t* out,

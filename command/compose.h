@@ -100,6 +100,11 @@ size_t RenderAnsi(const RenderSettings* settings, const char* text, size_t lengt
 
 }  // extern "C"
 
+// The picture RenderAnsi encodes with those colours, for a caller that
+// encodes it itself, in pieces (StreamAnsi); as ComposePicture otherwise.
+bool ComposeAnsiPicture(const RenderSettings* settings, const char* text, size_t length, int colours,
+                        void* workspace, IndexedCanvas* picture);
+
 // The picture itself, for the command's terminal output and the tests:
 // draws into workspace (plan.workspaceBytes) and describes the result in
 // picture, whose pixels and rgb point into workspace and settings. The

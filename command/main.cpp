@@ -19,6 +19,7 @@
 
 #include "compose.h"
 #include "dac.h"
+#include "default_palette.h"
 #include "run_time_libraries.h"
 #include "terminal_output.h"
 
@@ -366,6 +367,11 @@ bool ReadIndexedPng(const Bytes& bytes, Backdrop* backdrop, const char** reason)
   png_colorp colours;
   int count = 0;
   png->get_PLTE(reader, info, &colours, &count);
+  // The text's colours may lie past a short palette's end: there they are
+  // the PC's, as without a backdrop, not black.
+  uint8_t table[768];
+  LoadDefaultColourTable(table);
+  for (int i = 0; i < 768; ++i) backdrop->rgb[i] = WidenDacComponent(table[i]);
   for (int i = 0; i < count && i < 256; ++i) {
     backdrop->rgb[3 * i] = colours[i].red;
     backdrop->rgb[3 * i + 1] = colours[i].green;
@@ -408,64 +414,80 @@ bool WriteAll(int fd, const void* data, size_t size) {
   return true;
 }
 
-// Writes to something that is not a regular file (a device such as
-// /dev/null, a pipe), which renaming over would replace with a file.
-void DeliverInPlace(const char* output, const void* data, size_t size) {
-  int fd = open(output, O_WRONLY | O_NOCTTY);
-  if (fd < 0) BadFile("%s: %s", output, strerror(errno));
-  bool ok = WriteAll(fd, data, size);
-  int error = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) BadFile("%s: %s", output, strerror(error));
-}
+// Where the output goes: standard output, a device or a pipe written as
+// it is (renaming over one would replace it with a file), or a file beside
+// a regular file's name that is renamed over it once complete. A link's
+// target is the file written, so the link stays.
+struct Output {
+  const char* name;     // as the messages give it
+  int fd;
+  char* temporary;      // the file beside it, or null when written in place
+  const char* replaced; // what the temporary file is renamed over
+  char* resolved;
+};
 
-// The output whole or not at all: a file is written beside its name and
-// renamed over it once complete; a link's target is the file written, so the
-// link stays. Standard output, devices and pipes are written as they are.
-void Deliver(const char* output, const void* data, size_t size) {
-  if (!output || strcmp(output, "-") == 0) {
-    if (!WriteAll(1, data, size)) BadFile("standard output: %s", strerror(errno));
-    return;
-  }
+Output OpenOutput(const char* name) {
+  Output out = {"standard output", 1, nullptr, nullptr, nullptr};
+  if (!name || strcmp(name, "-") == 0) return out;
+  out.name = name;
   struct stat target;
-  if (stat(output, &target) == 0 && !S_ISREG(target.st_mode)) {
-    DeliverInPlace(output, data, size);
-    return;
+  bool exists = stat(name, &target) == 0;
+  if (exists && !S_ISREG(target.st_mode)) {
+    out.fd = open(name, O_WRONLY | O_NOCTTY);
+    if (out.fd < 0) BadFile("%s: %s", name, strerror(errno));
+    return out;
   }
-  char* resolved = nullptr;
+  const char* path = name;
   struct stat link;
-  if (lstat(output, &link) == 0 && S_ISLNK(link.st_mode)) {
-    resolved = realpath(output, nullptr);
-    if (!resolved) BadFile("%s: %s", output, strerror(errno));
-    output = resolved;
+  if (lstat(name, &link) == 0 && S_ISLNK(link.st_mode)) {
+    out.resolved = realpath(name, nullptr);
+    if (!out.resolved) BadFile("%s: %s", name, strerror(errno));
+    path = out.resolved;
   }
-  size_t length = strlen(output);
-  char* temporary = static_cast<char*>(Allocate(length + 8));
-  memcpy(temporary, output, length);
-  memcpy(temporary + length, ".XXXXXX", 8);
-  int fd = mkstemp(temporary);
-  if (fd < 0) BadFile("%s: %s", output, strerror(errno));
+  size_t length = strlen(path);
+  out.temporary = static_cast<char*>(Allocate(length + 8));
+  memcpy(out.temporary, path, length);
+  memcpy(out.temporary + length, ".XXXXXX", 8);
+  out.replaced = path;
+  out.fd = mkstemp(out.temporary);
+  if (out.fd < 0) BadFile("%s: %s", name, strerror(errno));
+  // A file written over keeps its permissions; a new one gets the umask's.
   mode_t mask = umask(0);
   umask(mask);
-  bool ok = fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, data, size);
-  int error = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
+  mode_t mode = exists ? target.st_mode & 0777 : 0666 & ~mask;
+  if (fchmod(out.fd, mode) != 0) {
+    int error = errno;
+    unlink(out.temporary);
+    BadFile("%s: %s", name, strerror(error));
   }
-  if (ok && rename(temporary, output) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    unlink(temporary);
-    BadFile("%s: %s", output, strerror(error));
-  }
-  free(temporary);
-  free(resolved);
+  return out;
+}
+
+[[noreturn]] void OutputFailed(Output& out, int error) {
+  if (out.temporary) unlink(out.temporary);
+  BadFile("%s: %s", out.name, strerror(error));
+}
+
+void WriteOutput(Output& out, const void* data, size_t size) {
+  if (!WriteAll(out.fd, data, size)) OutputFailed(out, errno);
+}
+
+void CloseOutput(Output& out) {
+  if (out.fd != 1 && close(out.fd) != 0) OutputFailed(out, errno);
+  if (out.temporary && rename(out.temporary, out.replaced) != 0) OutputFailed(out, errno);
+  free(out.temporary);
+  free(out.resolved);
+}
+
+void Deliver(const char* name, const void* data, size_t size) {
+  Output out = OpenOutput(name);
+  WriteOutput(out, data, size);
+  CloseOutput(out);
+}
+
+bool WriteOutputPiece(void* context, const char* text, size_t length) {
+  WriteOutput(*static_cast<Output*>(context), text, length);
+  return true;
 }
 
 void ListFonts() {
@@ -488,9 +510,21 @@ void ListFonts() {
   closedir(directory);
   qsort(names, count, sizeof(char*),
         [](const void* a, const void* b) { return strcmp(*(char* const*)a, *(char* const*)b); });
+  // Only the fonts that load, so that every name listed can be given to
+  // -f (spleen's 32x64 is too large), each with its cell's size.
   for (int i = 0; i < count; ++i) {
-    printf("%s/%s\n", folder, names[i]);
+    char path[512];
+    snprintf(path, sizeof path, "%s/%s", folder, names[i]);
     free(names[i]);
+    Bytes bytes;
+    const char* reason;
+    if (!ReadFile(path, &bytes, &reason)) continue;
+    int error;
+    tfx_font* font = tfx_font_load(bytes.data, bytes.size, &error);
+    free(bytes.data);
+    if (!font) continue;
+    printf("%s\t%dx%d\n", path, tfx_font_width(font), tfx_font_height(font));
+    tfx_font_free(font);
   }
   free(names);
 }
@@ -507,9 +541,15 @@ void ListStyles() {
     RenderPlan plan;
     if (PlanRender(&settings, entry.name, strlen(entry.name), &plan) != kRenderOk) continue;
     void* workspace = Allocate(plan.workspaceBytes);
-    char* text = static_cast<char*>(Allocate(plan.ansiMostBytes));
-    size_t size = RenderAnsi(&settings, entry.name, strlen(entry.name), kAnsiTruecolour, workspace, text,
-                             plan.ansiMostBytes);
+    IndexedCanvas picture;
+    AnsiColours colours = static_cast<AnsiColours>(TerminalColours());
+    ComposeAnsiPicture(&settings, entry.name, strlen(entry.name), colours, workspace, &picture);
+    // Cut at the terminal's edge: a wider line would wrap there, one row
+    // of cells over the next.
+    uint32_t columns = TerminalWidth(kDrawCells);
+    if (columns > 0 && picture.width > columns) picture.width = columns;
+    char* text = static_cast<char*>(Allocate(AnsiMostBytes(picture.width, picture.height)));
+    size_t size = EncodeAnsi(picture, colours, text, AnsiMostBytes(picture.width, picture.height));
     fflush(stdout);
     WriteAll(1, text, size);
     free(text);
@@ -610,6 +650,11 @@ Options ParseOptions(int argc, char** argv) {
       case ':':
         BadUsage("option '%s' needs a value", argv[optind - 1]);
       default:
+        // getopt_long gives a long option's own letter for a value it takes none of.
+        if (optopt && strncmp(argv[optind - 1], "--", 2) == 0) {
+          const char* name = argv[optind - 1];
+          BadUsage("option '%.*s' takes no value", int(strcspn(name, "=")), name);
+        }
         if (optopt) BadUsage("no option '-%c'", optopt);
         BadUsage("no option '%s'", argv[optind - 1]);
     }
@@ -659,6 +704,9 @@ int main(int argc, char** argv) {
   bool drawn = o.encoding == kEncodeTerm || o.encoding == kEncodeSixel || o.encoding == kEncodeKitty;
   if (o.encoding == kEncodePng && toStandardOutput && isatty(1)) {
     BadUsage("not writing PNG bytes to a terminal: give -o FILE, or -E term to draw it");
+  }
+  if (drawn && !toStandardOutput) {
+    BadUsage("-E term, sixel and kitty draw on the terminal, not into a file (-o %s)", o.output);
   }
 
   tfx_font* font = LoadFont(o.font);
@@ -718,11 +766,15 @@ int main(int argc, char** argv) {
     }
     free(file);
   } else {
-    char* out = static_cast<char*>(Allocate(plan.ansiMostBytes));
-    size_t size = RenderAnsi(&settings, chars, text.size, o.encoding == kEncodeUtf8 ? kAnsiNone : o.colours, workspace,
-                             out, plan.ansiMostBytes);
-    Deliver(o.output, out, size);
-    free(out);
+    // The text is written as it is made: a large picture's would be many
+    // times the picture's size.
+    AnsiColours colours = o.encoding == kEncodeUtf8 ? kAnsiNone : o.colours;
+    IndexedCanvas picture;
+    ComposeAnsiPicture(&settings, chars, text.size, colours, workspace, &picture);
+    Output out = OpenOutput(o.output);
+    static char buffer[1 << 16];
+    StreamAnsi(picture, colours, buffer, sizeof buffer, WriteOutputPiece, &out);
+    CloseOutput(out);
   }
   free(workspace);
   free(backdrop.pixels);

@@ -7,6 +7,7 @@
 #include <png.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -174,6 +175,8 @@ TEST(RenderCommand, StatusAndMessages) {
       {{"-E", "gif", "x"}, 1, "", "gif"},
       {{"--colors", "8", "x"}, 1, "", "8"},
       {{"--frobnicate", "x"}, 1, "", "--frobnicate"},
+      {{"--help=all"}, 1, "", "option '--help' takes no value"},
+      {{"-E", "sixel", "-o", folder.File("x.six"), "x"}, 1, "", "x.six"},
       {{"-w"}, 1, "", "-w"},
       {{"--background", "3", "--backdrop", "b", "x"}, 1, "", "--backdrop"},
       {{"-f", folder.File("missing.psf"), "x"}, 2, "", "missing.psf: No such file or directory"},
@@ -334,6 +337,12 @@ TEST(RenderCommand, BackgroundsAndPalettes) {
     }
   }
   EXPECT_EQ(wrong, 0u);
+  // The text's colours past the tile's two are the PC's default ones.
+  std::vector<uint8_t> drawn(size_t(w) * h, 1);
+  tfx_draw(drawn.data(), w, h, w, margin - box.x, margin - box.y, vga, TFX_ITALIC, text.data(), text.size(), 25);
+  wrong = 0;
+  for (size_t i = 0; i < drawn.size(); ++i) wrong += drawn[i] >= 2 && tiled.argb[i] != DefaultColour(drawn[i]);
+  EXPECT_EQ(wrong, 0u);
   tfx_font_free(vga);
 }
 
@@ -348,6 +357,10 @@ TEST(RenderCommand, GzippedConsoleFont) {
   int error = 0;
   tfx_font* font = tfx_font_load(bytes.data(), bytes.size(), &error);
   ASSERT_NE(font, nullptr) << tfx_error_text(error);
+  // -f list gives it with its size, and leaves out what would not load.
+  std::string list = Render({"-f", "list"}).out;
+  EXPECT_NE(list.find(kTerminus + "\t8x16\n"), std::string::npos);
+  EXPECT_EQ(list.find("spleen-32x64"), std::string::npos);
   ScratchFolder folder;
   std::string out = folder.File("hola.png");
   ProcessResult r = Render({"-s", "shadowed", "-f", kTerminus, "¡Hola!", "-o", out});
@@ -474,6 +487,30 @@ TEST(RenderCommand, WrapAndAlign) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(picture(c.text, uint32_t(c.wrap), kAlignLeft), picture(c.asLines, 0, kAlignLeft)) << c.text;
+  }
+  // A line of a large text, which may be all of it, wraps as the same
+  // lines broken by hand, with or without spaces to break at (the search
+  // for the break measures only what fits, not all that follows).
+  auto plan = [&](const std::string& text, uint32_t wrap) {
+    RenderSettings s = {vga, TFX_FLAT, 90, kAlignLeft, wrap, 0, 1, -1, nullptr, 0, 0, nullptr};
+    RenderPlan p;
+    EXPECT_EQ(PlanRender(&s, text.data(), text.size(), &p), kRenderOk);
+    return std::make_pair(p.width, p.height);
+  };
+  for (const char* word : {"ab ", "x"}) {
+    std::string line, byHand, piece;
+    for (int i = 0; i < 30000; ++i) line += word;
+    const int fitting = width(std::string(strlen(word) == 1 ? 80 : 79, 'x').c_str());
+    for (int i = 0; i < 30000; ++i) {
+      std::string longer = piece + word;
+      if (!piece.empty() && width(longer.substr(0, longer.find_last_not_of(' ') + 1).c_str()) > fitting) {
+        byHand += piece.substr(0, piece.find_last_not_of(' ') + 1) + "\n";
+        longer = word;
+      }
+      piece = longer;
+    }
+    byHand += piece;
+    EXPECT_EQ(plan(line, uint32_t(fitting)), plan(byHand, 0)) << word;
   }
   // Each line's lit columns within the widest: the same pen on the left,
   // centred rounding left, flush on the right.
@@ -612,6 +649,61 @@ TEST(RenderCommand, AnsiTextShowsThePngsPixels) {
   }
 }
 
+// The text is handed out in pieces of any size as it is made, the same
+// bytes as made whole; so the command, writing it that way, needs memory
+// for the picture only, where the text of a picture of dense gradients is
+// 17 bytes a pixel (the limit is not for a sanitizer's shadow memory).
+TEST(RenderCommand, AnsiTextIsWrittenAsItIsMade) {
+  tfx_font* vga = tfx_font_builtin("vga");
+  RenderSettings s = {vga, TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr};
+  std::vector<uint64_t> workspace;
+  auto whole = [&](const std::string& text, AnsiColours colours, IndexedCanvas* picture) {
+    RenderPlan plan;
+    EXPECT_EQ(PlanRender(&s, text.data(), text.size(), &plan), kRenderOk);
+    workspace.assign(plan.workspaceBytes / 8 + 1, 0);
+    std::string out(plan.ansiMostBytes, 0);
+    out.resize(RenderAnsi(&s, text.data(), text.size(), colours, workspace.data(), &out[0], out.size()));
+    EXPECT_TRUE(ComposeAnsiPicture(&s, text.data(), text.size(), colours, workspace.data(), picture));
+    return out;
+  };
+  for (AnsiColours colours : {kAnsiTruecolour, kAnsi16, kAnsiNone}) {
+    IndexedCanvas picture;
+    std::string text = whole("¡Hola!\nmundo", colours, &picture);
+    for (size_t capacity : {1, 2, 37, 1 << 16}) {
+      std::string pieces;
+      std::vector<char> buffer(capacity);
+      auto append = [](void* to, const char* piece, size_t length) {
+        static_cast<std::string*>(to)->append(piece, length);
+        return true;
+      };
+      EXPECT_TRUE(StreamAnsi(picture, colours, buffer.data(), capacity, append, &pieces));
+      EXPECT_EQ(pieces, text) << capacity;
+    }
+  }
+#if !defined(__SANITIZE_ADDRESS__)
+  auto limitData = [] {
+    rlimit limit = {32u << 20, 32u << 20};
+    setrlimit(RLIMIT_DATA, &limit);
+  };
+  ScratchFolder folder;
+  std::string dense;
+  for (int line = 0; line < 20; ++line) {
+    for (int i = 0; i < 1000; ++i) dense += "\u2588";
+    dense += "\n";
+  }
+  Child::Options options;
+  options.inChild = limitData;
+  std::vector<std::string> argv = {kBinary, "-E", "ansi", "-o", folder.File("banner.txt"), dense};
+  ProcessResult r = RunProgram(argv, options, 60000);
+  ASSERT_EQ(r.status, 0) << r.err;
+  IndexedCanvas picture;
+  std::string expected = whole(dense, kAnsiTruecolour, &picture);
+  EXPECT_GT(expected.size(), size_t{40} << 20);
+  EXPECT_TRUE(ReadFileText(folder.File("banner.txt")) == expected);
+#endif
+  tfx_font_free(vga);
+}
+
 TEST(RenderCommand, FewerColoursForOlderTerminals) {
   // Colours the 256 and 16 tables hold map to themselves; greys to greys.
   struct Case {
@@ -736,6 +828,29 @@ TEST(RenderCommand, OnATerminal) {
   EXPECT_EQ(status, 1);
   EXPECT_NE(refused.find("terminal"), std::string::npos);
   EXPECT_EQ(refused.find("PNG\r\n\x1a"), std::string::npos);
+
+  // -s list's pictures stop at the right edge ("centred-italic" is wider
+  // than 100 columns), where the terminal would carry them to a new row.
+  std::string list = InTerminal({"-s", "list"}, &status);
+  EXPECT_EQ(status, 0);
+  size_t widest = 0, across = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i] == '\x1b') {
+      i = list.find('m', i);
+    } else if (list[i] == '\n') {
+      widest = std::max(widest, across);
+      across = 0;
+    } else if ((static_cast<uint8_t>(list[i]) & 0xC0) != 0x80 && list[i] != '\r') {
+      ++across;
+    }
+  }
+  EXPECT_EQ(widest, 100u);
+  // In the colours the terminal takes: rxvt without COLORTERM says nothing
+  // of 24-bit ones.
+  EXPECT_NE(list.find("38;2;"), std::string::npos);
+  list = InTerminal({"-s", "list"}, &status, "rxvt-unicode-256color");
+  EXPECT_NE(list.find("\x1b[38;5;"), std::string::npos);
+  EXPECT_EQ(list.find("38;2;"), std::string::npos);
 }
 
 // In real terminals under Xvfb (xterm as a VT340 with sixel, kitty with

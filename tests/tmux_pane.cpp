@@ -17,12 +17,13 @@ std::string Trimmed(std::string text) {
   return text;
 }
 
-void TmuxPane::Start(const std::string& command, uint16_t columns, uint16_t rows) {
+void TmuxPane::Start(const std::string& command, uint16_t columns, uint16_t rows, bool alternateScreen) {
   static int count = 0;
   socket_ = "textfx-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
   // No status line, so that the pane is the whole window; no history to
   // keep of a picture drawn over and over.
   std::string config = "set -g status off\nset -g history-limit 0\n";
+  if (!alternateScreen) config += "set -g alternate-screen off\n";
   config_.Write("tmux.conf", Bytes(config.begin(), config.end()));
   Tmux({"-f", config_.File("tmux.conf"), "new-session", "-d", "-s", "run", "-x", std::to_string(columns), "-y",
         std::to_string(rows), command});
@@ -90,7 +91,6 @@ PaneRun::PaneRun(const Options& options) {
   std::string script = "cd " + ShellQuote(data_.path()) + "\n";
   script += "ulimit -c 0\n";
   script += "stty -g > " + ShellQuote(work_.File("before")) + "\n";
-  if (!options.alternateScreen) script += "tmux set -w alternate-screen off\n";
   // In a subshell, so that the shell itself keeps its stack.
   if (options.stackKilobytes) {
     script += "(ulimit -s ";
@@ -114,14 +114,14 @@ PaneRun::PaneRun(const Options& options) {
     std::string line = "(";
     for (char c : script) line += c == '\n' ? std::string("; ") : std::string(1, c);
     line += ")";
-    Start("env PS1='$ ' bash --norc --noprofile -i", options.columns, options.rows);
+    Start("env PS1='$ ' bash --norc --noprofile -i", options.columns, options.rows, options.alternateScreen);
     Key(line, true);
     Key("Enter");
     return;
   }
   script += "exec sleep 600\n";
   work_.Write("run.sh", Bytes(script.begin(), script.end()));
-  Start("sh " + ShellQuote(work_.File("run.sh")), options.columns, options.rows);
+  Start("sh " + ShellQuote(work_.File("run.sh")), options.columns, options.rows, options.alternateScreen);
 }
 
 bool PaneRun::WaitForScreen(int n) const {

@@ -50,7 +50,7 @@ class TmuxPane {
  protected:
   // For a pane whose command needs files made first.
   TmuxPane() = default;
-  void Start(const std::string& command, uint16_t columns, uint16_t rows);
+  void Start(const std::string& command, uint16_t columns, uint16_t rows, bool alternateScreen = true);
   void Stop();
 
  private:

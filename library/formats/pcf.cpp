@@ -138,21 +138,39 @@ struct Metric {
   int left, right, advance, ascent, descent;
 };
 
-Metric ReadMetric(TableReader* reader, bool compressed) {
+// Integers of a table whose bounds are checked already, by index.
+struct Array {
+  const uint8_t* at;
+  bool bigEndian;
+  uint32_t U16(size_t i) const {
+    const uint8_t* p = at + 2 * i;
+    return bigEndian ? uint32_t{p[0]} << 8 | p[1] : uint32_t{p[1]} << 8 | p[0];
+  }
+  uint32_t U32(size_t i) const {
+    const uint8_t* p = at + 4 * i;
+    return bigEndian ? uint32_t{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3]
+                     : uint32_t{p[3]} << 24 | p[2] << 16 | p[1] << 8 | p[0];
+  }
+};
+
+// Glyph g's metrics: five bytes each, less 0x80, where compressed; else six
+// 16-bit numbers (the sixth its attributes).
+Metric MetricOf(const Array& metrics, bool compressed, size_t g) {
   Metric m;
   if (compressed) {
-    m.left = reader->U8() - 0x80;
-    m.right = reader->U8() - 0x80;
-    m.advance = reader->U8() - 0x80;
-    m.ascent = reader->U8() - 0x80;
-    m.descent = reader->U8() - 0x80;
+    const uint8_t* p = metrics.at + 5 * g;
+    m.left = p[0] - 0x80;
+    m.right = p[1] - 0x80;
+    m.advance = p[2] - 0x80;
+    m.ascent = p[3] - 0x80;
+    m.descent = p[4] - 0x80;
   } else {
-    m.left = reader->S16();
-    m.right = reader->S16();
-    m.advance = reader->S16();
-    m.ascent = reader->S16();
-    m.descent = reader->S16();
-    reader->S16();  // attributes
+    const size_t at = 6 * g;
+    m.left = static_cast<int16_t>(metrics.U16(at));
+    m.right = static_cast<int16_t>(metrics.U16(at + 1));
+    m.advance = static_cast<int16_t>(metrics.U16(at + 2));
+    m.ascent = static_cast<int16_t>(metrics.U16(at + 3));
+    m.descent = static_cast<int16_t>(metrics.U16(at + 4));
   }
   return m;
 }
@@ -309,9 +327,9 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
       static_cast<size_t>(glyphCount) > metricReader.Left() / metricBytes) {
     return Refuse(error, glyphCount < 0 ? TFX_ERROR_MALFORMED : TFX_ERROR_TRUNCATED);
   }
-  const size_t metricsStart = metricReader.Position();
+  const Array metricArray{metricReader.Here(), bool(metricReader.format & kMostSignificantByteFirst)};
   long width = 0;
-  for (long g = 0; g < glyphCount; ++g) width = Max(width, ReadMetric(&metricReader, compressed).advance);
+  for (long g = 0; g < glyphCount; ++g) width = Max(width, MetricOf(metricArray, compressed, static_cast<size_t>(g)).advance);
   if (width < 1 || width > static_cast<long>(kMaxCell)) {
     return Refuse(error, glyphCount == 0 ? TFX_ERROR_MALFORMED : TFX_ERROR_CELL_SIZE);
   }
@@ -322,7 +340,7 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
       ScanUnitBytes(bitmapFormat) > 4) {
     return Refuse(error, TFX_ERROR_MALFORMED);
   }
-  const size_t offsetsStart = bitmapReader.Position();
+  const Array offsets{bitmapReader.Here(), bool(bitmapFormat & kMostSignificantByteFirst)};
   bitmapReader.Skip(static_cast<size_t>(glyphCount) * 4);
   uint32_t dataSizes[4];
   for (uint32_t& dataSize : dataSizes) dataSize = bitmapReader.U32();
@@ -364,18 +382,14 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
                  static_cast<size_t>(glyphCount), mapped, 0, error)) {
     return nullptr;
   }
-  metricReader = TableReader(bytes, metrics);
-  metricReader.Skip(metricsStart - 4);
-  bitmapReader = TableReader(bytes, bitmaps);
-  bitmapReader.Skip(offsetsStart - 4);
   const uint32_t pad = GlyphPadBytes(bitmapFormat) * 8;
   const size_t unit = ScanUnitBytes(bitmapFormat);
   const bool bitFirst = bitmapFormat & kMostSignificantBitFirst;
   const size_t swap = unit > 1 && bool(bitmapFormat & kMostSignificantByteFirst) != bitFirst ? unit - 1 : 0;
   const unsigned cellRowBytes = builder.font->rowBytes;
   for (long g = 0; g < glyphCount; ++g) {
-    const Metric m = ReadMetric(&metricReader, compressed);
-    const size_t offset = bitmapReader.U32();
+    const Metric m = MetricOf(metricArray, compressed, static_cast<size_t>(g));
+    const size_t offset = offsets.U32(static_cast<size_t>(g));
     const long inkWidth = m.right - m.left, inkHeight = m.ascent + m.descent;
     if (inkWidth <= 0 || inkHeight <= 0) continue;
     const size_t rowBytes = (static_cast<size_t>(inkWidth) + pad - 1) / pad * (pad / 8);
