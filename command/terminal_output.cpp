@@ -117,8 +117,18 @@ uint8_t Nearest16(uint32_t rgb) {
   return NearestXterm16(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
 }
 
+uint32_t TerminalColumns() {
+  winsize size = {};
+  return ioctl(1, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+// A cell row longer than the terminal would wrap onto the rows below it, so
+// the picture is cut at the terminal's right edge, as a terminal clips a
+// sixel picture.
 bool DrawCells(const IndexedCanvas& canvas, uint8_t colours) {
   TtyPicture picture = PictureOf(canvas);
+  uint32_t columns = TerminalColumns();
+  if (columns > 0 && picture.width > columns) picture.width = columns;
   CellStyle style = {};
   style.colours256 = colours == kAnsi256;
   if (colours == kAnsi16) style.nearest16 = Nearest16;

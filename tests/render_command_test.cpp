@@ -15,6 +15,7 @@
 #include <string.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -604,6 +605,9 @@ std::vector<int64_t> DecodeCells(const std::string& text, unsigned width, unsign
     } else if (text.compare(i, 3, "\u2584") == 0) {
       put(state.background, state.foreground);
       i += 3;
+    } else if (text.compare(i, 3, "\u2588") == 0) {
+      put(state.foreground, state.foreground);
+      i += 3;
     } else if (text[i] == ' ') {
       put(state.background, state.background);
       ++i;
@@ -814,6 +818,46 @@ TEST(RenderCommand, OnATerminal) {
   // wraps the same.
   std::string doubled = Render({"-s", "quad", "-w", "200", "--scale", "2", "-o", "-", "holahola"}).out;
   EXPECT_EQ(DecodePng(Bytes(doubled.begin(), doubled.end())).height, 2 * wrappedPng.height);
+
+  // A picture wider than the terminal (a letter 105 pixels across in 100
+  // columns) is cut at the terminal's right edge, not wrapped onto the
+  // rows below.
+  std::string wide = InTerminal({"-s", "flat", "--scale", "15", "W"}, &status);
+  EXPECT_EQ(status, 0);
+  size_t wideCells = wide.find("\x1b[c");
+  ASSERT_NE(wideCells, std::string::npos);
+  std::string wideText;
+  for (size_t i = wideCells + 3; i < wide.size(); ++i) {
+    if (wide[i] != '\r') wideText += wide[i];
+  }
+  std::string wideFile = Render({"-s", "flat", "--scale", "15", "-o", "-", "W"}).out;
+  Decoded widePng = DecodePng(Bytes(wideFile.begin(), wideFile.end()));
+  ASSERT_GT(widePng.width, 100u);
+  std::vector<int64_t> widePixels = DecodeCells(wideText, 100, widePng.height);
+  size_t wideWrong = 0;
+  for (unsigned y = 0; y < widePng.height; ++y) {
+    for (unsigned x = 0; x < 100; ++x) {
+      uint32_t c = widePng.argb[size_t(y) * widePng.width + x];
+      wideWrong += widePixels[size_t(y) * 100 + x] != (c >> 24 == 0 ? -1 : int64_t(c & 0xFFFFFF));
+    }
+  }
+  EXPECT_EQ(wideWrong, 0u);
+  // No row of cells is longer than the terminal is wide.
+  size_t longest = 0, cellsInRow = 0;
+  for (size_t i = 0; i < wideText.size();) {
+    if (wideText[i] == '\x1b') {
+      size_t end = wideText.find('m', i);
+      if (end == std::string::npos) break;
+      i = end + 1;
+    } else if (wideText[i] == '\n') {
+      cellsInRow = 0;
+      ++i;
+    } else {
+      longest = std::max(longest, ++cellsInRow);
+      i += (wideText[i] & 0x80) ? 3 : 1;
+    }
+  }
+  EXPECT_LE(longest, 100u);
 
   // Inside GNU screen, which garbles 24-bit codes, the cells come in 256
   // colours, as the demo's do; asked for, in 24 bits all the same.
