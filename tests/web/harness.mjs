@@ -12,6 +12,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 
 export const kSkip = 77;
 
@@ -99,6 +100,25 @@ export function startServer(root) {
 export async function launchBrowser(chromium, chromiumPath) {
   const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
   return chromium.launch({ executablePath: chromiumPath, headless: true, args });
+}
+
+// Serves root and launches the browser before the file's tests; after them
+// closes both and removes root and the other folders named. The returned
+// object's origin and browser are set while the tests run.
+export function serveForTests(root, chromium, chromiumPath, folders = []) {
+  const session = {};
+  let server;
+  before(async () => {
+    server = await startServer(root);
+    session.origin = server.origin;
+    session.browser = await launchBrowser(chromium, chromiumPath);
+  });
+  after(async () => {
+    if (session.browser) await session.browser.close();
+    if (server) await server.close();
+    for (const folder of [root, ...folders]) fs.rmSync(folder, { recursive: true, force: true });
+  });
+  return session;
 }
 
 // Scans the page with axe-core, its default rules and the best practices

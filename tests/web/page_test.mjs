@@ -12,10 +12,10 @@
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { decodeIndexedPng } from './png.mjs';
-import { kPageFiles, launchBrowser, makeServedRoot, newPage, requireBrowser, skip, startServer,
+import { kPageFiles, makeServedRoot, newPage, requireBrowser, serveForTests, skip,
          webDir } from './harness.mjs';
 
 const kDataFiles = ['tex.scr', 'tex.pal', 'font.vga', 'broadway.fnt'];
@@ -67,21 +67,7 @@ function runNative(folder, keys) {
   };
 }
 
-let server;
-let origin;
-let browser;
-
-before(async () => {
-  server = await startServer(root);
-  origin = server.origin;
-  browser = await launchBrowser(chromium, chromiumPath);
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.close();
-  fs.rmSync(root, { recursive: true, force: true });
-});
+const web = serveForTests(root, chromium, chromiumPath);
 
 // The viewports the page is tried in: a desktop window and a phone's.
 const kDesktop = { viewport: { width: 1280, height: 720 } };
@@ -89,8 +75,8 @@ const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, is
 
 // A fresh page at index.html, with the data query given (or none).
 async function openPage(query = '', options = kDesktop) {
-  const page = await newPage(browser, options);
-  await page.goto(`${origin}/index.html${query}`);
+  const page = await newPage(web.browser, options);
+  await page.goto(`${web.origin}/index.html${query}`);
   return page;
 }
 
@@ -215,9 +201,9 @@ function serverRefusalTests() {
   ];
   for (const c of cases) {
     test(`tex.pal answered with ${c.status}: code ${c.code}`, async () => {
-      const page = await newPage(browser);
+      const page = await newPage(web.browser);
       await page.route('**/tex.pal', (route) => route.fulfill({ status: c.status, body: '' }));
-      await page.goto(`${origin}/index.html`);
+      await page.goto(`${web.origin}/index.html`);
       assert.equal(await untilExit(page), c.code);
       const rows = await textRows(page);
       assert.deepEqual(rows.slice(0, 2), [`Runtime error ${String(c.code).padStart(3, '0')} at 0002:0020.`,
@@ -552,8 +538,8 @@ const groups = {
                          [`Runtime error 003${site}`, 'textfx: tex.scr: the data folder must be on this page\'s own site'],
                          value);
         await assertReadableReport(page, 3, 'tex.scr: the data folder must be on this page\'s own site');
-        const asked = page.requests.filter((url) => !kPageFiles.some((name) => url == `${origin}/${name}` ||
-                                                                              url.startsWith(`${origin}/index.html?`)));
+        const asked = page.requests.filter((url) => !kPageFiles.some((name) => url == `${web.origin}/${name}` ||
+                                                                              url.startsWith(`${web.origin}/index.html?`)));
         assert.deepEqual(asked, [], value);
         assert.deepEqual(problems(page), [], value);
         await page.close();
@@ -561,13 +547,13 @@ const groups = {
     });
 
     test('Break while the data files are on their way stops them: 255', async () => {
-      const page = await newPage(browser);
+      const page = await newPage(web.browser);
       let started;
       const asked = new Promise((resolve) => { started = resolve; });
       await page.route('**/tex.pal', () => started());
       const aborted = [];
       page.on('requestfailed', (request) => aborted.push([path.basename(request.url()), request.failure().errorText]));
-      await page.goto(`${origin}/index.html`);
+      await page.goto(`${web.origin}/index.html`);
       await asked;
       assert.match(await page.textContent('[role=status]'), /^Fetching the demo's pictures and fonts/);
       await page.click('#break');
@@ -581,14 +567,14 @@ const groups = {
     });
 
     test('a data file that never comes: 162 after 20 s, in plain words', async () => {
-      const page = await newPage(browser);
+      const page = await newPage(web.browser);
       await page.clock.install();
       // The other three have come before the clock runs on.
       const others = ['tex.pal', 'font.vga', 'broadway.fnt'];
       const arrived = Promise.all(others.map((name) => page.waitForEvent('requestfinished',
           (request) => path.basename(request.url()) == name)));
       await page.route('**/tex.scr', () => {});
-      await page.goto(`${origin}/index.html`);
+      await page.goto(`${web.origin}/index.html`);
       await arrived;
       await page.clock.runFor(19000);
       assert.equal(await page.evaluate(() => 'exitStatus' in document.body.dataset), false, 'still waiting at 19 s');

@@ -14,11 +14,11 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { decodeIndexedPng } from './png.mjs';
-import { accessibilityViolations, kPageFiles, kPlaygroundFiles, launchBrowser, makeServedRoot, newPage,
-         requireBrowser, skip, startServer } from './harness.mjs';
+import { accessibilityViolations, kPageFiles, kPlaygroundFiles, makeServedRoot, newPage,
+         requireBrowser, serveForTests, skip } from './harness.mjs';
 
 const group = process.argv[2];
 const render = process.env.TEXTFX_RENDER;
@@ -34,22 +34,7 @@ const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'textfx-playground-'));
 const kConsoleFonts = '/usr/share/consolefonts';
 const consoleFont = (name) => path.join(kConsoleFonts, name);
 
-let server;
-let origin;
-let browser;
-
-before(async () => {
-  server = await startServer(root);
-  origin = server.origin;
-  browser = await launchBrowser(chromium, chromiumPath);
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) await server.close();
-  fs.rmSync(root, { recursive: true, force: true });
-  fs.rmSync(scratch, { recursive: true, force: true });
-});
+const web = serveForTests(root, chromium, chromiumPath, [scratch]);
 
 const kDesktop = { viewport: { width: 1280, height: 800 }, acceptDownloads: true };
 const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
@@ -87,8 +72,8 @@ async function renders(page) {
 // The playground at the case's settings, its font file given where the
 // case has one; resolves once the picture is drawn with all of them.
 async function openPlayground(c, options = kDesktop) {
-  const page = await newPage(browser, options);
-  await page.goto(`${origin}/playground.html${hashOf(c)}`);
+  const page = await newPage(web.browser, options);
+  await page.goto(`${web.origin}/playground.html${hashOf(c)}`);
   await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
   if (c.file) {
     const before = await renders(page);
@@ -211,8 +196,8 @@ const groups = {
 
     test('a picture wider than a canvas can be: said so, and Download PNG still gives it', async () => {
       const c = { text: 'ancho '.repeat(100), style: 'quad', colour: 22, scale: 8, align: 'left' };
-      const page = await newPage(browser, kDesktop);
-      await page.goto(`${origin}/playground.html${hashOf(c)}`);
+      const page = await newPage(web.browser, kDesktop);
+      await page.goto(`${web.origin}/playground.html${hashOf(c)}`);
       await page.waitForFunction(() => /too large to show/.test(document.getElementById('status').textContent));
       assert.ok(await page.locator('#picture').isHidden(), 'no picture of other settings in its place');
       await page.fill('#scale', '7');
@@ -303,8 +288,8 @@ const groups = {
 
   links() {
     test('settings made with the controls travel in the link', async () => {
-      const page = await newPage(browser, kPhone);
-      await page.goto(`${origin}/playground.html`);
+      const page = await newPage(web.browser, kPhone);
+      await page.goto(`${web.origin}/playground.html`);
       await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
       await page.fill('#text', 'Enlace\ncompartido');
       await page.selectOption('#style', { label: 'mirrored' });
@@ -317,7 +302,7 @@ const groups = {
       await page.waitForFunction(() => /background=backdrop/.test(location.hash) && /palette=tex/.test(location.hash));
       const url = page.url();
       const bytes = await downloadPng(page);
-      const other = await newPage(browser, kDesktop);
+      const other = await newPage(web.browser, kDesktop);
       await other.goto(url);
       await other.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
       assert.ok((await downloadPng(other)).equals(bytes), `the same picture from ${url}`);
@@ -344,11 +329,11 @@ const groups = {
     });
 
     test('on a slow network: nothing to touch till the program has come, and the last palette chosen wins', async () => {
-      const page = await newPage(browser, kDesktop);
+      const page = await newPage(web.browser, kDesktop);
       const held = [];
       await page.route(/playground\.wasm$|tex\.pal$/, (route) => held.push(route));
       const c = { text: 'Despacio', style: 'bold', colour: 70, scale: 2, align: 'left' };
-      await page.goto(`${origin}/playground.html${hashOf(c)}`, { waitUntil: 'domcontentloaded' });
+      await page.goto(`${web.origin}/playground.html${hashOf(c)}`, { waitUntil: 'domcontentloaded' });
       await page.waitForFunction(() => document.getElementById('status').textContent == 'Loading the playground…');
       assert.deepEqual(await page.evaluate(() => [document.getElementById('settings').inert, document.getElementById('download').disabled,
                                                  document.getElementById('picture').hidden]), [true, true, true]);
@@ -399,12 +384,12 @@ const groups = {
     });
 
     test('a link naming tex.pal that never comes: the page is usable after 20 s', async () => {
-      const page = await newPage(browser, kDesktop);
+      const page = await newPage(web.browser, kDesktop);
       await page.clock.install();
       await page.route('**/tex.pal', () => {});
       const c = { text: 'Nunca', style: 'bold', colour: 70, scale: 2, align: 'left', palette: 'tex' };
       const asked = page.waitForRequest('**/tex.pal');
-      await page.goto(`${origin}/playground.html${hashOf(c)}`);
+      await page.goto(`${web.origin}/playground.html${hashOf(c)}`);
       await asked;
       await page.clock.runFor(21000);
       // The installed clock stops animation frames, by which waitForFunction
@@ -419,7 +404,7 @@ const groups = {
     test('the playground asks for nothing but its own files', async () => {
       const page = await openPlayground(kCases[3]);
       await page.click('#download');
-      const own = [...kPlaygroundFiles, 'tex.pal', 'tex.scr'].map((name) => `${origin}/${name}`);
+      const own = [...kPlaygroundFiles, 'tex.pal', 'tex.scr'].map((name) => `${web.origin}/${name}`);
       const foreign = page.requests.filter((url) => !own.includes(url.replace(/#.*$/, '')) && !url.startsWith('blob:'));
       assert.deepEqual(foreign, []);
       await page.close();
@@ -430,8 +415,8 @@ const groups = {
     for (const [name, options] of [['desktop', kDesktop], ['phone', kPhone]]) {
       test(`${name}: axe-core finds nothing on either page`, async () => {
         for (const address of ['/index.html', '/playground.html']) {
-          const page = await newPage(browser, options);
-          await page.goto(`${origin}${address}`);
+          const page = await newPage(web.browser, options);
+          await page.goto(`${web.origin}${address}`);
           await page.waitForFunction(() => document.body.dataset.screens || document.body.dataset.renders);
           assert.deepEqual(await accessibilityViolations(page), [], address);
           assert.deepEqual(page.problems, [], address);
@@ -442,8 +427,8 @@ const groups = {
 
     test('each label is on the line of its control or just above it, on a phone and on a desktop', async () => {
       for (const options of [kPhone, kDesktop]) {
-        const page = await newPage(browser, options);
-        await page.goto(`${origin}/playground.html`);
+        const page = await newPage(web.browser, options);
+        await page.goto(`${web.origin}/playground.html`);
         await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
         const apart = await page.evaluate(() => Array.from(document.querySelectorAll('label[for]')).filter((label) => {
           const a = label.getBoundingClientRect(), b = document.getElementById(label.htmlFor).getBoundingClientRect();
@@ -459,8 +444,8 @@ const groups = {
     test('the picture stays in view as the settings scroll, on a phone either way up and on a desktop', async () => {
       const kLandscape = { ...kPhone, viewport: { width: 844, height: 390 } };
       for (const options of [kPhone, kLandscape, kDesktop]) {
-        const page = await newPage(browser, options);
-        await page.goto(`${origin}/playground.html`);
+        const page = await newPage(web.browser, options);
+        await page.goto(`${web.origin}/playground.html`);
         await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
         await page.focus('#scale');
         const box = await page.locator('#picture').boundingBox();
@@ -471,8 +456,8 @@ const groups = {
 
     test('on a phone, its keyboard up or not, the control in use is not under the picture', async () => {
       for (const height of [844, 450, 300]) {
-        const page = await newPage(browser, { ...kPhone, viewport: { width: 390, height } });
-        await page.goto(`${origin}/playground.html#text=Hola%0Ados%0Atres&style=quad&scale=8`);
+        const page = await newPage(web.browser, { ...kPhone, viewport: { width: 390, height } });
+        await page.goto(`${web.origin}/playground.html#text=Hola%0Ados%0Atres&style=quad&scale=8`);
         await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
         for (const id of ['text', 'colour', 'scale']) {
           await page.focus(`#${id}`);
@@ -488,16 +473,16 @@ const groups = {
     });
 
     test('the demo and the playground link to each other', async () => {
-      const page = await newPage(browser, kDesktop);
-      await page.goto(`${origin}/index.html`);
+      const page = await newPage(web.browser, kDesktop);
+      await page.goto(`${web.origin}/index.html`);
       await Promise.all([page.waitForURL('**/playground.html'), page.click('a[href="playground.html"]')]);
       await Promise.all([page.waitForURL('**/index.html'), page.click('a[href="index.html"]')]);
       await page.close();
     });
 
     test('keyboard alone: Tab to the text, type, pick a colour with the arrows', async () => {
-      const page = await newPage(browser, kDesktop);
-      await page.goto(`${origin}/playground.html`);
+      const page = await newPage(web.browser, kDesktop);
+      await page.goto(`${web.origin}/playground.html`);
       await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
       await page.focus('#text');
       await page.keyboard.press('Control+a');
