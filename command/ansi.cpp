@@ -84,10 +84,13 @@ uint32_t Xterm256Colour(uint8_t n) {
   return uint32_t{kCubeLevels[i / 36]} << 16 | uint32_t{kCubeLevels[i / 6 % 6]} << 8 | kCubeLevels[i % 6];
 }
 
-uint8_t NearestXterm256(uint8_t red, uint8_t green, uint8_t blue) {
-  uint8_t best = 16;
+namespace {
+
+// The first of the xterm colours first to end - 1 nearest to the given one.
+uint8_t NearestXtermIn(unsigned first, unsigned end, uint8_t red, uint8_t green, uint8_t blue) {
+  uint8_t best = static_cast<uint8_t>(first);
   uint32_t bestDistance = 0xFFFFFFFFu;
-  for (unsigned n = 16; n < 256; ++n) {
+  for (unsigned n = first; n < end; ++n) {
     uint32_t d = Distance(Xterm256Colour(static_cast<uint8_t>(n)), red, green, blue);
     if (d < bestDistance) {
       bestDistance = d;
@@ -97,18 +100,11 @@ uint8_t NearestXterm256(uint8_t red, uint8_t green, uint8_t blue) {
   return best;
 }
 
-uint8_t NearestXterm16(uint8_t red, uint8_t green, uint8_t blue) {
-  uint8_t best = 0;
-  uint32_t bestDistance = 0xFFFFFFFFu;
-  for (unsigned n = 0; n < 16; ++n) {
-    uint32_t d = Distance(kXterm16[n], red, green, blue);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = static_cast<uint8_t>(n);
-    }
-  }
-  return best;
-}
+}  // namespace
+
+uint8_t NearestXterm256(uint8_t red, uint8_t green, uint8_t blue) { return NearestXtermIn(16, 256, red, green, blue); }
+
+uint8_t NearestXterm16(uint8_t red, uint8_t green, uint8_t blue) { return NearestXtermIn(0, 16, red, green, blue); }
 
 size_t AnsiMostBytes(uint32_t width, uint32_t height) {
   // A cell: "\e[38;2;255;255;255;48;2;255;255;255m" and a three-byte glyph;

@@ -9,19 +9,17 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "fixtures.h"
 #include "font_data.h"
 #include "font_reference.h"
 #include "textfx/textfx.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 void Put32(Bytes& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
@@ -509,24 +507,16 @@ bool HaveTool(const char* name) {
   return system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// The font's file through X's tools as `convert` says, in a folder of its
-// own that is removed after; empty on failure.
+// The font's file through X's tools as `convert` says, in a scratch folder;
+// empty on failure.
 Bytes Converted(const Bytes& pcf, const std::string& convert) {
-  std::string folder = testing::TempDir() + "textfx-fonts-XXXXXX";
-  if (!mkdtemp(&folder[0])) return {};
-  const std::string in = folder + "/in.pcf", bdf = folder + "/in.bdf", out = folder + "/out.pcf";
-  Bytes result;
-  if (FILE* file = fopen(in.c_str(), "wb")) {
-    const bool written = fwrite(pcf.data(), 1, pcf.size(), file) == pcf.size();
-    if (fclose(file) == 0 && written) {
-      std::string command = "pcf2bdf -o '" + bdf + "' '" + in + "'";
-      if (convert != "bdf") command += " && bdftopcf " + convert + " -o '" + out + "' '" + bdf + "'";
-      if (system(command.c_str()) == 0) result = ReadFontFile(convert == "bdf" ? bdf : out);
-    }
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-  return result;
+  ScratchFolder folder;
+  folder.Write("in.pcf", pcf);
+  const std::string in = folder.File("in.pcf"), bdf = folder.File("in.bdf"), out = folder.File("out.pcf");
+  std::string command = "pcf2bdf -o '" + bdf + "' '" + in + "'";
+  if (convert != "bdf") command += " && bdftopcf " + convert + " -o '" + out + "' '" + bdf + "'";
+  if (system(command.c_str()) != 0) return {};
+  return ReadFontFile(convert == "bdf" ? bdf : out);
 }
 
 TEST_P(DebianFonts, ReadAsAnIndependentDecoderReadsThem) {

@@ -231,6 +231,8 @@ bool Multiplexed(EnvironmentReader read) {
   return read("TMUX") || read("STY") || StartsWith(term, "screen") || StartsWith(term, "tmux");
 }
 
+bool LinuxConsole(EnvironmentReader read) { return StartsWith(read("TERM"), "linux"); }
+
 bool InsideGnuScreen(EnvironmentReader read) {
   return read("STY") || (!read("TMUX") && StartsWith(read("TERM"), "screen"));
 }

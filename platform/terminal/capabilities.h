@@ -73,6 +73,10 @@ typedef const char* (*EnvironmentReader)(const char* name);
 // tmux and screen drop the image protocols.
 bool Multiplexed(EnvironmentReader read);
 
+// The Linux console (TERM linux...): neither image protocol, and fonts
+// with the full block but neither half nor the quadrants.
+bool LinuxConsole(EnvironmentReader read);
+
 // The output passes through GNU screen: it is the terminal written to, or
 // tmux is, inside it or around it.
 bool InsideGnuScreen(EnvironmentReader read);

@@ -357,13 +357,12 @@ bool ParseGraphicsSetting(bool* automatic, Graphics* graphics) {
   return false;
 }
 
-bool StartsWith(const char* text, const char* prefix) { return text && strncmp(text, prefix, strlen(prefix)) == 0; }
-
 OpenResult Open() {
   bool automatic;
   Graphics asked;
   if (!ParseGraphicsSetting(&automatic, &asked)) return kRefused;
   bool multiplexed = Multiplexed(Setting);
+  bool linuxConsole = LinuxConsole(Setting);
   char reason[300];
   if (!automatic && asked == kKitty && !multiplexed && !LoadZlib(&terminal.zlib, reason, sizeof reason)) {
     SayOnStderr("textfx: TEXTFX_TERMINAL_GRAPHICS=kitty needs zlib: %s\n", reason);
@@ -377,7 +376,7 @@ OpenResult Open() {
   TakeTty();
   // Asked with echo off, so that the answers never show. The Linux console
   // has neither protocol and would show the questions.
-  if (!multiplexed && (automatic || asked == kSixel) && !StartsWith(Setting("TERM"), "linux"))
+  if (!multiplexed && (automatic || asked == kSixel) && !linuxConsole)
     terminal.found = Detect();
   // The pictures are deflated: without zlib, the next best the terminal has.
   if (automatic && terminal.found.kitty && !LoadZlib(&terminal.zlib, reason, sizeof reason))
@@ -387,7 +386,7 @@ OpenResult Open() {
   terminal.asciiOnly = !LocaleIsUtf8();
   // The Linux console's fonts (Debian's console-setup) have the full block
   // but neither half nor the quadrants.
-  terminal.cells.spaces = terminal.asciiOnly || StartsWith(Setting("TERM"), "linux");
+  terminal.cells.spaces = terminal.asciiOnly || linuxConsole;
   terminal.cells.colours256 = Only256Colours(Setting, terminal.found.kitty);
   // GNU screen's bce is off unless a screenrc turns it on.
   terminal.eraseIgnoresColour = InsideGnuScreen(Setting);
