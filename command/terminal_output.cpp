@@ -37,7 +37,6 @@ long NowMs() {
   return now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
-bool StartsWith(const char* text, const char* prefix) { return text && strncmp(text, prefix, strlen(prefix)) == 0; }
 
 const char* Environment(const char* name) { return getenv(name); }
 
@@ -132,7 +131,7 @@ bool DrawCells(const IndexedCanvas& canvas, uint8_t colours) {
   CellStyle style = {};
   style.colours256 = colours == kAnsi256;
   if (colours == kAnsi16) style.nearest16 = Nearest16;
-  style.spaces = !LocaleIsUtf8() || StartsWith(getenv("TERM"), "linux");
+  style.spaces = !LocaleIsUtf8() || LinuxConsole(Environment);
   uint32_t* scratch = static_cast<uint32_t*>(malloc(CellsScratchBytes(picture)));
   StandardOutput output;
   if (!scratch || !OpenOutput(&output, CellsRowMostBytes(picture))) {
@@ -161,9 +160,8 @@ bool DrawSixel(const IndexedCanvas& canvas) {
 
 TerminalDrawing ChooseTerminalDrawing(TerminalDrawing asked) {
   if (asked != kDrawBest) return asked;
-  const char* term = getenv("TERM");
   bool multiplexed = Multiplexed(Environment);
-  if (multiplexed || StartsWith(term, "linux") || !isatty(1)) return kDrawCells;
+  if (multiplexed || LinuxConsole(Environment) || !isatty(1)) return kDrawCells;
   TerminalCapabilities found = Detect();
   switch (ChooseGraphics(true, kBlocks, found, multiplexed)) {
     case kKitty:
