@@ -145,3 +145,22 @@ export async function newPage(browser, options = {}) {
   page.close = async () => { await close(); await context.close(); };
   return page;
 }
+
+// The pixels of the canvas with the given id, as RGBA, read through a copy
+// so the page's own canvas is never read back. Resolves to
+// { width, height, rgba }.
+export async function canvasRgba(page, id) {
+  const encoded = await page.evaluate((id) => {
+    const shown = document.getElementById(id);
+    const canvas = document.createElement('canvas');
+    canvas.width = shown.width;
+    canvas.height = shown.height;
+    const context = canvas.getContext('2d', { willReadFrequently: true });
+    context.drawImage(shown, 0, 0);
+    const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; ++i) text += String.fromCharCode(data[i]);
+    return { width: canvas.width, height: canvas.height, rgba: btoa(text) };
+  }, id);
+  return { width: encoded.width, height: encoded.height, rgba: Buffer.from(encoded.rgba, 'base64') };
+}

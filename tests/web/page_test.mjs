@@ -15,7 +15,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { decodeIndexedPng } from './png.mjs';
-import { kPageFiles, makeServedRoot, newPage, requireBrowser, serveForTests, skip,
+import { canvasRgba, kPageFiles, makeServedRoot, newPage, requireBrowser, serveForTests, skip,
          webDir } from './harness.mjs';
 
 const kDataFiles = ['tex.scr', 'tex.pal', 'font.vga', 'broadway.fnt'];
@@ -108,20 +108,10 @@ async function isRunning(page) {
 
 // The canvas's 320x200 pixels as RGB.
 async function canvasPixels(page) {
-  const encoded = await page.evaluate(() => {
-    // Read through a copy, so the page's own canvas is never read back.
-    const screen = document.getElementById('screen');
-    const canvas = document.createElement('canvas');
-    canvas.width = screen.width;
-    canvas.height = screen.height;
-    const context = canvas.getContext('2d', { willReadFrequently: true });
-    context.drawImage(screen, 0, 0);
-    const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
-    let text = '';
-    for (let i = 0; i < data.length; i += 4) text += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
-    return { width: canvas.width, height: canvas.height, rgb: btoa(text) };
-  });
-  return { width: encoded.width, height: encoded.height, rgb: Buffer.from(encoded.rgb, 'base64') };
+  const { width, height, rgba } = await canvasRgba(page, 'screen');
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0; i < width * height; ++i) rgba.copy(rgb, 3 * i, 4 * i, 4 * i + 3);
+  return { width, height, rgb };
 }
 
 function assertSamePicture(actual, expected, what) {

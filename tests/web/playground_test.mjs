@@ -17,7 +17,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { decodeIndexedPng } from './png.mjs';
-import { accessibilityViolations, kPageFiles, kPlaygroundFiles, makeServedRoot, newPage,
+import { accessibilityViolations, canvasRgba, kPageFiles, kPlaygroundFiles, makeServedRoot, newPage,
          requireBrowser, serveForTests, skip } from './harness.mjs';
 
 const group = process.argv[2];
@@ -89,23 +89,6 @@ async function downloadPng(page) {
   return fs.readFileSync(await download.path());
 }
 
-// The canvas's pixels, as RGB and alpha.
-async function canvasPicture(page) {
-  const encoded = await page.evaluate(() => {
-    const shown = document.getElementById('picture');
-    const canvas = document.createElement('canvas');
-    canvas.width = shown.width;
-    canvas.height = shown.height;
-    const context = canvas.getContext('2d', { willReadFrequently: true });
-    context.drawImage(shown, 0, 0);
-    const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
-    let text = '';
-    for (let i = 0; i < data.length; ++i) text += String.fromCharCode(data[i]);
-    return { width: canvas.width, height: canvas.height, rgba: btoa(text) };
-  });
-  return { width: encoded.width, height: encoded.height, rgba: Buffer.from(encoded.rgba, 'base64') };
-}
-
 function assertSamePicture(actual, expected, what) {
   assert.deepEqual([actual.width, actual.height], [expected.width, expected.height], `${what}: size`);
   let differing = 0, first = -1;
@@ -157,7 +140,7 @@ const groups = {
         const page = await openPlayground(c);
         const expected = runRender(c, 'png');
         assert.ok((await downloadPng(page)).equals(expected), 'the downloaded bytes');
-        assertSamePicture(await canvasPicture(page), decodeIndexedPng(expected), 'the canvas');
+        assertSamePicture(await canvasRgba(page, 'picture'), decodeIndexedPng(expected), 'the canvas');
         assert.deepEqual(page.problems, []);
         await page.close();
       });
