@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The whole process, start to end, beside /bin/true: a complete headless run
 // with three keys, a headless run to its first screen (Ctrl-Break at the
 // first key wait), and a terminal run with three keys in a pseudo-terminal

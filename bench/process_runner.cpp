@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "process_runner.h"
 
 #include <errno.h>

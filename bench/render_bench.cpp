@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The renderers, the sample page and ShowFrame beside a plain 64000-byte
 // copy. Machines are noisy: read the figures of one run as ratios to Copy.
 

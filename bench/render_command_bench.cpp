@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // textfx-render as a whole process beside the programs people use for the
 // same job, on the same text and font: a banner ("Hola, mundo" in Spleen's
 // 16-pixel PCF font) as a PNG file, made by textfx-render, by netpbm's

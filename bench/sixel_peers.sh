@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Zlib
 # Our sixel pictures beside img2sixel's (libsixel-bin) of the same pixels:
 # terminal_bench --write-sixels writes each screen at 320x240 to 1280x960 as
 # our encoding and as a PPM, which ImageMagick makes an indexed PNG for

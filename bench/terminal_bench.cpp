@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The terminal encoders on the demo's own screens: time and bytes per frame
 // for half blocks at the three grid sizes, beside a straightforward half-block
 // encoder measured in the same run, and for kitty and sixel, beside the

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Zlib
 # Photographs the half-block resamplings in a real terminal: each frame
 # terminal_bench --write-resamplings=FOLDER wrote is shown in kitty (which
 # draws block and quadrant glyphs itself) under a private Xvfb, at its own

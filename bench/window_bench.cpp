@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The window's first frame, under an Xvfb of its own (480x360, so that the
 // window opens at 320x240): from the program's start to the map of its
 // window, and from the map to the first pixel of the window that is not

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Real-mode DOS programs (MZ .EXE for an 80386) from Debian's own compilers:
 # clang++ writes 16-bit code (-m16: 32-bit operations with size prefixes),
 # GNU ld places it with platform/dos/program.ld, which also writes the MZ

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // A picture as text for a terminal: each character cell shows two pixels,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "compose.h"
 
 #include "dac.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // The picture textfx-render makes of a text, shared by the command and the

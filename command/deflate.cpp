@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "deflate.h"
 
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // A zlib stream encoder (RFC 1950 around RFC 1951 deflate) and the two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // textfx-render: the ten styles for any text, font and colours, as a PNG
 // file, as text for a terminal, or drawn in the terminal itself. The
 // picture is made by compose.h; this file is the command around it:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // Indexed PNG files from a picture of palette indices: a palette of only

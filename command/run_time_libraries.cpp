@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "run_time_libraries.h"
 
 #include "shared_library.h"

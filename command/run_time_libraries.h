@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // libpng for textfx-render, mapped at run time and only by the runs that

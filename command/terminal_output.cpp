@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "terminal_output.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // Drawing a picture in the terminal on standard output, at the cursor,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // The screen: the two video modes, the off-screen frame and its copy to video

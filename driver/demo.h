@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // The whole run: the bare backdrop, the sample page in each font, a key wait

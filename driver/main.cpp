@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "demo.h"
 #include "platform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "sample_page.h"
 
 #include "display.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // Draws the ten sample lines, one per style, into FrameBuffer over whatever

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // The demo's two font files, compiled in from assets/ at build time.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Writes OUTPUT, a C++ source defining kBuiltinFonts (builtin_fonts.h) from
 # the demo's font files as they are. FONTS lists name, file and header bytes,
 # three entries per font.

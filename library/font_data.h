@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // A loaded font as the library keeps it: one malloc block holding this

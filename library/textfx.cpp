@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>

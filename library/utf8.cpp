@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "utf8.h"
 
 #include "codepage437_table.h"

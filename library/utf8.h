@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // UTF-8 to code points, and code points to glyphs of a loaded font.

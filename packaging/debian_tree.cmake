@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Run by CPack on the staged tree before it is packed: Debian's own documents
 # in usr/share/doc/textfx/, every manual page gzipped at the highest level
 # with no name or time stamp inside (gzip -9n), and the programs without the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The playground's program: textfx-render's picture making (command/
 // compose.h) and the library, behind a few calls for the page's script,
 // which keeps nothing but the settings it reads from its controls. Every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The playground's page (emitted in front of the program's own script): it
 // reads the controls and the address's hash, hands files to the program,
 // and shows, downloads or copies what the program makes. It draws and

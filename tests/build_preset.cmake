@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Configures and builds one of the project's presets in a folder of the
 # calling build, so that builds of other presets (the test and asan
 # workflows at once) each have a copy of their own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Screenshots in a folder others can write to: planted links, names taken by
 // folders, a disk that fills up. A capture is whole or absent, never follows
 // a link, and a failed one is said once while the run goes on.

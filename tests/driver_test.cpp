@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The run as a whole: the order of its steps, the key waits, Ctrl-Break, the
 // failure report, and the settings of the platform layer.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Every test the run makes, failed in turn: each open, length query, read,
 // close and allocation of a whole demo run, and the farewell write, with
 // each error the call can meet, and the length query made to lie. Each must

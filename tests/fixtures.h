@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // Shared helpers for the tests: scratch folders with data files, whole-process

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The font formats behind tfx_font_load: small fonts made here for every
 // way a file can be wrong, and Debian's own fonts read pixel for pixel
 // against a second, independent reading (font_reference.cpp).

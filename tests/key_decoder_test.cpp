@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The terminal's key decoder: bytes as terminals send them, split anywhere,
 // into PC keyboard entries.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The C library against the demo's own renderers, against pictures made
 // without clipping, and against its own writes: the demo's ten renderers and
 // tfx_draw agree pixel for pixel with the demo's fonts; a clipped picture is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The picture, palette and font loaders: how each bad data file ends the run,
 // and what a load leaves in the frame, the palette and the current font.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Put in front of the C library with LD_PRELOAD: the first call to one of
 // its allocators creates the file that TEXTFX_MALLOC_MARK names, then every
 // call goes on to the C library's own.

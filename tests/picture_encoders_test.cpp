@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The picture encoders terminals are sent: cells, kitty and sixel, the grid
 // they are scaled to, and the buffer they share.
 

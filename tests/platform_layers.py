@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """Checks that platform/'s includes run from a higher layer to a lower one
 only (platform/README.md draws the layers): never up, never across from
 one backend to another. Prints each include that breaks the order and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The platform layer's own rules: error codes of the file calls, key names,
 // the keyboard queue, the text console's scrolling, codepage 437 and the
 // text screen as a terminal is sent it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The process around the demo: a run maps the window's libraries (SDL2 and
 // the X11, Wayland, GL and audio libraries it brings) only when the window
 // is chosen, the capture's (libpng) only when TEXTFX_CAPTURE asks, and zlib

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Runs one of the asset tools into a scratch folder and compares what it
 # writes with the committed files, byte for byte.
 #   cmake -DPYTHON=... -DSOURCE_DIR=... -DOUTPUT_DIR=... -P regenerate_assets.cmake

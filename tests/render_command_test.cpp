@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // textfx-render: its options and exit statuses run as a user runs it, and
 // its pictures checked against what nobody here wrote: libpng's decoding
 // of the PNG files, zlib's of the deflate streams, and tfx_draw's own

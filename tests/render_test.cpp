@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The ten renderers against small hand-made fonts: where each lit font pixel
 // lands, its colour, which write survives where two meet, and what happens at
 // the frame's edges. Frames start filled with a sentinel, so the pixels that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The sample page over a known backdrop: what it leaves alone, where its
 // lines land with a font that lights every pixel, and that it depends on
 // nothing but the font.

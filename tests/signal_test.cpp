@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Signals at every place a run can sit: each of the three key waits, and a
 // load blocked in the system (a font file that is a pipe nobody writes to).
 // SIGINT is Ctrl-Break, status 255; SIGTERM, SIGHUP, SIGQUIT and SIGPIPE end

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What the terminal says it can draw: its replies taken out of the input,
 // wherever the reads split them and whatever keys come between.
 

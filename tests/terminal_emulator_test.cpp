@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The terminal backend in real terminal emulators under Xvfb, started with
 // no settings: xterm as a VT340 (sixel) and kitty (its graphics protocol,
 // drawn with software GL). The first screen must be on the emulator's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "terminal_picture.h"
 
 #include <stdlib.h>

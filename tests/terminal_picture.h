@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // Reading terminal output back into pixels: the half-block and quadrant

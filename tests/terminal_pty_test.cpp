@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The terminal backend against a terminal played by the test: the program
 // runs on a pseudo-terminal whose other end is ours, so every byte it sends
 // is seen, and the answers to its questions are whatever a case needs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The terminal backend end to end: the real program in a tmux pane, keys
 // sent with send-keys, the pane read back with capture-pane and compared
 // with the screenshots of the same run, and the terminal's settings

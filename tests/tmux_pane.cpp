@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "tmux_pane.h"
 
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // The program in a real terminal: a pane of a tmux server of its own, keys

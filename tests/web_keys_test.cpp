@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What the page's keydowns mean as PC keys: the browser's names for the
 // keys' places and the layout's characters, through the window's rules.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The window platform as a user meets it: the real program in a window under
 // Xvfb, driven with xdotool and photographed with xwd, and under SDL's
 // offscreen driver, which saves every presented frame, where there is no X.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The window platform's parts that need no display: where the picture goes
 // in a window, its colours and what keys mean.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "x_display.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // 8x16 bitmap fonts: the glyph table every renderer reads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // The one glyph walk behind every styled renderer: the demo's, which write

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // The ten styled renderers. Each draws one line of text into a frame with the

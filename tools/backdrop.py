@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """The backdrop picture and the palette, from integer arithmetic only.
 
 Every value is an exact integer computation, so the bytes are the same on

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """A heavy display face from a clean 8x16 one: main stems three columns
 wide, secondary stems and horizontals hairlines, and hand-drawn glyphs
 (broadway_glyphs.txt) where the rule would clog or break a letter."""

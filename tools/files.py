@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """Writing the generators' outputs."""
 
 import os

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """Small fonts in every format the library reads, drawn from our font.vga.
 
 Used by tools/fuzz_seeds.py for the font parser's seeds, which the font

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """The two glyph tables: "font.vga" from console-setup's VGA faces and
 "broadway.fnt", a heavy display face derived from Spleen."""
 

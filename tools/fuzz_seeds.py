@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
 """Writes the seed inputs of the fuzz targets into tests/fuzz/corpus/.
 
     python3 tools/fuzz_seeds.py

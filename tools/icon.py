@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
 """Writes the desktop icon: "tx" in the demo's quadruple style, with the
 broadway face, over a crop of the backdrop, in the demo's palette.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
 """Writes the demo's four data files into a folder (default: assets/).
 
     python3 tools/make_assets.py [folder]

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
 """Writes textfx(6), the demo's manual page, from the manual in docs/.
 
     python3 tools/man_page.py OUTPUT [DATA_FOLDER]

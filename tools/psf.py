@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 """Reading PSF1/PSF2 console fonts and laying them out in codepage-437 order."""
 
 import gzip

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
 """Writes textfx-render(1) from docs/render.md, whose sections it takes
 whole, so that the page and the manual say the same.
 

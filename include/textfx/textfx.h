@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #ifndef TEXTFX_TEXTFX_H
 #define TEXTFX_TEXTFX_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "font_builder.h"
 #include "formats.h"
 #include "text_lines.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "font_builder.h"
 
 #include <stdlib.h>

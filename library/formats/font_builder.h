@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // Lays out a parsed font in the one malloc block tfx_font_free releases. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // The parsers behind ParseFont, one per format. Each is given the whole file,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // platform.h over the PC itself: the BIOS video and keyboard services, the
 // VGA ports, the text screen and DOS. There is nothing to select and no
 // machine to emulate; this file is the whole platform of the DOS build.

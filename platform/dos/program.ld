@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: Zlib */
 /* An MZ .EXE laid out like a .COM: the header sets CS and SS to FFF0h below
    the load segment, which is the program segment prefix, and DOS sets DS and
    ES there too. So code, data, stack and the near heap share one 64 KB

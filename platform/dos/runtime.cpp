@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What the compiler calls on its own when there is no C library: block
 // moves and fills for structure copies and the like. Near pointers only.
 

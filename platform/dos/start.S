@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Start-up of our DOS programs. DOS enters with CS = DS = ES = SS = the PSP
 // (program.ld), SP at the top of the 64 KB and the direction flag unknown.
         .code16

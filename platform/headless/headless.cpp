@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The backend with no screen and no keyboard: keys come from TEXTFX_KEYS,
 // pictures go only to the capture folder. Tests and CI drive this one.
 // SIGINT is Ctrl-Break, as on the other backends; every other signal keeps

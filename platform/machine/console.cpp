@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include <string.h>
 
 #include "pc/video_modes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "dispatch.h"
 
 #include <stdio.h>

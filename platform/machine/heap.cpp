@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "heap.h"
 
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // The heap behind AllocateBlock and ReleaseBlock: blocks of 0 to 65535 bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "machine.h"
 
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // The emulated PC that every table-driven backend presents: video memory,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // StartPlatform: the platform layer's settings and the choice of backend.
 
 #include <errno.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "settings.h"
 
 #include <stdlib.h>

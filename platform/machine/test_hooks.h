@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // What only tests reach: putting a table in force by hand, and the heap's

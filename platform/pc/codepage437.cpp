@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "codepage437.h"
 
 uint8_t Codepage437Byte(uint32_t codePoint) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // Codepage 437, the PC's character set, against Unicode: for showing the

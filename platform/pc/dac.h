@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // The VGA DAC: how a colour-table entry becomes light. It uses the low 6 bits

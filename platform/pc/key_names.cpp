@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "key_names.h"
 
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // Keys by the names TEXTFX_KEYS spells them: one printable character ("a",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "keyboard.h"
 
 #include "codepage437.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // What a key press means to a PC program, the way the BIOS keyboard service

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "keys.h"
 
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // The PC keyboard, one table indexed by key position (PcKey): each key's

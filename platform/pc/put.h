@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // Writers of text into a buffer the caller has made room in, shared by

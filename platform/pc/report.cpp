@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "report.h"
 
 #include "put.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // The failure report's line: "Runtime error NNN at SSSS:OOOO." CR LF, the

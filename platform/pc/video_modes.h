@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // The BIOS's video modes: 0-3 are the colour text modes (40 and 80

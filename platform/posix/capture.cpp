@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "capture.h"
 
 #include <errno.h>

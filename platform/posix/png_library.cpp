@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "png_library.h"
 
 #include "shared_library.h"

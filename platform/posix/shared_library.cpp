@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "shared_library.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // Libraries mapped at run time, only by the runs that use them, through a

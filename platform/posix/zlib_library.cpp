@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "zlib_library.h"
 
 #include "shared_library.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // zlib, reached at run time through a table of the functions the kitty

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // What the terminal can draw, asked of the terminal itself: the questions

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "key_decoder.h"
 
 #include <string.h>

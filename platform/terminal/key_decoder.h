@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // Turns the bytes a terminal sends for key presses into PC keyboard entries.

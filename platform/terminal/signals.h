@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // The signals while the terminal is the run's. SIGINT is Ctrl-Break (Ctrl-C

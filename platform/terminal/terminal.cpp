@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The backend for the terminal the program was started from: the frames and
 // the keys. Graphics mode is the alternate screen, drawn as kitty or sixel
 // pictures where the terminal says it can draw them, else in truecolour half

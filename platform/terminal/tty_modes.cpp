@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "tty_modes.h"
 
 #include <errno.h>

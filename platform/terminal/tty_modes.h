@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // The controlling terminal and its modes: raw while the program runs, given

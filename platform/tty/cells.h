@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // Pictures as truecolour character cells: the demo's 320x200 frame scaled to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // The text screen shown on a terminal, for the backends whose text mode is

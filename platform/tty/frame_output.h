@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // What the encoders of every protocol (cells.h, kitty.h, sixel.h) share:

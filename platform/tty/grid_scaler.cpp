@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "grid_scaler.h"
 
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // The picture's place on a terminal in character cells, and the 320x200

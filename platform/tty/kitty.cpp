@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "kitty.h"
 
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // Pictures as kitty graphics protocol images: the demo's 320x200 frame,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "palette256.h"
 
 namespace {

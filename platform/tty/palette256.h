@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // The 256-colour codes (SGR 38;5;N and 48;5;N) for terminals without 24-bit

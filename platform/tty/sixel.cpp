@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "sixel.h"
 
 #include <string.h>

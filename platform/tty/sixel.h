@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // A picture as a sixel image, and the size of the demo's on a terminal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "text.h"
 
 #include "pc/codepage437.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // The text screen as a terminal shows it (ANSI escapes, SGR colours, UTF-8),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "dom_keys.h"
 
 #include <string.h>

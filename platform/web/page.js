@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The page around the program (emitted in front of the program's own
 // script): fetches the data files before main runs and hands them to the
 // program's file calls, shows what the program draws, feeds it the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The backend of the web page: the program compiled to WebAssembly. The
 // picture goes to a canvas, the text screen into a <pre> of real text, and
 // keys come from the whole document. The page's own script (page.js) does

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "web_files.h"
 
 #include <emscripten.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // Where the 320x200 picture goes in a window. It is shown at 4:3, as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "gpu.h"
 
 #include <SDL_syswm.h>

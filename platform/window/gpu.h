@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // Whether the window's pictures are better drawn by a GPU or by SDL's

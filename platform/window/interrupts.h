@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // SIGINT for the window, where it is Ctrl-Break. SDL's threads and its GL

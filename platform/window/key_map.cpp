@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "key_map.h"
 
 #include <SDL_keyboard.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // SDL's key events as PC keys, by the rules of pc/keyboard.h: SDL's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "sdl_library.h"
 
 #include "posix/shared_library.h"

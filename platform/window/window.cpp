@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The demo in a desktop window, through SDL2: graphics mode is a window that
 // shows the 320x200 picture at 4:3, text mode is the controlling terminal
 // (when there is one), keys come from the window with their PC meaning.

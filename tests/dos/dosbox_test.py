@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Zlib
 """Runs TEXTFX.EXE in DOSBox and holds what it does against the native build.
 
     dosbox_test.py GROUP --dosbox PATH --dos-build DIR --native PATH --assets DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // textfx-render's picture over any text and layout settings: the PNG and
 // the terminal text of every input are made within the sizes PlanRender
 // gives, and the PNG's deflate stream inflates (zlib) to the rows the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The font parser over any bytes: every format's reader, told by content.
 //
 // Input: the file, as it is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // tfx_draw and tfx_measure over any text, pen, picture size, stride, style
 // and font.
 //

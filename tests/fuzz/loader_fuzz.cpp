@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The picture, palette and font loaders through the platform layer, over
 // any file contents and any length the length query may report.
 //

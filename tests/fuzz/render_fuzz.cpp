@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The ten renderers over any position, text, base colour and font.
 //
 // Input: byte 0 picks the renderer (mod 10); bytes 1-2 and 3-4 are x and y

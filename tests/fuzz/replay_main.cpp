@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Runs a fuzz target once over each input file, and each file of each folder
 // given, without libFuzzer: the seeds and every input that once made a
 // target fail run in every build, gcc's included.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Builds the Debian package from the build folder with CPack and checks it
 # as Debian would: the control fields, the files, the desktop entry as the
 # package installs it, stripped programs, and lintian with no error.

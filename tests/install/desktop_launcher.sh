@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Starts the installed desktop entry as a desktop does (gio launch, which
 # honours Exec and Path) on a private Xvfb, and checks that the demo opens
 # its window in the installed data folder, shows the three screens for three

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Installs the build into a scratch prefix and checks what a user gets: the
 # tree, the desktop entry and manual page finished for that prefix, the
 # installed demo run headless from the installed data folder (and failing

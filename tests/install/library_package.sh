@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Zlib
 # Installs the library alone into a scratch prefix and builds a C99 program
 # outside the tree against it, both ways a user would: with find_package
 # (shared and static) and with pkg-config (shared and static); runs each.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // When the demo page's first screen shows: loads the page LOADS times from
 // each folder given, in turn, under the page's content security policy, and
 // prints for each the median and quartiles of the first screen's time after

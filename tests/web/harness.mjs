@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What the browser tests share: the checks for what they need (exiting with
 // 77, after saying why, where something is missing), a static server on
 // 127.0.0.1 that answers with the page's strict content security policy,

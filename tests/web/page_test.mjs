@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The demo page in a real browser: Debian's Chromium, headless, driven by
 // Playwright, against a static server of the test's own that serves the
 // page under its strict content security policy. What the page shows is

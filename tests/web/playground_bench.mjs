@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // How long the playground takes from a key stroke in its text box to the
 // redrawn picture, for a 200-character line at scale 4: each stroke (a
 // Backspace, then a letter, in turn) is timed in the page from the input

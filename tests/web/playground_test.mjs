@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The playground in Chromium, against the native textfx-render: for a
 // table of settings the page's picture, its Download PNG bytes and its
 // Copy as text equal the command's output with the same options; links

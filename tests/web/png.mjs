@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Reads indexed PNGs, the screenshots the native build captures and the
 // pictures textfx-render writes: 1, 2, 4 or 8 bits a pixel, any filter, a
 // tRNS chunk or none, without interlacing. Returns { width, height, rgb,

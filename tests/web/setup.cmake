@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Builds the web preset and installs the browser tests' node packages.
 # SOURCE_DIR: the project; WEB_DIR: the web build's folder; NPM: npm, or
 # empty when there is none.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "codepage437_table.h"
 
 const uint16_t kCodepage437[256] = {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // Codepage 437, the PC's character set, as Unicode: data only, shared by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // BREAK n: stays resident and presses Ctrl-Break at the n-th (hex) call
 // that reads the BIOS keyboard (int 16h, functions 00h, 01h, 10h, 11h) from
 // then on, as the BIOS does for the real key: it empties the keyboard queue,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // What our DOS helpers share: the command line and a few DOS calls. They run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // KEYS word...: empties the BIOS keyboard queue, then puts each word in it as
 // one key (scan code in the high byte, character in the low), as if typed.
 // Exit status 1 when the queue (15 keys) refused one.

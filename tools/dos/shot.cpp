@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // SHOT name: writes what the screen holds to the file name, in this order:
 // the video mode (1 byte), the cursor's row and column on page 0 (2), the
 // number of keys waiting in the BIOS keyboard queue (1), the vectors 1Bh, 23h and 24h as offset and segment (12), the colour table read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 /* A C99 program of a user of the installed library: it sizes a canvas with
  * tfx_measure, draws into it, and checks that the box is tight (every edge
  * of the canvas has a written pixel) and that a bad font is refused. */
