@@ -66,6 +66,9 @@ struct RenderSettings {
   // 256 entries of red, green, blue, 8 bits each; null for the PC's
   // default 256-colour table.
   const uint8_t* palette;
+  // What deflates RenderPng's rows; null for our own deflate, whose
+  // workspace is then in the plan's.
+  const PngCompressor* compressor;
 };
 
 // The result of PlanRender: the picture's size and the memory the other

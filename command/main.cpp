@@ -21,6 +21,7 @@
 #include "compose.h"
 #include "dac.h"
 #include "default_palette.h"
+#include "native_compressor.h"
 #include "run_time_libraries.h"
 #include "terminal_output.h"
 
@@ -538,7 +539,7 @@ void ListStyles() {
     printf("%s\n", entry.name);
     if (!terminal) continue;
     RenderSettings settings = {font, entry.style, entry.colour, entry.centred ? kAlignCentre : kAlignLeft, 0, 0, 1,
-                               -1, nullptr, 0, 0, nullptr};
+                               -1, nullptr, 0, 0, nullptr, nullptr};
     RenderPlan plan;
     if (PlanRender(&settings, entry.name, strlen(entry.name), &plan) != kRenderOk) continue;
     void* workspace = Allocate(plan.workspaceBytes);
@@ -745,6 +746,12 @@ int main(int argc, char** argv) {
   settings.backdropWidth = backdrop.width;
   settings.backdropHeight = backdrop.height;
   settings.palette = paletteGiven ? palette : nullptr;
+  PngCompressor compressor = {};
+  bool png = drawn ? how == kDrawKitty : o.encoding == kEncodePng;
+  if (png) {
+    if (!OpenNativeCompressor(&compressor)) OutOfMemory();
+    settings.compressor = &compressor;
+  }
 
   const char* chars = reinterpret_cast<const char*>(text.data);
   RenderPlan plan;
@@ -757,7 +764,7 @@ int main(int argc, char** argv) {
     ComposePicture(&settings, chars, text.size, workspace, &picture);
     uint8_t colours = o.coloursGiven ? uint8_t{o.colours} : TerminalColours();
     if (!DrawPicture(picture, how, colours)) BadFile("standard output: %s", strerror(errno));
-  } else if (drawn || o.encoding == kEncodePng) {
+  } else if (png) {
     uint8_t* file = static_cast<uint8_t*>(Allocate(plan.pngMostBytes));
     size_t size = RenderPng(&settings, chars, text.size, workspace, file, plan.pngMostBytes);
     if (!drawn) {
@@ -778,6 +785,7 @@ int main(int argc, char** argv) {
     CloseOutput(out);
   }
   free(workspace);
+  if (png) CloseNativeCompressor(&compressor);
   free(backdrop.pixels);
   free(text.data);
   tfx_font_free(font);

@@ -23,17 +23,26 @@ size_t CloseChunk(uint8_t* out, const char* type, size_t length) {
 
 size_t RowBytes(uint32_t width, unsigned depth) { return (size_t{width} * depth + 7) / 8; }
 
+size_t CompressOwn(void* context, const uint8_t* input, size_t size, uint8_t* out, size_t capacity) {
+  return ZlibCompress(input, size, out, capacity, static_cast<DeflateWorkspace*>(context));
+}
+
+size_t MostOwn(void*, size_t size) { return ZlibMostBytes(size); }
+
 }  // namespace
+
+PngCompressor OwnDeflate(DeflateWorkspace* workspace) { return {CompressOwn, MostOwn, workspace}; }
 
 size_t PngScratchBytes(uint32_t width, uint32_t height) { return (size_t{width} + 1) * height; }
 
-size_t PngMostBytes(uint32_t width, uint32_t height) {
+size_t PngMostBytes(uint32_t width, uint32_t height, const PngCompressor& compressor) {
   // Signature, IHDR, a full PLTE, a one-byte tRNS, IDAT's frame, IEND.
-  return 8 + 25 + (12 + 768) + 13 + 12 + ZlibMostBytes(PngScratchBytes(width, height)) + 12;
+  return 8 + 25 + (12 + 768) + 13 + 12 + compressor.mostBytes(compressor.context, PngScratchBytes(width, height)) +
+         12;
 }
 
-size_t WritePng(const IndexedCanvas& picture, uint8_t* scratch, DeflateWorkspace* workspace, uint8_t* out,
-                size_t capacity) {
+size_t WritePng(const IndexedCanvas& picture, uint8_t* scratch, const PngCompressor& compressor, uint8_t* out,
+                size_t capacity, PngFilter filter) {
   bool used[256] = {};
   for (uint32_t y = 0; y < picture.height; ++y) {
     const uint8_t* row = picture.pixels + y * picture.stride;
@@ -59,7 +68,7 @@ size_t WritePng(const IndexedCanvas& picture, uint8_t* scratch, DeflateWorkspace
     entry[i] = static_cast<uint8_t>(same);
     if (same == count) order[count++] = static_cast<uint8_t>(i);
   }
-  // Everything but IDAT's data, which ZlibCompress checks itself.
+  // Everything but IDAT's data, which the compressor checks itself.
   if (capacity < 8 + 25 + 12 + 3 * size_t{count} + (transparent ? 13 : 0) + 24) return 0;
   unsigned depth = count <= 2 ? 1 : count <= 4 ? 2 : count <= 16 ? 4 : 8;
 
@@ -78,6 +87,16 @@ size_t WritePng(const IndexedCanvas& picture, uint8_t* scratch, DeflateWorkspace
         byte |= value << (8 - depth * (k + 1));
       }
       packed[1 + x / perByte] = static_cast<uint8_t>(byte);
+    }
+  }
+  // From the bottom up, so each row is taken from the one above as it was.
+  if (filter == kPngFilterUp) {
+    for (uint32_t y = picture.height; y-- > 0;) {
+      uint8_t* row = scratch + y * (rowBytes + 1);
+      row[0] = 2;
+      if (y == 0) break;
+      const uint8_t* above = row - (rowBytes + 1);
+      for (size_t i = 1; i <= rowBytes; ++i) row[i] = static_cast<uint8_t>(row[i] - above[i]);
     }
   }
 
@@ -100,7 +119,8 @@ size_t WritePng(const IndexedCanvas& picture, uint8_t* scratch, DeflateWorkspace
     out[at + 8] = 0;
     at += CloseChunk(out + at, "tRNS", 1);
   }
-  size_t data = ZlibCompress(scratch, (rowBytes + 1) * picture.height, out + at + 8, capacity - at - 24, workspace);
+  size_t data =
+      compressor.compress(compressor.context, scratch, (rowBytes + 1) * picture.height, out + at + 8, capacity - at - 24);
   if (data == 0) return 0;
   at += CloseChunk(out + at, "IDAT", data);
   at += CloseChunk(out + at, "IEND", 0);

@@ -27,6 +27,7 @@
 #include "default_palette.h"
 #include "deflate.h"
 #include "fixtures.h"
+#include "native_compressor.h"
 #include "x_display.h"
 
 namespace {
@@ -460,7 +461,7 @@ TEST(RenderCommand, WrapAndAlign) {
   tfx_font* vga = tfx_font_builtin("vga");
   auto width = [&](const char* text) { return tfx_measure(vga, TFX_FLAT, text, strlen(text)).width; };
   auto picture = [&](const std::string& text, uint32_t wrap, uint8_t align) {
-    RenderSettings s = {vga, TFX_FLAT, 90, align, wrap, 0, 1, -1, nullptr, 0, 0, nullptr};
+    RenderSettings s = {vga, TFX_FLAT, 90, align, wrap, 0, 1, -1, nullptr, 0, 0, nullptr, nullptr};
     RenderPlan plan;
     EXPECT_EQ(PlanRender(&s, text.data(), text.size(), &plan), kRenderOk);
     std::vector<uint64_t> memory(plan.workspaceBytes / 8 + 1);
@@ -494,7 +495,7 @@ TEST(RenderCommand, WrapAndAlign) {
   // lines broken by hand, with or without spaces to break at (the search
   // for the break measures only what fits, not all that follows).
   auto plan = [&](const std::string& text, uint32_t wrap) {
-    RenderSettings s = {vga, TFX_FLAT, 90, kAlignLeft, wrap, 0, 1, -1, nullptr, 0, 0, nullptr};
+    RenderSettings s = {vga, TFX_FLAT, 90, kAlignLeft, wrap, 0, 1, -1, nullptr, 0, 0, nullptr, nullptr};
     RenderPlan p;
     EXPECT_EQ(PlanRender(&s, text.data(), text.size(), &p), kRenderOk);
     return std::make_pair(p.width, p.height);
@@ -660,7 +661,7 @@ TEST(RenderCommand, AnsiTextShowsThePngsPixels) {
 // 17 bytes a pixel (the limit is not for a sanitizer's shadow memory).
 TEST(RenderCommand, AnsiTextIsWrittenAsItIsMade) {
   tfx_font* vga = tfx_font_builtin("vga");
-  RenderSettings s = {vga, TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr};
+  RenderSettings s = {vga, TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr, nullptr};
   std::vector<uint64_t> workspace;
   auto whole = [&](const std::string& text, AnsiColours colours, IndexedCanvas* picture) {
     RenderPlan plan;
@@ -1034,6 +1035,40 @@ TEST(RenderCommand, DeflateRoundTripsThroughZlib) {
     // Too little room is a clean failure.
     EXPECT_EQ(ZlibCompress(input.data(), input.size(), ours.data(), size - 1, &workspace), 0u);
   }
+}
+
+// The same picture through each compressor and filter reads back, through
+// libpng, as the same pixels; a file that does not fit is no file.
+TEST(RenderCommand, PngWriterCompressorsAndFilters) {
+  Bytes pixels = DemoPicture();
+  uint8_t rgb[768];
+  for (int i = 0; i < 768; ++i) rgb[i] = uint8_t(i * 7);
+  // A last row unlike the one above it, which "up" must take from the row
+  // as it was, not as it was filtered.
+  for (int x = 0; x < 320; ++x) pixels[199 * 320 + x] = uint8_t(x);
+  IndexedCanvas picture = {pixels.data(), 320, 200, 320, rgb, -1};
+  static DeflateWorkspace workspace;
+  PngCompressor native;
+  ASSERT_TRUE(OpenNativeCompressor(&native));
+  for (PngCompressor compressor : {OwnDeflate(&workspace), native}) {
+    for (PngFilter filter : {kPngFilterNone, kPngFilterUp}) {
+      SCOPED_TRACE(std::string(compressor.context == &workspace ? "own" : "native") + " filter " +
+                   std::to_string(filter));
+      Bytes scratch(PngScratchBytes(320, 200));
+      Bytes file(PngMostBytes(320, 200, compressor));
+      size_t size = WritePng(picture, scratch.data(), compressor, file.data(), file.size(), filter);
+      ASSERT_GT(size, 0u);
+      file.resize(size);
+      Decoded d = DecodePng(file);
+      ASSERT_EQ(d.argb.size(), 64000u);
+      for (size_t i = 0; i < 64000; ++i) {
+        const uint8_t* c = rgb + 3 * pixels[i];
+        ASSERT_EQ(d.argb[i], 0xFF000000u | uint32_t{c[0]} << 16 | c[1] << 8 | c[2]) << i;
+      }
+      EXPECT_EQ(WritePng(picture, scratch.data(), compressor, file.data(), size - 1, filter), 0u);
+    }
+  }
+  CloseNativeCompressor(&native);
 }
 
 }  // namespace
