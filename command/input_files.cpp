@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "dac.h"
-#include "default_palette.h"
+#include "encoders/dac.h"
+#include "encoders/default_palette.h"
 #include "failures.h"
 #include "run_time_libraries.h"
 
