@@ -20,7 +20,7 @@ struct Bytes {
 void Append(Bytes& bytes, size_t& capacity, const void* more, size_t count);
 
 // The whole of a file, gunzipped when it is gzip. False with the reason
-// (errno's or libdeflate's) in *reason.
+// (errno's or the unpacking's) in *reason.
 bool ReadFile(const char* path, Bytes* bytes, const char** reason);
 
 // A built-in font by its name (vga, broadway), else a font file.
