@@ -34,6 +34,12 @@
 
 enum class GlyphStyle : uint8_t { kQuad, kDottedQuad, kShadowed, kFlat, kItalic, kBold, kMirrored };
 
+// Each GlyphStyle by the name the library's tfx_style gives it (without
+// TFX_), the glyph column of styles.h's rows.
+#define TEXTFX_GLYPH_STYLES(X) \
+  X(QUAD, kQuad) X(DOTTED_QUAD, kDottedQuad) X(SHADOWED, kShadowed) X(ITALIC, kItalic) X(BOLD, kBold) X(FLAT, kFlat) \
+  X(MIRRORED, kMirrored)
+
 // The rows of one glyph to walk, from the top, rowBytes bytes each, bit 7 of
 // a row's first byte its leftmost column. Rows past count are unlit and not
 // read; count may be 0 (with rows null).
