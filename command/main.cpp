@@ -9,7 +9,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <getopt.h>
-#include <libdeflate.h>
 #include <setjmp.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -21,6 +20,7 @@
 #include "compose.h"
 #include "dac.h"
 #include "default_palette.h"
+#include "gunzip.h"
 #include "run_time_libraries.h"
 #include "terminal_output.h"
 
@@ -194,75 +194,27 @@ bool ReadDescriptor(int fd, Bytes* bytes) {
   }
 }
 
-// The size a gzip file's trailer gives, a first guess of its unpacked size:
-// exact for one member (below 4 GB), and not trusted past 64 MB.
-size_t StatedSize(const Bytes& packed) {
-  if (packed.size < 18) return 0;
-  const uint8_t* end = packed.data + packed.size;
-  const uint32_t stated = end[-4] | end[-3] << 8 | end[-2] << 16 | uint32_t{end[-1]} << 24;
-  return stated < (64u << 20) ? stated : 64u << 20;
-}
-
-// Whether another gzip member starts at next, before end; anything else
-// after a member is ignored, as gzip -d ignores it.
-bool MemberAt(const uint8_t* next, const uint8_t* end) {
-  return end - next >= 2 && next[0] == 0x1F && next[1] == 0x8B;
-}
-
-// Unpacks gzip data, every member of it, with libdeflate, which unpacks a
-// whole member at once into a buffer that holds it (retried, twice as
-// large, where one does not). False with the reason.
-bool Gunzip(const Bytes& packed, Bytes* unpacked, const char** reason) {
-  libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
-  if (!decompressor) {
-    *reason = "out of memory";
-    return false;
-  }
-  // With the byte more that a guess of the exact size needs to be taken
-  // as enough.
-  size_t capacity = 0;
-  Reserve(*unpacked, capacity, StatedSize(packed) + 1);
-  const uint8_t* at = packed.data;
-  const uint8_t* end = packed.data + packed.size;
-  bool ok = true;
-  while (ok) {
-    size_t used = 0, made = 0;
-    libdeflate_result result =
-        libdeflate_gzip_decompress_ex(decompressor, at, static_cast<size_t>(end - at), unpacked->data + unpacked->size,
-                                      capacity - unpacked->size, &used, &made);
-    if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
-      Reserve(*unpacked, capacity, capacity - unpacked->size + 1);
-    } else if (result != LIBDEFLATE_SUCCESS) {
-      *reason = "damaged or cut gzip data";
-      ok = false;
-    } else {
-      unpacked->size += made;
-      at += used;
-      if (!MemberAt(at, end)) break;
-    }
-  }
-  libdeflate_free_decompressor(decompressor);
-  return ok;
-}
+// The most a gzip'd file may unpack to: far above any font, palette or
+// backdrop, far below what a small file crafted to unpack without end
+// would take.
+const size_t kMaxUnpackedSize = size_t{64} << 20;
 
 // The whole of a file, gunzipped when it is gzip. False with the reason
-// (errno's or libdeflate's) in *reason.
+// (errno's or the unpacking's) in *reason.
 bool ReadFile(const char* path, Bytes* bytes, const char** reason) {
   *bytes = {nullptr, 0};
   int fd = open(path, O_RDONLY);
   bool ok = fd >= 0 && ReadDescriptor(fd, bytes);
   *reason = strerror(errno);
   if (fd >= 0) close(fd);
-  if (!ok || bytes->size < 2 || bytes->data[0] != 0x1F || bytes->data[1] != 0x8B) return ok;
+  if (!ok || !LooksGzipped(bytes->data, bytes->size)) return ok;
   Bytes packed = *bytes;
   *bytes = {nullptr, 0};
-  ok = Gunzip(packed, bytes, reason);
+  GunzipResult result = Gunzip(packed.data, packed.size, kMaxUnpackedSize, &bytes->data, &bytes->size);
   free(packed.data);
-  if (!ok) {
-    free(bytes->data);
-    *bytes = {nullptr, 0};
-  }
-  return ok;
+  if (result == kGunzipOutOfMemory) OutOfMemory();
+  *reason = result == kGunzipTooLarge ? "gzip data that unpacks to more than 64 MB" : GunzipResultText(result);
+  return result == kGunzipOk;
 }
 
 Bytes ReadStandardInput() {
