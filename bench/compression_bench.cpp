@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "compose.h"
-#include "dac.h"
-#include "deflate.h"
+#include "encoders/dac.h"
+#include "encoders/deflate.h"
 #include "native_compressor.h"
-#include "png_writer.h"
+#include "encoders/png_writer.h"
 
 namespace {
 
