@@ -27,35 +27,11 @@
 #include "compose.h"
 #include "encoders/dac.h"
 #include "encoders/deflate.h"
-#include "native_compressor.h"
 #include "encoders/png_writer.h"
+#include "native_compressor.h"
+#include "sample_text.h"
 
 namespace {
-
-const char* const kSampleLines[10] = {
-    "Texto CUADRUPLE",           "Punteado Cuadruple",
-    "Texto Normal Sin Centrar",  "Texto Normal Sin Centrar en CURSIVA",
-    "Texto Centrado En Pantalla", "Texto Centrado En Pantalla en CURSIVA",
-    "Texto en NEGRITA",          "Texto en NEGRITA CENTRADO",
-    "Texto de SOLO 1 COLOR. No gradiente", "Texto INVERTIDO",
-};
-
-std::vector<uint8_t> ReadAll(const char* path) {
-  std::vector<uint8_t> bytes;
-  FILE* file = fopen(path, "rb");
-  if (!file) return bytes;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-  fclose(file);
-  return bytes;
-}
-
-std::string Lines(int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += std::string(kSampleLines[i % 10]) + "\n";
-  return text;
-}
 
 // Spleen's PCF where fonts-spleen is installed, else font.vga.
 tfx_font* BannerFont() {
@@ -106,11 +82,11 @@ struct Pictures {
     if (backdrop.size() >= 64000) {
       screen = Compose({vga, TFX_SHADOWED, 24, kAlignLeft, 0, 12, 1, -1, backdrop.data(), 320, 200, palette.data(),
                         nullptr},
-                       Lines(10));
+                       SampleLines(10));
     }
-    hundred = Compose({vga, TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr, nullptr}, Lines(100));
+    hundred = Compose({vga, TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr, nullptr}, SampleLines(100));
     tenThousand =
-        Compose({vga, TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr, nullptr}, Lines(10000));
+        Compose({vga, TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr, nullptr}, SampleLines(10000));
     tfx_font_free(vga);
     tfx_font_free(spleen);
   }
@@ -191,7 +167,7 @@ void WholePng(benchmark::State& state) {
   PngCompressor compressor;
   OpenNativeCompressor(&compressor);
   RenderSettings s = {vga, TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr, &compressor};
-  std::string text = Lines(lines);
+  std::string text = SampleLines(lines);
   RenderPlan plan;
   PlanRender(&s, text.data(), text.size(), &plan);
   std::vector<uint64_t> workspace(plan.workspaceBytes / 8 + 1);
