@@ -27,8 +27,10 @@
 //   shadowed, italic, mirrored   the shadow (c+1,1) in index 0, then (c,0)
 //   flat           (c,0) in the base colour itself
 //   bold           (c,1), then (c,0)
-// Every other write has colour (base - r - k) mod 256 for glyph row r and
-// glyph column k.
+// Every other write has colour (base - 16r/H - 8k/W) mod 256 for glyph row r
+// and glyph column k, each quotient rounded down: the ramp an 8x16 cell
+// steps once a row and once a column, spread over any other cell so that
+// every font height and width shows the whole ramp once.
 
 #include <stdint.h>
 
@@ -85,9 +87,10 @@ template <GlyphStyle style, class Source, class Target>
 void WalkGlyphs(Source& source, const Target& target, typename Target::Point pen, uint8_t base) {
   typedef typename Target::Point Point;
   const intptr_t width = source.Width();
+  const intptr_t height = source.Height();
   const intptr_t rowBytes = source.RowBytes();
   const intptr_t advance = IsQuadruple(style) ? 2 * width : width;
-  const intptr_t lineHeight = IsQuadruple(style) ? 2 * source.Height() : source.Height();
+  const intptr_t lineHeight = IsQuadruple(style) ? 2 * height : height;
   const intptr_t rightEdge = width - 1;
   Point line = pen;
   Point cell = pen;
@@ -104,14 +107,13 @@ void WalkGlyphs(Source& source, const Target& target, typename Target::Point pen
     cell = target.Right(cell, advance);
     const uint8_t* bits = glyph.rows;
     const uint8_t* const end = bits + glyph.count * rowBytes;
-    // Glyph row r takes its colours from base - r.
-    uint8_t rowColour = base;
-    for (; bits != end; bits += rowBytes, --rowColour) {
+    for (intptr_t r = 0; bits != end; bits += rowBytes, ++r) {
+      const uint8_t rowColour = static_cast<uint8_t>(base - r * 16 / height);
       const auto row = target.RowAt(rowStart);
       for (intptr_t byte = 0; byte < rowBytes; ++byte) {
         for (uint_fast32_t list = kLitColumns.columns[bits[byte]]; list != 0; list >>= 4) {
           const intptr_t k = 8 * byte + static_cast<intptr_t>(list & 7);
-          const uint8_t colour = static_cast<uint8_t>(rowColour - k);
+          const uint8_t colour = static_cast<uint8_t>(rowColour - (width == 8 ? k : k * 8 / width));
           switch (style) {
             case GlyphStyle::kQuad:
               row.Put(2 * k, 0, colour);
