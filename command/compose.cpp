@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Zlib
 #include "compose.h"
 
-#include "dac.h"
-#include "default_palette.h"
 
 const StyleName kStyleNames[10] = {
     {"quad", TFX_QUAD, false, 22},
@@ -271,9 +269,7 @@ bool Compose(const RenderSettings* settings, const char* text, size_t length, vo
   if (s.palette) {
     for (int i = 0; i < 768; ++i) w.rgb[i] = s.palette[i];
   } else {
-    uint8_t table[768];
-    LoadDefaultColourTable(table);
-    for (int i = 0; i < 768; ++i) w.rgb[i] = WidenDacComponent(table[i]);
+    tfx_palette_builtin("demo", w.rgb);
   }
   bool transparent = plain || (s.background < 0 && !s.backdrop);
   uint8_t clear = TransparentIndex(s);

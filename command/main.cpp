@@ -19,8 +19,6 @@
 #include <unistd.h>
 
 #include "compose.h"
-#include "dac.h"
-#include "default_palette.h"
 #include "run_time_libraries.h"
 #include "terminal_output.h"
 
@@ -28,7 +26,7 @@ namespace {
 
 const char kProgram[] = "textfx-render";
 const char kUsage[] =
-    "usage: textfx-render [-s STYLE] [-f FONT] [-c COLOUR] [--palette FILE] [--background INDEX | --backdrop "
+    "usage: textfx-render [-s STYLE] [-f FONT] [-c COLOUR] [--palette demo|vga|FILE] [--background INDEX | --backdrop "
     "FILE] [--align left|centre|right] [-w WIDTH] [--scale N] [--margin N] [-E png|term|ansi|utf8|sixel|kitty] "
     "[--colors 16|256|truecolor] [-o FILE|-] [TEXT...]\n";
 const char kHelp[] =
@@ -287,12 +285,21 @@ tfx_font* LoadFont(const char* name) {
   return font;
 }
 
+// A built-in palette by name, else a palette file.
 void LoadPalette(const char* name, uint8_t* rgb) {
+  if (tfx_palette_builtin(name, rgb)) return;
   Bytes bytes;
   const char* reason;
-  if (!ReadFile(name, &bytes, &reason)) BadFile("%s: %s", name, reason);
-  if (bytes.size < 768) BadFile("%s: %zu bytes, where a palette has 768", name, bytes.size);
-  for (int i = 0; i < 768; ++i) rgb[i] = WidenDacComponent(bytes.data[i]);
+  if (!ReadFile(name, &bytes, &reason)) BadFile("%s: %s (the built-in palettes are demo and vga)", name, reason);
+  if (!tfx_palette_load(bytes.data, bytes.size, rgb)) {
+    size_t bad = 0;
+    while (bad < bytes.size && bytes.data[bad] <= 63) ++bad;
+    if (bytes.size != 768) {
+      BadFile("%s: %zu bytes, where a palette is exactly 768 (256 entries of 6-bit red, green, blue)", name,
+              bytes.size);
+    }
+    BadFile("%s: byte %zu is %u, where a palette holds 6-bit values (0 to 63)", name, bad, bytes.data[bad]);
+  }
   free(bytes.data);
 }
 
@@ -369,10 +376,8 @@ bool ReadIndexedPng(const Bytes& bytes, Backdrop* backdrop, const char** reason)
   int count = 0;
   png->get_PLTE(reader, info, &colours, &count);
   // The text's colours may lie past a short palette's end: there they are
-  // the PC's, as without a backdrop, not black.
-  uint8_t table[768];
-  LoadDefaultColourTable(table);
-  for (int i = 0; i < 768; ++i) backdrop->rgb[i] = WidenDacComponent(table[i]);
+  // the demo's, as without a backdrop, not black.
+  tfx_palette_builtin("demo", backdrop->rgb);
   for (int i = 0; i < count && i < 256; ++i) {
     backdrop->rgb[3 * i] = colours[i].red;
     backdrop->rgb[3 * i + 1] = colours[i].green;
