@@ -9,8 +9,8 @@
 #pragma GCC visibility pop
 
 #include "builtin_fonts.h"
-#include "pc/dac.h"
-#include "pc/default_palette.h"
+#include "encoders/dac.h"
+#include "encoders/default_palette.h"
 
 namespace {
 

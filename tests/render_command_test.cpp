@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "compose.h"
-#include "dac.h"
-#include "default_palette.h"
-#include "deflate.h"
+#include "encoders/dac.h"
+#include "encoders/default_palette.h"
+#include "encoders/deflate.h"
 #include "fixtures.h"
 #include "x_display.h"
 
@@ -107,9 +107,17 @@ Decoded DecodePng(const Bytes& file) {
   return d;
 }
 
-// The PC's default colours as 0xFFRRGGBB, each 6-bit component widened
-// as the VGA DAC shows it.
+// The demo's colours (tex.pal, the command's default) as 0xFFRRGGBB, each
+// 6-bit component widened as the VGA DAC shows it.
 uint32_t DefaultColour(uint8_t index) {
+  static const Bytes table = ReadFileBytes(TEXTFX_ASSETS "/tex.pal");
+  const uint8_t* c = table.data() + 3 * index;
+  return 0xFF000000u | uint32_t{WidenDacComponent(c[0])} << 16 | uint32_t{WidenDacComponent(c[1])} << 8 |
+         WidenDacComponent(c[2]);
+}
+
+// The PC's default colours, --palette vga.
+uint32_t PcColour(uint8_t index) {
   uint8_t table[768];
   LoadDefaultColourTable(table);
   const uint8_t* c = table + 3 * index;
@@ -121,7 +129,8 @@ uint32_t DefaultColour(uint8_t index) {
 // of its measured box, margin around, each pixel enlarged scale times; 0
 // (transparent) where nothing is drawn.
 std::vector<uint32_t> Expected(const tfx_font* font, tfx_style style, const std::string& text, uint8_t colour,
-                               int margin, int scale, unsigned* width, unsigned* height) {
+                               int margin, int scale, unsigned* width, unsigned* height,
+                               uint32_t (*colourOf)(uint8_t) = DefaultColour) {
   tfx_box box = tfx_measure(font, style, text.data(), text.size());
   int w = box.width + 2 * margin, h = box.height + 2 * margin;
   // One more than any index: nothing the draw writes.
@@ -136,7 +145,7 @@ std::vector<uint32_t> Expected(const tfx_font* font, tfx_style style, const std:
     for (unsigned x = 0; x < *width; ++x) {
       size_t i = size_t(y / scale) * w + x / scale;
       // A pixel is written when both draws put the same value there.
-      argb[size_t(y) * *width + x] = drawn[i] == drawnToo[i] ? DefaultColour(drawn[i]) : 0;
+      argb[size_t(y) * *width + x] = drawn[i] == drawnToo[i] ? colourOf(drawn[i]) : 0;
     }
   }
   return argb;
@@ -157,6 +166,10 @@ const StyleCase kStyles[] = {
 TEST(RenderCommand, StatusAndMessages) {
   ScratchFolder folder;
   folder.Write("short.pal", Bytes(100, 1));
+  folder.Write("long.pal", Bytes(769, 1));
+  Bytes eightBit(768, 10);
+  eightBit[300] = 64;
+  folder.Write("eight-bit.pal", eightBit);
   folder.Write("junk.font", Bytes(5000, 0xA5));
   struct Case {
     std::vector<std::string> arguments;
@@ -184,7 +197,10 @@ TEST(RenderCommand, StatusAndMessages) {
       {{"-f", folder.File("missing.psf"), "x"}, 2, "", "missing.psf: No such file or directory"},
       {{"-f", folder.File("junk.font"), "x"}, 2, "", "junk.font: "},
       {{"-f", folder.path(), "x"}, 2, "", "Is a directory"},
-      {{"--palette", folder.File("short.pal"), "x"}, 2, "", "short.pal: 100 bytes"},
+      {{"--palette", folder.File("short.pal"), "x"}, 2, "", "short.pal: 100 bytes, where a palette is exactly 768"},
+      {{"--palette", folder.File("long.pal"), "x"}, 2, "", "long.pal: 769 bytes, where a palette is exactly 768"},
+      {{"--palette", folder.File("eight-bit.pal"), "x"}, 2, "", "eight-bit.pal: byte 300 is 64, where a palette"},
+      {{"--palette", "sunset", "x"}, 2, "", "sunset: No such file or directory (the built-in palettes are demo and vga)"},
       {{"--backdrop", folder.File("short.pal"), "x"}, 2, "", "short.pal: "},
       {{"-o", folder.File("no/such/folder.png"), "x"}, 2, "", "folder.png: No such file or directory"},
   };
@@ -246,7 +262,7 @@ TEST(RenderCommand, TextFromArgumentsOrStandardInput) {
 }
 
 // Every style's PNG, as libpng decodes it, is tfx_draw's canvas in the
-// PC's default colours, with transparency around the letters; the palette
+// demo's colours, with transparency around the letters; the palette
 // holds only the colours used, transparent first.
 TEST(RenderCommand, PngIsTheDrawnCanvas) {
   ScratchFolder folder;
@@ -275,6 +291,24 @@ TEST(RenderCommand, PngIsTheDrawnCanvas) {
     }
   }
   tfx_font_free(vga);
+}
+
+// Without --palette the picture is in the demo's palette, which is also
+// "demo" and the demo's own file; "vga" is the PC's table.
+TEST(RenderCommand, PalettesByName) {
+  ScratchFolder folder;
+  const std::string text = "Hola, mundo";
+  std::string plain = Render({"-o", "-", text}).out;
+  EXPECT_EQ(Render({"--palette", "demo", "-o", "-", text}).out, plain);
+  EXPECT_EQ(Render({"--palette", TEXTFX_ASSETS "/tex.pal", "-o", "-", text}).out, plain);
+  std::string out = folder.File("vga.png");
+  ASSERT_EQ(Render({"--palette", "vga", "-o", out, text}).status, 0);
+  Decoded d = DecodePng(ReadFileBytes(out));
+  tfx_font* vga = tfx_font_builtin("vga");
+  unsigned width, height;
+  std::vector<uint32_t> expected = Expected(vga, TFX_SHADOWED, text, 24, 0, 1, &width, &height, PcColour);
+  tfx_font_free(vga);
+  EXPECT_TRUE(d.argb == expected);
 }
 
 // Under the text: a background index, the demo's picture in the demo's
@@ -339,7 +373,7 @@ TEST(RenderCommand, BackgroundsAndPalettes) {
     }
   }
   EXPECT_EQ(wrong, 0u);
-  // The text's colours past the tile's two are the PC's default ones.
+  // The text's colours past the tile's two are the demo's.
   std::vector<uint8_t> drawn(size_t(w) * h, 1);
   tfx_draw(drawn.data(), w, h, w, margin - box.x, margin - box.y, vga, TFX_ITALIC, text.data(), text.size(), 25);
   wrong = 0;
@@ -923,7 +957,7 @@ TEST_P(InARealTerminal, DrawsThePictureUnderThePrompt) {
   // U+2588 is the vga font's full block: 8x16 pixels of light red (index
   // 12, 0xFF5555), four times larger.
   std::string script = "printf 'above\\n'; env -u TMUX -u STY '" + kBinary +
-                       "' -s flat -c 12 --scale 4 '\u2588\u2588'; printf 'below\\n'; touch '" + folder.File("done") +
+                       "' -s flat --palette vga -c 12 --scale 4 '\u2588\u2588'; printf 'below\\n'; touch '" + folder.File("done") +
                        "'; sleep 60";
   std::vector<std::string> argv = t.command;
   argv[0] = FindTool(argv[0].c_str());
