@@ -157,10 +157,9 @@ struct StyleCase {
   uint8_t colour;
 };
 const StyleCase kStyles[] = {
-    {"quad", TFX_QUAD, 22},         {"dotted", TFX_DOTTED_QUAD, 23},     {"shadowed", TFX_SHADOWED, 24},
-    {"italic", TFX_ITALIC, 25},     {"centred", TFX_SHADOWED, 26},       {"centred-italic", TFX_ITALIC, 27},
-    {"bold", TFX_BOLD, 28},         {"bold-centred", TFX_BOLD, 29},      {"flat", TFX_FLAT, 90},
-    {"mirrored", TFX_MIRRORED, 104},
+#define TEXTFX_STYLE_CASE(name, glyph, centred, colour, ...) {name, TFX_##glyph, colour},
+    TEXTFX_STYLES(TEXTFX_STYLE_CASE)
+#undef TEXTFX_STYLE_CASE
 };
 
 TEST(RenderCommand, StatusAndMessages) {
@@ -393,10 +392,10 @@ TEST(RenderCommand, GzippedConsoleFont) {
   int error = 0;
   tfx_font* font = tfx_font_load(bytes.data(), bytes.size(), &error);
   ASSERT_NE(font, nullptr) << tfx_error_text(error);
-  // -f list gives it with its size, and leaves out what would not load.
+  // -f list gives it with its size, and spleen's largest too.
   std::string list = Render({"-f", "list"}).out;
   EXPECT_NE(list.find(kTerminus + "\t8x16\n"), std::string::npos);
-  EXPECT_EQ(list.find("spleen-32x64"), std::string::npos);
+  EXPECT_NE(list.find("spleen-32x64.psfu.gz\t32x64\n"), std::string::npos);
   ScratchFolder folder;
   std::string out = folder.File("hola.png");
   ProcessResult r = Render({"-s", "shadowed", "-f", kTerminus, "¡Hola!", "-o", out});
