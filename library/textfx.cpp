@@ -431,8 +431,11 @@ int tfx_draw_rgba(uint8_t* pixels, int width, int height, ptrdiff_t stride, int 
                   tfx_style style, const char* utf8, size_t length, const tfx_paint* paint) {
   if (!pixels || width <= 0 || height <= 0 || !font || !utf8 || !paint || !IsStyle(style)) return 0;
   if ((stride < 0 ? -stride : stride) < 4 * static_cast<ptrdiff_t>(width)) return 0;
-  if (paint->fill < TFX_FILL_PALETTE || paint->fill > TFX_FILL_RAINBOW) return 0;
-  if (paint->fill == TFX_FILL_GRADIENT &&
+  // The fill as the int a C caller stored, which may be no tfx_fill.
+  int fill;
+  memcpy(&fill, &paint->fill, sizeof fill);
+  if (fill < TFX_FILL_PALETTE || fill > TFX_FILL_RAINBOW) return 0;
+  if (fill == TFX_FILL_GRADIENT &&
       (!paint->stops || paint->stop_count < 1 || paint->stop_count > TFX_MOST_STOPS))
     return 0;
   if (paint->outline_width < 0 || paint->outline_width > TFX_MOST_OUTLINE) return 0;

@@ -447,7 +447,9 @@ TEST(DrawRgba, RefusesWhatItCannotDrawAndDrawsNothing) {
       {"a gradient without stops", [] { tfx_paint p = {}; p.fill = TFX_FILL_GRADIENT; return p; }(), 40, 160},
       {"too many stops", [&] { tfx_paint p = {}; p.fill = TFX_FILL_GRADIENT; p.stops = stops;
                                p.stop_count = TFX_MOST_STOPS + 1; return p; }(), 40, 160},
-      {"no such fill", [] { tfx_paint p = {}; p.fill = static_cast<tfx_fill>(9); return p; }(), 40, 160},
+      // As a C caller can store it.
+      {"no such fill", [] { tfx_paint p = {}; const int nine = 9; memcpy(&p.fill, &nine, sizeof nine); return p; }(),
+       40, 160},
       {"a stride of fewer than 4 bytes a pixel", good, 40, 159},
   };
   for (const auto& c : cases) {
