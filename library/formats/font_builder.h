@@ -43,9 +43,10 @@ uint8_t* GlyphRow(FontBuilder* builder, size_t glyph, unsigned row);
 // a glyph past the count.
 void LightPixel(FontBuilder* builder, size_t glyph, long column, long row);
 
-// Maps codes[0..count) (count >= 1: one code point, or a sequence) to glyph.
-// False when the counted capacity is exhausted, which a parser whose count
-// and fill passes disagree would cause.
+// Maps codes[0..count) (count 1 to kMaxSequence: one code point, or a
+// sequence) to glyph. False for another count, or when the counted capacity
+// is exhausted, which a parser whose count and fill passes disagree would
+// cause.
 bool AddMapping(FontBuilder* builder, const uint32_t* codes, size_t count, uint32_t glyph);
 
 // Sorts the map for lookup, picks the replacement glyph and hands the font
