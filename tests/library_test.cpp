@@ -5,6 +5,7 @@
 // the unclipped one cut out, with nothing outside it touched; tfx_measure is
 // the box of the pixels tfx_draw writes. Then UTF-8 and the font's map.
 
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #include <gtest/gtest.h>
@@ -345,6 +346,9 @@ TEST(Library, DrawsNothingForCallsOutsideItsContract) {
   } cases[] = {
       {"a stride shorter than a row", 8, 4, 7, vga.get(), TFX_FLAT, text},
       {"a negative one shorter", 8, 4, -7, vga.get(), TFX_FLAT, text},
+      {"the most negative stride", 8, 4, PTRDIFF_MIN, vga.get(), TFX_FLAT, text},
+      {"rows farther apart than memory reaches", 8, 4, PTRDIFF_MAX / 2, vga.get(), TFX_FLAT, text},
+      {"the same, bottom up", 8, 4, -(PTRDIFF_MAX / 2), vga.get(), TFX_FLAT, text},
       {"no width", 0, 4, 8, vga.get(), TFX_FLAT, text},
       {"a negative height", 8, -4, 8, vga.get(), TFX_FLAT, text},
       {"no font", 8, 4, 8, nullptr, TFX_FLAT, text},
@@ -451,8 +455,13 @@ TEST(Library, FindsSequencesAmongThousandsOnOneLetter) {
   const uint32_t kMarks = 2000, kGlyphs = 3 + kMarks + 1, kLongest = kGlyphs - 1;
   auto markOf = [](uint32_t n) { return 0x400 + n * 7919 % kMarks; };
   std::string table = "A\xFF?\xFF\xEF\xBF\xBD\xFF";
-  for (uint32_t n = 0; n < kMarks; ++n) table += "\xFE" + Utf8({'A', markOf(n)}) + "\xFF";
-  table += "\xFE" + Utf8({'A', 0x405, 0x301}) + "\xFF";
+  auto addSequence = [&](const std::vector<uint32_t>& codes) {
+    table += '\xFE';
+    table += Utf8(codes);
+    table += '\xFF';
+  };
+  for (uint32_t n = 0; n < kMarks; ++n) addSequence({'A', markOf(n)});
+  addSequence({'A', 0x405, 0x301});
   std::vector<uint8_t> file(32 + kGlyphs * 4, 0);
   const uint32_t header[] = {0x864AB572, 0, 32, 1, kGlyphs, 4, 4, 4};
   memcpy(file.data(), header, sizeof header);
