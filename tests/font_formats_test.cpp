@@ -97,12 +97,25 @@ Bytes PatchedPcf(Bytes f, uint32_t type, size_t at, uint32_t v, int bytes = 4) {
   return f;
 }
 
+// A PCF with big-endian, compressed metrics, each glyph's advance set.
+Bytes PcfAdvances(Bytes f, uint8_t advance) {
+  const size_t metrics = PcfTable(f, 4);
+  const size_t count = size_t(f[metrics + 4]) << 8 | f[metrics + 5];
+  for (size_t g = 0; g < count; ++g) f[metrics + 6 + 5 * g + 2] = uint8_t(0x80 + advance);
+  return f;
+}
+
 Bytes Replaced(const Bytes& file, const std::string& from, const std::string& to) {
   std::string text(file.begin(), file.end());
   size_t at = text.find(from);
   if (at == std::string::npos) return {};  // which no row expects to parse
   text.replace(at, from.size(), to);
   return Bytes(text.begin(), text.end());
+}
+
+Bytes ReplacedAll(Bytes file, const std::string& from, const std::string& to) {
+  for (Bytes next = Replaced(file, from, to); !next.empty(); next = Replaced(file, from, to)) file = next;
+  return file;
 }
 
 std::string SamplePath(const std::string& name) {
@@ -200,7 +213,7 @@ TEST(FontFormats, EveryBadFileHasItsCode) {
       {"bdf bitmap of 5000 rows", Replaced(bdf, "BBX 5 7 0 -3", "BBX 5 5000 0 -3"), TFX_ERROR_MALFORMED},
       {"bdf ascent 40", Replaced(bdf, "FONT_ASCENT 6", "FONT_ASCENT 40"), TFX_ERROR_CELL_SIZE},
       {"bdf cell 0 rows", Replaced(bdf, "FONT_ASCENT 6", "FONT_ASCENT -3"), TFX_ERROR_CELL_SIZE},
-      {"bdf advance 33", Replaced(bdf, "DWIDTH 5 0", "DWIDTH 33 0"), TFX_ERROR_CELL_SIZE},
+      {"bdf every advance 33", ReplacedAll(bdf, "DWIDTH 5 0", "DWIDTH 33 0"), TFX_ERROR_CELL_SIZE},
       {"bdf without glyphs", Text("STARTFONT 2.1\nCHARSET_REGISTRY \"ISO10646\"\nFONT_ASCENT 6\nFONT_DESCENT 2\nENDFONT\n"), TFX_ERROR_MALFORMED},
       {"bdf without ascent or box", Text("STARTFONT 2.1\nCHARSET_REGISTRY \"ISO10646\"\nENDFONT\n"), TFX_ERROR_MALFORMED},
       {"pcf signature alone", Text("\1fcp"), TFX_ERROR_TRUNCATED},
@@ -221,7 +234,7 @@ TEST(FontFormats, EveryBadFileHasItsCode) {
       {"pcf metrics 2^31", PatchedPcf(PatchedPcf(pcf, 4, 1, 0, 1), 4, 4, 0x80000000), TFX_ERROR_MALFORMED},
       {"pcf ascent 100", PatchedPcf(pcf, 0x100, 12, 100), TFX_ERROR_CELL_SIZE},
       {"pcf ascent 2^31", PatchedPcf(pcf, 0x100, 12, 0x7FFFFFF0), TFX_ERROR_MALFORMED},
-      {"pcf advance 33", PatchedPcf(pcf, 4, 6 + 2, 0x80 + 33, 1), TFX_ERROR_CELL_SIZE},
+      {"pcf every advance 33", PcfAdvances(pcf, 33), TFX_ERROR_CELL_SIZE},
   };
   for (const Failure& f : failures) {
     int error = -1;
@@ -231,6 +244,31 @@ TEST(FontFormats, EveryBadFileHasItsCode) {
   }
   int* noError = nullptr;
   EXPECT_EQ(ParseFont(nullptr, 4096, noError), nullptr);
+}
+
+TEST(FontFormats, AGlyphWiderThanAnyCellIsCutToTheFontsCell) {
+  // One glyph 33 pixels wide, the others as they were: the cell keeps the
+  // others' width, and they draw as before.
+  const struct {
+    const char* name;
+    Bytes plain, wide;
+  } cases[] = {
+      {"bdf", Sample("bdf-5x9.bdf"), Replaced(Sample("bdf-5x9.bdf"), "DWIDTH 5 0", "DWIDTH 33 0")},
+      {"pcf", Sample("pcf-msb-byte-msb-bit-pad4-unit1.pcf"),
+       PatchedPcf(Sample("pcf-msb-byte-msb-bit-pad4-unit1.pcf"), 4, 6 + 2, 0x80 + 33, 1)},
+  };
+  for (const auto& c : cases) {
+    int error = -1;
+    FontPtr plain = Parse(c.plain, &error), wide = Parse(c.wide, &error);
+    ASSERT_TRUE(plain && wide) << c.name << ": " << error;
+    EXPECT_EQ(wide->width, plain->width) << c.name;
+    EXPECT_EQ(wide->height, plain->height) << c.name;
+    ASSERT_EQ(wide->glyphCount, plain->glyphCount) << c.name;
+    const size_t bytes = size_t(plain->glyphCount) * plain->height * plain->rowBytes;
+    EXPECT_EQ(Bytes(wide->glyphs + plain->height * plain->rowBytes, wide->glyphs + bytes),
+              Bytes(plain->glyphs + plain->height * plain->rowBytes, plain->glyphs + bytes))
+        << c.name << ": the glyphs after the wide one";
+  }
 }
 
 TEST(FontFormats, TablesAndPsfFontsAreLaidOut) {
@@ -325,6 +363,10 @@ const DebianFont kDebianFonts[] = {
     {"/usr/share/fonts/X11/misc/9x18.pcf.gz", "xfonts-base", 9, 18, 0, nullptr},
     {"/usr/share/fonts/X11/misc/spleen-6x12.pcf.gz", "fonts-spleen", 6, 12, 0, nullptr},
     {"/usr/share/fonts/X11/misc/spleen-16x32.pcf.gz", "fonts-spleen", 16, 32, 0, nullptr},
+    // Proportional, and two of its glyphs (U+24C4, U+24CF) wider than any
+    // cell: they are cut to the cell, not the font refused.
+    {"/usr/share/fonts/X11/misc/cu12.pcf.gz", "xfonts-base", 31, 29, 8453, nullptr},
+    {"/usr/share/fonts/X11/misc/cu12.pcf.gz", "xfonts-base", 31, 29, 0, "bdf"},
     {"/usr/share/fonts/X11/misc/7x14.pcf.gz", "xfonts-base", 7, 14, 0, "bdf"},
     {"/usr/share/fonts/X11/misc/spleen-12x24.pcf.gz", "fonts-spleen", 12, 24, 0, "bdf"},
     {"/usr/share/fonts/X11/misc/8x13-ISO8859-1.pcf.gz", "xfonts-base", 8, 13, 0, "bdf"},

@@ -127,7 +127,8 @@ int ReadGlyph(TextLines* lines, BdfHeader* header, FontBuilder* builder, size_t*
       if (advance < 0) advance = header->advance >= 0 ? header->advance : header->box[0];
       if (!builder) {
         ++header->glyphs;
-        if (advance > header->widest) header->widest = advance;
+        // As in PCF: a glyph wider than any cell is cut to the cell.
+        if (advance > header->widest && advance <= static_cast<long>(kMaxCell)) header->widest = advance;
         return TFX_OK;
       }
       const uint32_t codePoint = static_cast<uint32_t>(code);

@@ -329,8 +329,13 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
     return Refuse(error, glyphCount < 0 ? TFX_ERROR_MALFORMED : TFX_ERROR_TRUNCATED);
   }
   const Array metricArray{metricReader.Here(), bool(metricReader.format & kMostSignificantByteFirst)};
+  // The cell is as wide as the widest glyph that fits one; a wider glyph
+  // (a few in some real fonts) is cut to it rather than refusing the font.
   long width = 0;
-  for (long g = 0; g < glyphCount; ++g) width = Max(width, MetricOf(metricArray, compressed, static_cast<size_t>(g)).advance);
+  for (long g = 0; g < glyphCount; ++g) {
+    const long advance = MetricOf(metricArray, compressed, static_cast<size_t>(g)).advance;
+    if (advance <= static_cast<long>(kMaxCell)) width = Max(width, advance);
+  }
   if (width < 1 || width > static_cast<long>(kMaxCell)) {
     return Refuse(error, glyphCount == 0 ? TFX_ERROR_MALFORMED : TFX_ERROR_CELL_SIZE);
   }
