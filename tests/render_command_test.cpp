@@ -8,6 +8,7 @@
 #include <png.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -780,6 +781,43 @@ std::string InTerminal(std::vector<std::string> arguments, int* status, const ch
   waitpid(pid, status, 0);
   *status = WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
   return out;
+}
+
+// Ctrl-C while the terminal is asked what it draws (echo and line editing
+// off, a terminal that never answers): the run ends by the signal, and the
+// terminal has its settings back.
+TEST(RenderCommand, CtrlCWhileAskingTheTerminalGivesItsSettingsBack) {
+  winsize size = {30, 100, 0, 0};
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("TMUX");
+    unsetenv("STY");
+    execl(kBinary.c_str(), kBinary.c_str(), "-E", "term", "hola", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  termios before;
+  ASSERT_EQ(tcgetattr(master, &before), 0);
+  std::string out;
+  char buffer[4096];
+  while (out.find("\x1b[c") == std::string::npos) {
+    pollfd fd = {master, POLLIN, 0};
+    ASSERT_GT(poll(&fd, 1, 10000), 0) << "never asked: " << out;
+    ssize_t n = read(master, buffer, sizeof buffer);
+    ASSERT_GT(n, 0);
+    out.append(buffer, size_t(n));
+  }
+  ASSERT_EQ(kill(pid, SIGINT), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  termios after;
+  ASSERT_EQ(tcgetattr(master, &after), 0);
+  EXPECT_EQ(after.c_lflag & (ECHO | ICANON), tcflag_t(ECHO | ICANON));
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  close(master);
 }
 
 // On a terminal the picture is drawn (cells where the terminal says
