@@ -155,6 +155,72 @@ const StyleCase kStyles[] = {
     {"mirrored", TFX_MIRRORED, 104},
 };
 
+void PutBig32(Bytes& b, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) b.push_back(uint8_t(v >> shift));
+}
+
+// A PNG chunk: its length, type, data and CRC.
+Bytes Chunk(const char* type, const Bytes& data) {
+  Bytes chunk;
+  PutBig32(chunk, uint32_t(data.size()));
+  for (int i = 0; i < 4; ++i) chunk.push_back(uint8_t(type[i]));
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  PutBig32(chunk, uint32_t(crc32(0, chunk.data() + 4, uInt(chunk.size() - 4))));
+  return chunk;
+}
+
+// A 2 x 2 PNG of colour type `type`, 8 bits, made of the chunks given
+// between its header and its end, and its pixel data's IDAT.
+Bytes SmallPng(uint8_t type, const std::vector<Bytes>& before) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  PutBig32(header, 2);
+  PutBig32(header, 2);
+  header.insert(header.end(), {8, type, 0, 0, 0});
+  Bytes ihdr = Chunk("IHDR", header);
+  png.insert(png.end(), ihdr.begin(), ihdr.end());
+  for (const Bytes& chunk : before) png.insert(png.end(), chunk.begin(), chunk.end());
+  const uint8_t rows[] = {0, 1, 2, 0, 3, 4};
+  Bytes packed(compressBound(sizeof rows));
+  uLongf packedSize = packed.size();
+  compress(packed.data(), &packedSize, rows, sizeof rows);
+  packed.resize(packedSize);
+  Bytes idat = Chunk("IDAT", packed), iend = Chunk("IEND", {});
+  png.insert(png.end(), idat.begin(), idat.end());
+  png.insert(png.end(), iend.begin(), iend.end());
+  return png;
+}
+
+// A backdrop libpng refuses: the reason is libpng's own, in full.
+TEST(RenderCommand, BackdropRefusalsKeepLibpngsWords) {
+  ScratchFolder folder;
+  const Bytes palette = Chunk("PLTE", Bytes(15, 9));
+  Bytes badCrc = SmallPng(3, {palette});
+  badCrc[badCrc.size() - 12 - 1] ^= 0xFF;  // the IDAT's CRC, before IEND
+  const struct {
+    const char* name;
+    Bytes file;
+    const char* reason;
+  } cases[] = {
+      {"noplte.png", SmallPng(3, {}), "PLTE"},
+      {"badcrc.png", badCrc, "CRC"},
+  };
+  folder.Write("good.png", SmallPng(3, {palette}));
+  ASSERT_EQ(Render({"--backdrop", folder.File("good.png"), "-o", folder.File("out.png"), "x"}).status, 0)
+      << "the same picture, whole";
+  for (const auto& c : cases) {
+    folder.Write(c.name, c.file);
+    ProcessResult r = Render({"--backdrop", folder.File(c.name), "-o", folder.File("out.png"), "x"});
+    EXPECT_EQ(r.status, 2) << c.name;
+    const std::string prefix = "textfx-render: " + folder.File(c.name) + ": ";
+    ASSERT_EQ(r.err.substr(0, prefix.size()), prefix) << r.err;
+    const std::string reason = r.err.substr(prefix.size());
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << c.name << ": " << reason;
+    EXPECT_TRUE(std::all_of(reason.begin(), reason.end(), [](char k) { return k == '\n' || (k >= ' ' && k < 127); }))
+        << c.name << ": " << reason;
+  }
+}
+
 TEST(RenderCommand, StatusAndMessages) {
   ScratchFolder folder;
   folder.Write("short.pal", Bytes(100, 1));
