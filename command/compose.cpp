@@ -199,8 +199,10 @@ uint8_t TransparentIndex(const RenderSettings& s) {
     for (int j = 0; j <= reach; ++j) taken[(s.colour - j) & 0xFF] = true;
     taken[0] = true;
   }
+  // A font of more than 128 rows and columns can take every index; the
+  // last one is then shared.
   unsigned i = 0;
-  while (taken[i]) ++i;
+  while (i < 255 && taken[i]) ++i;
   return static_cast<uint8_t>(i);
 }
 

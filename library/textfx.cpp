@@ -16,27 +16,50 @@
 
 namespace {
 
-// The text as glyphs of a loaded font, "\n" as a line break. kRowBytes is
-// the font's, known when compiled, or 0 for any: fonts up to 8 pixels wide,
-// the most common, then walk their rows without a loop over their bytes.
+// A glyph of a font of fixed cells, kRowBytes bytes a row where that is
+// known when compiled (fonts up to 8 pixels wide, the most common, then walk
+// their rows without a loop over their bytes), else rowBytes.
 template <int kRowBytes>
+struct CellGlyph {
+  const uint8_t* rows;
+  intptr_t count;
+  intptr_t advance;
+  intptr_t rowBytes;
+  static constexpr intptr_t Left() { return 0; }
+  static constexpr intptr_t Top() { return 0; }
+  intptr_t Advance() const { return advance; }
+  intptr_t RowBytes() const { return kRowBytes ? kRowBytes : rowBytes; }
+  intptr_t Stride() const { return RowBytes(); }
+};
+
+// Glyph g of the font, in the walk's form.
+template <int kRowBytes>
+void GlyphOf(const tfx_font* font, uint32_t g, CellGlyph<kRowBytes>* glyph) {
+  const size_t glyphBytes = size_t{font->height} * font->rowBytes;
+  *glyph = CellGlyph<kRowBytes>{font->glyphs + g * glyphBytes, font->height, font->width, font->rowBytes};
+}
+
+void GlyphOf(const tfx_font* font, uint32_t g, PlacedGlyph* glyph) {
+  const GlyphMetrics& m = font->metrics[g];
+  *glyph = PlacedGlyph{font->glyphs + m.offset, m.height, (m.width + 7) / 8, m.stride, m.left, m.top, m.advance};
+}
+
+// The text as glyphs of a loaded font, "\n" as a line break.
+template <class GlyphType>
 struct TextGlyphs {
+  typedef GlyphType Glyph;
   const tfx_font* font;
   const uint8_t* at;
   const uint8_t* end;
   static constexpr bool kLineBreaks = true;
-  intptr_t Width() const { return font->width; }
   intptr_t Height() const { return font->height; }
-  intptr_t RowBytes() const { return kRowBytes ? kRowBytes : font->rowBytes; }
-  GlyphStep Next(GlyphRows* rows) {
+  GlyphStep Next(Glyph* glyph) {
     if (at == end) return GlyphStep::kEnd;
     if (*at == '\n') {
       ++at;
       return GlyphStep::kLineBreak;
     }
-    const uint32_t glyph = FindGlyph(font, &at, end);
-    const size_t glyphBytes = size_t{font->height} * font->rowBytes;
-    *rows = GlyphRows{font->glyphs + glyph * glyphBytes, font->height};
+    GlyphOf(font, FindGlyph(font, &at, end), glyph);
     return GlyphStep::kGlyph;
   }
 };
@@ -99,9 +122,10 @@ struct InsidePicture {
 
 // Whether every write of the text, and every position the walk passes, lies
 // in width x height. The bounds are those of an envelope around the cells of
-// its lines, counting every byte as a character: the slant reaches H - 1
-// columns left of the pen, shadows and doubled rows one row below and one
-// column right of the cells.
+// its lines, counting every byte as a character one widest advance wide:
+// the font's overhang on both sides, the slant reaching to the rows above
+// and below the line, shadows and doubled rows one row below and one column
+// right of the cells.
 bool StaysInside(const tfx_font* font, tfx_style style, const uint8_t* text, size_t length,
                  Point pen, int64_t width, int64_t height) {
   int64_t lines = 1;
@@ -115,15 +139,17 @@ bool StaysInside(const tfx_font* font, tfx_style style, const uint8_t* text, siz
     line = end + 1;
   }
   const bool quadruple = style == TFX_QUAD || style == TFX_DOTTED_QUAD;
-  const int64_t advance = quadruple ? 2 * font->width : font->width;
-  const int64_t lineHeight = quadruple ? 2 * font->height : font->height;
+  const int64_t scale = quadruple ? 2 : 1;
+  const int64_t italic = style == TFX_ITALIC;
   // A line of more bytes than the picture has columns cannot fit; the test
   // also keeps the product below from overflowing.
   if (longest > static_cast<size_t>(width)) return false;
-  const int64_t left = pen.x - (style == TFX_ITALIC ? font->height - 1 : 0);
-  const int64_t right = pen.x + advance * static_cast<int64_t>(longest) + 1;
-  const int64_t bottom = pen.y + lineHeight * lines + 1;
-  return left >= 0 && pen.y >= 0 && right <= width && bottom <= height;
+  const int64_t left = pen.x - scale * font->overhang - italic * (font->height - 1 + font->below);
+  const int64_t right = pen.x + scale * (font->width * static_cast<int64_t>(longest) + font->overhang) + 1 +
+                        italic * font->above;
+  const int64_t top = pen.y - scale * font->above;
+  const int64_t bottom = pen.y + scale * (font->height * lines + font->below) + 1;
+  return left >= 0 && top >= 0 && right <= width && bottom <= height;
 }
 
 // The pixels a walk would write: left and top inclusive, right and bottom
@@ -195,10 +221,12 @@ void WalkStyle(tfx_style style, Source source, const Target& target, Point pen, 
 template <class Target>
 void Walk(tfx_style style, const tfx_font* font, const uint8_t* text, size_t length,
           const Target& target, Point pen, uint8_t colour) {
-  if (font->rowBytes == 1)
-    WalkStyle(style, TextGlyphs<1>{font, text, text + length}, target, pen, colour);
+  if (font->metrics)
+    WalkStyle(style, TextGlyphs<PlacedGlyph>{font, text, text + length}, target, pen, colour);
+  else if (font->rowBytes == 1)
+    WalkStyle(style, TextGlyphs<CellGlyph<1>>{font, text, text + length}, target, pen, colour);
   else
-    WalkStyle(style, TextGlyphs<0>{font, text, text + length}, target, pen, colour);
+    WalkStyle(style, TextGlyphs<CellGlyph<0>>{font, text, text + length}, target, pen, colour);
 }
 
 int ClampToInt(int64_t value) {
@@ -257,7 +285,7 @@ const char* tfx_error_text(int error) {
     case TFX_ERROR_MALFORMED:
       return "the font file contradicts itself";
     case TFX_ERROR_CELL_SIZE:
-      return "the font's cells are empty or larger than 32x32 pixels";
+      return "the font's glyphs are empty or larger than 512x512 pixels";
     case TFX_ERROR_ENCODING:
       return "the font's registry is neither ISO10646 nor ISO8859-1";
     case TFX_ERROR_MEMORY:

@@ -426,10 +426,10 @@ TEST(RenderCommand, GzippedConsoleFont) {
   int error = 0;
   tfx_font* font = tfx_font_load(bytes.data(), bytes.size(), &error);
   ASSERT_NE(font, nullptr) << tfx_error_text(error);
-  // -f list gives it with its size, and leaves out what would not load.
+  // -f list gives it with its size, and spleen's largest too.
   std::string list = Render({"-f", "list"}).out;
   EXPECT_NE(list.find(kTerminus + "\t8x16\n"), std::string::npos);
-  EXPECT_EQ(list.find("spleen-32x64"), std::string::npos);
+  EXPECT_NE(list.find("spleen-32x64.psfu.gz\t32x64\n"), std::string::npos);
   ScratchFolder folder;
   std::string out = folder.File("hola.png");
   ProcessResult r = Render({"-s", "shadowed", "-f", kTerminus, "¡Hola!", "-o", out});

@@ -17,14 +17,19 @@
  * the caller's palette. A style writes only the pixels its glyphs light (and
  * their shadows), so the picture shows around the letters.
  *
- * The pen (x, y) is the top-left corner of the first character's cell; each
- * character starts one advance further right: the font's width, twice that
- * in the quadruple styles. "\n" starts a new line one line height down: the
- * font's height, twice that in the quadruple styles, back at the pen's x.
+ * The pen (x, y) is the top-left corner of the first character's cell, on
+ * the line's top row. Each character starts one advance further right: its
+ * glyph's own (the cell's width in a font of fixed cells, such as PSF),
+ * twice that in the quadruple styles. A glyph's bitmap lies where the font
+ * says from the pen (BDF's BBX and DWIDTH, PCF's metrics), and may reach
+ * left of it, past its advance, above or below the line. "\n" starts a new
+ * line one line height down: the font's height, twice that in the quadruple
+ * styles, back at the pen's x.
  *
- * Colours: a lit pixel in glyph row r, column k (from the cell's top left)
- * gets (colour - r - k) mod 256, except in TFX_FLAT, where it gets colour
- * itself. Shadows are index 0, one pixel right of and one below their pixel.
+ * Colours: a lit pixel r rows below the line's top and k columns right of
+ * its character's pen gets (colour - r - k) mod 256, except in TFX_FLAT,
+ * where it gets colour itself. Shadows are index 0, one pixel right of and
+ * one below their pixel.
  *
  * Text is UTF-8. A code point maps to a glyph through the font's Unicode
  * table; a font without one maps as codepage 437. A character the font lacks
@@ -66,14 +71,15 @@ enum {
   TFX_ERROR_FORMAT = 2,      /* no format this library reads */
   TFX_ERROR_TRUNCATED = 3,   /* the file ends before its own structures do */
   TFX_ERROR_MALFORMED = 4,   /* a structure of the file contradicts itself */
-  TFX_ERROR_CELL_SIZE = 5,   /* cells wider or taller than 32 pixels, or empty */
+  TFX_ERROR_CELL_SIZE = 5,   /* glyphs, advances or lines over 512 pixels, or empty */
   TFX_ERROR_ENCODING = 6,    /* a PCF/BDF registry other than ISO10646 or ISO8859-1 */
   TFX_ERROR_MEMORY = 7       /* malloc failed */
 };
 
 /* Makes a font from the bytes of a font file, told by its content: PSF1,
  * PSF2, BDF 2.1, PCF, a raw table of 256 x N bytes (N = 1..32, 8 x N cells),
- * or a table of 256 x N bytes after an 18-byte header. bytes are only read,
+ * or a table of 256 x N bytes after an 18-byte header. Glyphs may be up to
+ * 512 x 512 pixels; a file that says more is refused. bytes are only read,
  * and not kept. Returns a font owned by the caller (tfx_font_free), or NULL
  * with *error set (error may be NULL). Never reads outside bytes[0..size). */
 tfx_font* tfx_font_load(const void* bytes, size_t size, int* error);
@@ -85,7 +91,8 @@ tfx_font* tfx_font_builtin(const char* name);
 /* Releases a font; NULL is ignored. */
 void tfx_font_free(tfx_font* font);
 
-/* The cell's size in pixels, 1 to 32 each. */
+/* The font's widest advance and its line height in pixels, 1 to 512 each:
+ * a font of fixed cells' cell. */
 int tfx_font_width(const tfx_font* font);
 int tfx_font_height(const tfx_font* font);
 

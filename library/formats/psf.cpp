@@ -178,7 +178,7 @@ tfx_font* BuildPsf(const uint8_t* bytes, size_t size, unsigned width, unsigned h
       return nullptr;
     }
   }
-  return FinishFont(&builder);
+  return FinishFont(&builder, error);
 }
 
 }  // namespace
@@ -190,7 +190,7 @@ tfx_font* ParsePsf1(const uint8_t* bytes, size_t size, int* error) {
   }
   const uint8_t mode = bytes[2];
   const unsigned height = bytes[3];
-  if (height == 0 || height > kMaxCell) {
+  if (height == 0 || height > kMaxGlyphSide) {
     *error = TFX_ERROR_CELL_SIZE;
     return nullptr;
   }
@@ -216,7 +216,7 @@ tfx_font* ParsePsf2(const uint8_t* bytes, size_t size, int* error) {
     *error = TFX_ERROR_MALFORMED;
     return nullptr;
   }
-  if (width == 0 || width > kMaxCell || height == 0 || height > kMaxCell) {
+  if (width == 0 || width > kMaxGlyphSide || height == 0 || height > kMaxGlyphSide) {
     *error = TFX_ERROR_CELL_SIZE;
     return nullptr;
   }
