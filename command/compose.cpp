@@ -4,17 +4,10 @@
 #include "encoders/dac.h"
 #include "encoders/default_palette.h"
 
-const StyleName kStyleNames[10] = {
-    {"quad", TFX_QUAD, false, 22},
-    {"dotted", TFX_DOTTED_QUAD, false, 23},
-    {"shadowed", TFX_SHADOWED, false, 24},
-    {"italic", TFX_ITALIC, false, 25},
-    {"centred", TFX_SHADOWED, true, 26},
-    {"centred-italic", TFX_ITALIC, true, 27},
-    {"bold", TFX_BOLD, false, 28},
-    {"bold-centred", TFX_BOLD, true, 29},
-    {"flat", TFX_FLAT, false, 90},
-    {"mirrored", TFX_MIRRORED, false, 104},
+const StyleName kStyleNames[kStyleCount] = {
+#define TEXTFX_STYLE_NAME(name, glyph, centred, colour, ...) {name, TFX_##glyph, centred, colour},
+    TEXTFX_STYLES(TEXTFX_STYLE_NAME)
+#undef TEXTFX_STYLE_NAME
 };
 
 const StyleName* FindStyleName(const char* name) {

@@ -31,6 +31,7 @@
 #include <stdint.h>
 
 #include "encoders/ansi.h"
+#include "styles.h"
 #include "textfx/textfx.h"
 
 enum Align : uint8_t { kAlignLeft, kAlignCentre, kAlignRight };
@@ -44,7 +45,7 @@ struct StyleName {
   bool centred;
   uint8_t colour;
 };
-extern const StyleName kStyleNames[10];
+extern const StyleName kStyleNames[kStyleCount];
 // The entry of that name, or null.
 const StyleName* FindStyleName(const char* name);
 

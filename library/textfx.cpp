@@ -194,27 +194,12 @@ struct Measure {
 template <class Source, class Target>
 void WalkStyle(tfx_style style, Source source, const Target& target, Point pen, uint8_t colour) {
   switch (style) {
-    case TFX_QUAD:
-      WalkGlyphs<GlyphStyle::kQuad>(source, target, pen, colour);
-      break;
-    case TFX_DOTTED_QUAD:
-      WalkGlyphs<GlyphStyle::kDottedQuad>(source, target, pen, colour);
-      break;
-    case TFX_SHADOWED:
-      WalkGlyphs<GlyphStyle::kShadowed>(source, target, pen, colour);
-      break;
-    case TFX_ITALIC:
-      WalkGlyphs<GlyphStyle::kItalic>(source, target, pen, colour);
-      break;
-    case TFX_BOLD:
-      WalkGlyphs<GlyphStyle::kBold>(source, target, pen, colour);
-      break;
-    case TFX_FLAT:
-      WalkGlyphs<GlyphStyle::kFlat>(source, target, pen, colour);
-      break;
-    case TFX_MIRRORED:
-      WalkGlyphs<GlyphStyle::kMirrored>(source, target, pen, colour);
-      break;
+#define TEXTFX_WALK_CASE(name, glyph)                                 \
+  case TFX_##name:                                                     \
+    WalkGlyphs<GlyphStyle::glyph>(source, target, pen, colour); \
+    break;
+    TEXTFX_GLYPH_STYLES(TEXTFX_WALK_CASE)
+#undef TEXTFX_WALK_CASE
   }
 }
 

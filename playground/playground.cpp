@@ -97,7 +97,7 @@ EMSCRIPTEN_KEEPALIVE bool PlaygroundSetBackdrop(const uint8_t* bytes, size_t siz
 
 // The name and the sample page's colour of style n (0-9), null past them.
 EMSCRIPTEN_KEEPALIVE const char* PlaygroundStyleName(int n) {
-  return n >= 0 && n < 10 ? kStyleNames[n].name : nullptr;
+  return n >= 0 && n < kStyleCount ? kStyleNames[n].name : nullptr;
 }
 EMSCRIPTEN_KEEPALIVE int PlaygroundStyleColour(int n) { return kStyleNames[n].colour; }
 EMSCRIPTEN_KEEPALIVE bool PlaygroundStyleCentred(int n) { return kStyleNames[n].centred; }

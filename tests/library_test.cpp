@@ -22,6 +22,7 @@
 #include "font.h"
 #include "font_data.h"
 #include "render.h"
+#include "styles.h"
 #include "textfx/textfx.h"
 #include "utf8.h"
 
@@ -56,21 +57,14 @@ struct DemoRenderer {
   const char* name;
   tfx_style style;
   bool centred;
-  void (*draw)(FramePtr, int16_t, int16_t, Text, uint8_t);
-  void (*drawCentred)(FramePtr, int16_t, Text, uint8_t);
+  DrawLine draw;  // the centred ones ignore x
 };
 
 const DemoRenderer kDemoRenderers[] = {
-    {"Quad", TFX_QUAD, false, DrawQuad, nullptr},
-    {"DottedQuad", TFX_DOTTED_QUAD, false, DrawDottedQuad, nullptr},
-    {"Shadowed", TFX_SHADOWED, false, DrawShadowed, nullptr},
-    {"Flat", TFX_FLAT, false, DrawFlat, nullptr},
-    {"Italic", TFX_ITALIC, false, DrawItalic, nullptr},
-    {"Bold", TFX_BOLD, false, DrawBold, nullptr},
-    {"BoldCentered", TFX_BOLD, true, nullptr, DrawBoldCentered},
-    {"Centered", TFX_SHADOWED, true, nullptr, DrawCentered},
-    {"CenteredItalic", TFX_ITALIC, true, nullptr, DrawCenteredItalic},
-    {"Mirrored", TFX_MIRRORED, false, DrawMirrored, nullptr},
+#define TEXTFX_DEMO_RENDERER(name, glyph, centred, colour, draw, ...) \
+  {#draw, TFX_##glyph, centred, LineRenderer<draw>()},
+    TEXTFX_STYLES(TEXTFX_DEMO_RENDERER)
+#undef TEXTFX_DEMO_RENDERER
 };
 
 // The demo's first cell is one advance right of x; its mirrored glyphs fill
@@ -122,10 +116,7 @@ TEST(Library, DrawsAsTheDemoRenderersWithTheDemoFonts) {
         const uint8_t base = static_cast<uint8_t>(random());
 
         std::vector<uint8_t> demo(kFrameBytes, 0xC3);
-        if (renderer.centred)
-          renderer.drawCentred(demo.data(), static_cast<int16_t>(y), text, base);
-        else
-          renderer.draw(demo.data(), static_cast<int16_t>(x), static_cast<int16_t>(y), text, base);
+        renderer.draw(demo.data(), static_cast<int16_t>(x), static_cast<int16_t>(y), text, base);
         std::vector<uint8_t> library(kFrameBytes, 0xC3);
         const std::string utf8 = Utf8(codePoints);
         tfx_draw(library.data(), kFrameWidth, kFrameHeight, kFrameWidth,

@@ -149,10 +149,9 @@ struct StyleCase {
   uint8_t colour;
 };
 const StyleCase kStyles[] = {
-    {"quad", TFX_QUAD, 22},         {"dotted", TFX_DOTTED_QUAD, 23},     {"shadowed", TFX_SHADOWED, 24},
-    {"italic", TFX_ITALIC, 25},     {"centred", TFX_SHADOWED, 26},       {"centred-italic", TFX_ITALIC, 27},
-    {"bold", TFX_BOLD, 28},         {"bold-centred", TFX_BOLD, 29},      {"flat", TFX_FLAT, 90},
-    {"mirrored", TFX_MIRRORED, 104},
+#define TEXTFX_STYLE_CASE(name, glyph, centred, colour, ...) {name, TFX_##glyph, colour},
+    TEXTFX_STYLES(TEXTFX_STYLE_CASE)
+#undef TEXTFX_STYLE_CASE
 };
 
 void PutBig32(Bytes& b, uint32_t v) {

@@ -37,6 +37,12 @@
 
 enum class GlyphStyle : uint8_t { kQuad, kDottedQuad, kShadowed, kFlat, kItalic, kBold, kMirrored };
 
+// Each GlyphStyle by the name the library's tfx_style gives it (without
+// TFX_), the glyph column of styles.h's rows.
+#define TEXTFX_GLYPH_STYLES(X) \
+  X(QUAD, kQuad) X(DOTTED_QUAD, kDottedQuad) X(SHADOWED, kShadowed) X(ITALIC, kItalic) X(BOLD, kBold) X(FLAT, kFlat) \
+  X(MIRRORED, kMirrored)
+
 // The rows of one glyph of a fixed 8-pixel cell, one byte each, from the
 // top, bit 7 its leftmost column. Rows past count are unlit and not read;
 // count may be 0 (with rows null). The demo's fonts are of this kind; the
