@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <setjmp.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -124,7 +125,9 @@ void LoadPalette(const char* name, uint8_t* rgb) {
 namespace {
 
 const PngReadFunctions* gPng;
-const char* gPngError;
+// A copy of libpng's words: it may give them from a buffer on its own
+// stack, gone by the time setjmp returns.
+char gPngError[200];
 
 struct PngSource {
   const Bytes* bytes;
@@ -139,7 +142,7 @@ void ReadPngBytes(png_structp png, png_bytep data, png_size_t count) {
 }
 
 [[noreturn]] void PngError(png_structp png, png_const_charp message) {
-  gPngError = message;
+  snprintf(gPngError, sizeof gPngError, "%s", message ? message : "");
   gPng->longjmp(png, 1);
   abort();
 }

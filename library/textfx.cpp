@@ -297,7 +297,11 @@ void tfx_draw(uint8_t* pixels, int width, int height, ptrdiff_t stride, int x, i
               const tfx_font* font, tfx_style style, const char* utf8, size_t length,
               uint8_t colour) {
   if (!pixels || width <= 0 || height <= 0 || !font || !utf8) return;
-  if ((stride < 0 ? -stride : stride) < width) return;
+  // Compared on both sides, never negated: -PTRDIFF_MIN does not exist. The
+  // last row must lie within reach of the first.
+  if (stride < width && stride > -ptrdiff_t{width}) return;
+  const ptrdiff_t reach = height > 1 ? PTRDIFF_MAX / (height - 1) : PTRDIFF_MAX;
+  if (stride > reach || stride < -reach) return;
   const uint8_t* text = reinterpret_cast<const uint8_t*>(utf8);
   const Point pen{x, y};
   if (StaysInside(font, style, text, length, pen, width, height))

@@ -8,6 +8,7 @@
 #include <png.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -161,6 +162,72 @@ const StyleCase kStyles[] = {
     TEXTFX_STYLES(TEXTFX_STYLE_CASE)
 #undef TEXTFX_STYLE_CASE
 };
+
+void PutBig32(Bytes& b, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) b.push_back(uint8_t(v >> shift));
+}
+
+// A PNG chunk: its length, type, data and CRC.
+Bytes Chunk(const char* type, const Bytes& data) {
+  Bytes chunk;
+  PutBig32(chunk, uint32_t(data.size()));
+  for (int i = 0; i < 4; ++i) chunk.push_back(uint8_t(type[i]));
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  PutBig32(chunk, uint32_t(crc32(0, chunk.data() + 4, uInt(chunk.size() - 4))));
+  return chunk;
+}
+
+// A 2 x 2 PNG of colour type `type`, 8 bits, made of the chunks given
+// between its header and its end, and its pixel data's IDAT.
+Bytes SmallPng(uint8_t type, const std::vector<Bytes>& before) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  PutBig32(header, 2);
+  PutBig32(header, 2);
+  header.insert(header.end(), {8, type, 0, 0, 0});
+  Bytes ihdr = Chunk("IHDR", header);
+  png.insert(png.end(), ihdr.begin(), ihdr.end());
+  for (const Bytes& chunk : before) png.insert(png.end(), chunk.begin(), chunk.end());
+  const uint8_t rows[] = {0, 1, 2, 0, 3, 4};
+  Bytes packed(compressBound(sizeof rows));
+  uLongf packedSize = packed.size();
+  compress(packed.data(), &packedSize, rows, sizeof rows);
+  packed.resize(packedSize);
+  Bytes idat = Chunk("IDAT", packed), iend = Chunk("IEND", {});
+  png.insert(png.end(), idat.begin(), idat.end());
+  png.insert(png.end(), iend.begin(), iend.end());
+  return png;
+}
+
+// A backdrop libpng refuses: the reason is libpng's own, in full.
+TEST(RenderCommand, BackdropRefusalsKeepLibpngsWords) {
+  ScratchFolder folder;
+  const Bytes palette = Chunk("PLTE", Bytes(15, 9));
+  Bytes badCrc = SmallPng(3, {palette});
+  badCrc[badCrc.size() - 12 - 1] ^= 0xFF;  // the IDAT's CRC, before IEND
+  const struct {
+    const char* name;
+    Bytes file;
+    const char* reason;
+  } cases[] = {
+      {"noplte.png", SmallPng(3, {}), "PLTE"},
+      {"badcrc.png", badCrc, "CRC"},
+  };
+  folder.Write("good.png", SmallPng(3, {palette}));
+  ASSERT_EQ(Render({"--backdrop", folder.File("good.png"), "-o", folder.File("out.png"), "x"}).status, 0)
+      << "the same picture, whole";
+  for (const auto& c : cases) {
+    folder.Write(c.name, c.file);
+    ProcessResult r = Render({"--backdrop", folder.File(c.name), "-o", folder.File("out.png"), "x"});
+    EXPECT_EQ(r.status, 2) << c.name;
+    const std::string prefix = "textfx-render: " + folder.File(c.name) + ": ";
+    ASSERT_EQ(r.err.substr(0, prefix.size()), prefix) << r.err;
+    const std::string reason = r.err.substr(prefix.size());
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << c.name << ": " << reason;
+    EXPECT_TRUE(std::all_of(reason.begin(), reason.end(), [](char k) { return k == '\n' || (k >= ' ' && k < 127); }))
+        << c.name << ": " << reason;
+  }
+}
 
 TEST(RenderCommand, StatusAndMessages) {
   ScratchFolder folder;
@@ -813,6 +880,43 @@ std::string InTerminal(std::vector<std::string> arguments, int* status, const ch
   waitpid(pid, status, 0);
   *status = WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
   return out;
+}
+
+// Ctrl-C while the terminal is asked what it draws (echo and line editing
+// off, a terminal that never answers): the run ends by the signal, and the
+// terminal has its settings back.
+TEST(RenderCommand, CtrlCWhileAskingTheTerminalGivesItsSettingsBack) {
+  winsize size = {30, 100, 0, 0};
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("TMUX");
+    unsetenv("STY");
+    execl(kBinary.c_str(), kBinary.c_str(), "-E", "term", "hola", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  termios before;
+  ASSERT_EQ(tcgetattr(master, &before), 0);
+  std::string out;
+  char buffer[4096];
+  while (out.find("\x1b[c") == std::string::npos) {
+    pollfd fd = {master, POLLIN, 0};
+    ASSERT_GT(poll(&fd, 1, 10000), 0) << "never asked: " << out;
+    ssize_t n = read(master, buffer, sizeof buffer);
+    ASSERT_GT(n, 0);
+    out.append(buffer, size_t(n));
+  }
+  ASSERT_EQ(kill(pid, SIGINT), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  termios after;
+  ASSERT_EQ(tcgetattr(master, &after), 0);
+  EXPECT_EQ(after.c_lflag & (ECHO | ICANON), tcflag_t(ECHO | ICANON));
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  close(master);
 }
 
 // On a terminal the picture is drawn (cells where the terminal says

@@ -118,7 +118,8 @@ tfx_box tfx_measure(const tfx_font* font, tfx_style style, const char* utf8, siz
  * (|stride| >= width; negative for a bottom-up picture, with pixels at the
  * top row). Writes only inside width x height, whatever x, y or the text, and
  * reads no pixel. A null buffer, font or text, a non-positive size, a stride
- * shorter than width or a value that is no tfx_style draws nothing. */
+ * shorter than width, one so long that (height - 1) strides pass
+ * PTRDIFF_MAX, or a value that is no tfx_style draws nothing. */
 void tfx_draw(uint8_t* pixels, int width, int height, ptrdiff_t stride, int x, int y,
               const tfx_font* font, tfx_style style, const char* utf8, size_t length,
               uint8_t colour);
