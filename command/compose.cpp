@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Zlib
 #include "compose.h"
 
-#include "encoders/dac.h"
-#include "encoders/default_palette.h"
 
 const StyleName kStyleNames[kStyleCount] = {
 #define TEXTFX_STYLE_NAME(name, glyph, centred, colour, ...) {name, TFX_##glyph, centred, colour},
@@ -266,9 +264,7 @@ bool Compose(const RenderSettings* settings, const char* text, size_t length, vo
   if (s.palette) {
     for (int i = 0; i < 768; ++i) w.rgb[i] = s.palette[i];
   } else {
-    uint8_t table[768];
-    LoadDefaultColourTable(table);
-    for (int i = 0; i < 768; ++i) w.rgb[i] = WidenDacComponent(table[i]);
+    tfx_palette_builtin("demo", w.rgb);
   }
   bool transparent = plain || (s.background < 0 && !s.backdrop);
   uint8_t clear = TransparentIndex(s);

@@ -64,8 +64,8 @@ struct RenderSettings {
   // instead of the background, or null.
   const uint8_t* backdrop;
   uint32_t backdropWidth, backdropHeight;
-  // 256 entries of red, green, blue, 8 bits each; null for the PC's
-  // default 256-colour table.
+  // 256 entries of red, green, blue, 8 bits each; null for the demo's
+  // (tfx_palette_builtin's "demo").
   const uint8_t* palette;
 };
 

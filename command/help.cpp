@@ -6,7 +6,7 @@
 #include "compose.h"
 
 const char kUsage[] =
-    "usage: textfx-render [-s STYLE] [-f FONT] [-c COLOUR] [--palette FILE] [--background INDEX | --backdrop "
+    "usage: textfx-render [-s STYLE] [-f FONT] [-c COLOUR] [--palette demo|vga|FILE] [--background INDEX | --backdrop "
     "FILE] [--align left|centre|right] [-w WIDTH] [--scale N] [--margin N] [-E png|term|ansi|utf8|sixel|kitty] "
     "[--colors 16|256|truecolor] [-o FILE|-] [TEXT...]\n";
 const char kDefaultStyle[] = "shadowed";
@@ -25,8 +25,9 @@ const char kOptions[] =
     "                        lists them and the console fonts\n"
     "  -c, --colour INDEX    the base colour, a palette index 0-255 (default: the\n"
     "                        style's colour on the demo's sample page)\n"
-    "      --palette FILE    768 bytes of 6-bit red, green, blue (default: the\n"
-    "                        PC's 256-colour table)\n"
+    "      --palette NAME    demo (default: the demo's tex.pal), vga (the PC's\n"
+    "                        256-colour table), or a file of 768 bytes of 6-bit\n"
+    "                        red, green, blue\n"
     "      --background INDEX  the colour under the text (default: transparent)\n"
     "      --backdrop FILE   a 320x200 picture of 64000 indices, or an indexed PNG,\n"
     "                        laid under the text from the top-left and repeated\n"
