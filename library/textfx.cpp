@@ -11,6 +11,7 @@
 
 #include "builtin_fonts.h"
 #include "font_data.h"
+#include "formats/charsets.h"
 #include "formats/font_builder.h"
 #include "gunzip.h"
 #include "glyph_walk.h"
@@ -309,7 +310,9 @@ const char* tfx_error_text(int error) {
     case TFX_ERROR_CELL_SIZE:
       return "the font's glyphs are empty or larger than 512x512 pixels";
     case TFX_ERROR_ENCODING:
-      return "the font's registry is neither ISO10646 nor ISO8859-1";
+      return HaveIconv() ? "the font's character set (its X registry) is none textfx maps to Unicode"
+                         : "the font's character set is neither ISO10646 nor ISO8859-1, and this build of "
+                           "textfx has no iconv to map others";
     case TFX_ERROR_MEMORY:
       return "out of memory";
     case TFX_ERROR_NO_GZIP:

@@ -72,7 +72,7 @@ enum {
   TFX_ERROR_TRUNCATED = 3,   /* the file ends before its own structures do */
   TFX_ERROR_MALFORMED = 4,   /* a structure of the file contradicts itself */
   TFX_ERROR_CELL_SIZE = 5,   /* glyphs, advances or lines over 512 pixels, or empty */
-  TFX_ERROR_ENCODING = 6,    /* a PCF/BDF registry other than ISO10646 or ISO8859-1 */
+  TFX_ERROR_ENCODING = 6,    /* a PCF/BDF character set not mapped to Unicode */
   TFX_ERROR_MEMORY = 7,      /* malloc failed */
   TFX_ERROR_NO_GZIP = 8,     /* gzip'd bytes, and the library was built without gzip */
   TFX_ERROR_GZIP = 9         /* gzip'd bytes that are damaged or cut short */
