@@ -49,7 +49,7 @@ int Choice(const Word (&words)[count], const char* text, const char* takes) {
 
 Options ParseOptions(int argc, char** argv) {
   Options o = {};
-  o.style = FindStyleName("shadowed");
+  o.style = FindStyleName(kDefaultStyle);
   o.font = "vga";
   o.colour = -1;
   o.background = -1;
@@ -129,9 +129,7 @@ Options ParseOptions(int argc, char** argv) {
         o.output = optarg;
         break;
       case 'h':
-        fputs(kUsage, stdout);
-        fputc('\n', stdout);
-        fputs(kHelp, stdout);
+        PutHelp(stdout);
         exit(0);
       case 'V':
         printf("%s %s\n", kProgram, TEXTFX_VERSION);

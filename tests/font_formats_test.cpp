@@ -660,6 +660,25 @@ TEST(DebianFontsProportional, UnifontKeepsItsWideGlyphs) {
   }
 }
 
+// cu12: 8,453 glyphs, two of them (U+24C4, U+24CF) 35 pixels wide, more
+// than the rest; they draw at their width, and the font is not refused for
+// them.
+TEST(DebianFontsProportional, Cu12KeepsItsTwoWideGlyphs) {
+  const char* path = "/usr/share/fonts/X11/misc/cu12.pcf.gz";
+  if (!Exists(path)) GTEST_SKIP() << path << " is missing: install xfonts-base";
+  int error = -1;
+  FontPtr font = Parse(ReadFontFile(path), &error);
+  ASSERT_NE(font, nullptr) << error;
+  EXPECT_EQ(font->glyphCount, 8453u);
+  auto rightEdge = [&](const std::string& text) {
+    const tfx_box box = tfx_measure(font.get(), TFX_FLAT, text.data(), text.size());
+    return box.x + box.width;
+  };
+  for (const char* wide : {"\u24c4", "\u24cf"}) {
+    EXPECT_EQ(rightEdge(std::string(wide) + "A") - rightEdge("A"), 35) << wide << "'s advance";
+  }
+}
+
 std::string FontName(const testing::TestParamInfo<DebianFont>& info) {
   std::string name = info.param.path;
   name = name.substr(name.rfind('/') + 1);
