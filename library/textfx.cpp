@@ -11,32 +11,58 @@
 
 #include "builtin_fonts.h"
 #include "font_data.h"
+#include "formats/charsets.h"
+#include "formats/font_builder.h"
+#include "gunzip.h"
 #include "glyph_walk.h"
 #include "utf8.h"
 
 namespace {
 
-// The text as glyphs of a loaded font, "\n" as a line break. kRowBytes is
-// the font's, known when compiled, or 0 for any: fonts up to 8 pixels wide,
-// the most common, then walk their rows without a loop over their bytes.
+// A glyph of a font of fixed cells, kRowBytes bytes a row where that is
+// known when compiled (fonts up to 8 pixels wide, the most common, then walk
+// their rows without a loop over their bytes), else rowBytes.
 template <int kRowBytes>
+struct CellGlyph {
+  const uint8_t* rows;
+  intptr_t count;
+  intptr_t advance;
+  intptr_t rowBytes;
+  static constexpr intptr_t Left() { return 0; }
+  static constexpr intptr_t Top() { return 0; }
+  intptr_t Advance() const { return advance; }
+  intptr_t RowBytes() const { return kRowBytes ? kRowBytes : rowBytes; }
+  intptr_t Stride() const { return RowBytes(); }
+};
+
+// Glyph g of the font, in the walk's form.
+template <int kRowBytes>
+void GlyphOf(const tfx_font* font, uint32_t g, CellGlyph<kRowBytes>* glyph) {
+  const size_t glyphBytes = size_t{font->height} * font->rowBytes;
+  *glyph = CellGlyph<kRowBytes>{font->glyphs + g * glyphBytes, font->height, font->width, font->rowBytes};
+}
+
+void GlyphOf(const tfx_font* font, uint32_t g, PlacedGlyph* glyph) {
+  const GlyphMetrics& m = font->metrics[g];
+  *glyph = PlacedGlyph{font->glyphs + m.offset, m.height, (m.width + 7) / 8, m.stride, m.left, m.top, m.advance};
+}
+
+// The text as glyphs of a loaded font, "\n" as a line break.
+template <class GlyphType>
 struct TextGlyphs {
+  typedef GlyphType Glyph;
   const tfx_font* font;
   const uint8_t* at;
   const uint8_t* end;
   static constexpr bool kLineBreaks = true;
-  intptr_t Width() const { return font->width; }
   intptr_t Height() const { return font->height; }
-  intptr_t RowBytes() const { return kRowBytes ? kRowBytes : font->rowBytes; }
-  GlyphStep Next(GlyphRows* rows) {
+  GlyphStep Next(Glyph* glyph) {
     if (at == end) return GlyphStep::kEnd;
     if (*at == '\n') {
       ++at;
       return GlyphStep::kLineBreak;
     }
-    const uint32_t glyph = FindGlyph(font, &at, end);
-    const size_t glyphBytes = size_t{font->height} * font->rowBytes;
-    *rows = GlyphRows{font->glyphs + glyph * glyphBytes, font->height};
+    GlyphOf(font, FindGlyph(font, &at, end), glyph);
     return GlyphStep::kGlyph;
   }
 };
@@ -99,9 +125,10 @@ struct InsidePicture {
 
 // Whether every write of the text, and every position the walk passes, lies
 // in width x height. The bounds are those of an envelope around the cells of
-// its lines, counting every byte as a character: the slant reaches H - 1
-// columns left of the pen, shadows and doubled rows one row below and one
-// column right of the cells.
+// its lines, counting every byte as a character one widest advance wide:
+// the font's overhang on both sides, the slant reaching to the rows above
+// and below the line, shadows and doubled rows one row below and one column
+// right of the cells.
 bool StaysInside(const tfx_font* font, tfx_style style, const uint8_t* text, size_t length,
                  Point pen, int64_t width, int64_t height) {
   int64_t lines = 1;
@@ -115,15 +142,17 @@ bool StaysInside(const tfx_font* font, tfx_style style, const uint8_t* text, siz
     line = end + 1;
   }
   const bool quadruple = style == TFX_QUAD || style == TFX_DOTTED_QUAD;
-  const int64_t advance = quadruple ? 2 * font->width : font->width;
-  const int64_t lineHeight = quadruple ? 2 * font->height : font->height;
+  const int64_t scale = quadruple ? 2 : 1;
+  const int64_t italic = style == TFX_ITALIC;
   // A line of more bytes than the picture has columns cannot fit; the test
   // also keeps the product below from overflowing.
   if (longest > static_cast<size_t>(width)) return false;
-  const int64_t left = pen.x - (style == TFX_ITALIC ? font->height - 1 : 0);
-  const int64_t right = pen.x + advance * static_cast<int64_t>(longest) + 1;
-  const int64_t bottom = pen.y + lineHeight * lines + 1;
-  return left >= 0 && pen.y >= 0 && right <= width && bottom <= height;
+  const int64_t left = pen.x - scale * font->overhang - italic * (font->height - 1 + font->below);
+  const int64_t right = pen.x + scale * (font->width * static_cast<int64_t>(longest) + font->overhang) + 1 +
+                        italic * font->above;
+  const int64_t top = pen.y - scale * font->above;
+  const int64_t bottom = pen.y + scale * (font->height * lines + font->below) + 1;
+  return left >= 0 && top >= 0 && right <= width && bottom <= height;
 }
 
 // The pixels a walk would write: left and top inclusive, right and bottom
@@ -168,37 +197,24 @@ struct Measure {
 template <class Source, class Target>
 void WalkStyle(tfx_style style, Source source, const Target& target, Point pen, uint8_t colour) {
   switch (style) {
-    case TFX_QUAD:
-      WalkGlyphs<GlyphStyle::kQuad>(source, target, pen, colour);
-      break;
-    case TFX_DOTTED_QUAD:
-      WalkGlyphs<GlyphStyle::kDottedQuad>(source, target, pen, colour);
-      break;
-    case TFX_SHADOWED:
-      WalkGlyphs<GlyphStyle::kShadowed>(source, target, pen, colour);
-      break;
-    case TFX_ITALIC:
-      WalkGlyphs<GlyphStyle::kItalic>(source, target, pen, colour);
-      break;
-    case TFX_BOLD:
-      WalkGlyphs<GlyphStyle::kBold>(source, target, pen, colour);
-      break;
-    case TFX_FLAT:
-      WalkGlyphs<GlyphStyle::kFlat>(source, target, pen, colour);
-      break;
-    case TFX_MIRRORED:
-      WalkGlyphs<GlyphStyle::kMirrored>(source, target, pen, colour);
-      break;
+#define TEXTFX_WALK_CASE(name, glyph)                                 \
+  case TFX_##name:                                                     \
+    WalkGlyphs<GlyphStyle::glyph>(source, target, pen, colour); \
+    break;
+    TEXTFX_GLYPH_STYLES(TEXTFX_WALK_CASE)
+#undef TEXTFX_WALK_CASE
   }
 }
 
 template <class Target>
 void Walk(tfx_style style, const tfx_font* font, const uint8_t* text, size_t length,
           const Target& target, Point pen, uint8_t colour) {
-  if (font->rowBytes == 1)
-    WalkStyle(style, TextGlyphs<1>{font, text, text + length}, target, pen, colour);
+  if (font->metrics)
+    WalkStyle(style, TextGlyphs<PlacedGlyph>{font, text, text + length}, target, pen, colour);
+  else if (font->rowBytes == 1)
+    WalkStyle(style, TextGlyphs<CellGlyph<1>>{font, text, text + length}, target, pen, colour);
   else
-    WalkStyle(style, TextGlyphs<0>{font, text, text + length}, target, pen, colour);
+    WalkStyle(style, TextGlyphs<CellGlyph<0>>{font, text, text + length}, target, pen, colour);
 }
 
 int ClampToInt(int64_t value) {
@@ -207,9 +223,29 @@ int ClampToInt(int64_t value) {
 
 }  // namespace
 
+// No font file is larger unpacked: Unifont's BDF, the largest in Debian, is
+// 20 MB, and no font may take more memory than this anyway.
+const size_t kMaxUnpackedFont = kMaxFontBytes;
+
 tfx_font* tfx_font_load(const void* bytes, size_t size, int* error) {
   int code = TFX_ERROR_ARGUMENT;
-  tfx_font* font = bytes && size ? ParseFont(static_cast<const uint8_t*>(bytes), size, &code) : nullptr;
+  tfx_font* font = nullptr;
+  const uint8_t* data = static_cast<const uint8_t*>(bytes);
+  if (data && size && LooksGzipped(data, size)) {
+    uint8_t* unpacked = nullptr;
+    size_t unpackedSize = 0;
+    const GunzipResult result = Gunzip(data, size, kMaxUnpackedFont, &unpacked, &unpackedSize);
+    code = result == kGunzipUnavailable                                       ? TFX_ERROR_NO_GZIP
+           : result == kGunzipTooLarge || result == kGunzipOutOfMemory ? TFX_ERROR_MEMORY
+                                                                            : TFX_ERROR_GZIP;
+    if (result == kGunzipOk) {
+      font = unpackedSize ? ParseFont(unpacked, unpackedSize, &code) : nullptr;
+      if (!unpackedSize) code = TFX_ERROR_FORMAT;
+      free(unpacked);
+    }
+  } else if (data && size) {
+    font = ParseFont(data, size, &code);
+  }
   if (error) *error = font ? TFX_OK : code;
   return font;
 }
@@ -257,11 +293,17 @@ const char* tfx_error_text(int error) {
     case TFX_ERROR_MALFORMED:
       return "the font file contradicts itself";
     case TFX_ERROR_CELL_SIZE:
-      return "the font's cells are empty or larger than 32x32 pixels";
+      return "the font's glyphs are empty or larger than 512x512 pixels";
     case TFX_ERROR_ENCODING:
-      return "the font's registry is neither ISO10646 nor ISO8859-1";
+      return HaveIconv() ? "the font's character set (its X registry) is none textfx maps to Unicode"
+                         : "the font's character set is neither ISO10646 nor ISO8859-1, and this build of "
+                           "textfx has no iconv to map others";
     case TFX_ERROR_MEMORY:
       return "out of memory";
+    case TFX_ERROR_NO_GZIP:
+      return "gzip'd font bytes, and this build of textfx has no gzip decoder (unpack them with gzip -d)";
+    case TFX_ERROR_GZIP:
+      return "the font's gzip data is damaged or cut short";
   }
   return "unknown error";
 }
@@ -284,11 +326,193 @@ void tfx_draw(uint8_t* pixels, int width, int height, ptrdiff_t stride, int x, i
               const tfx_font* font, tfx_style style, const char* utf8, size_t length,
               uint8_t colour) {
   if (!pixels || width <= 0 || height <= 0 || !font || !utf8) return;
-  if ((stride < 0 ? -stride : stride) < width) return;
+  // Compared on both sides, never negated: -PTRDIFF_MIN does not exist. The
+  // last row must lie within reach of the first.
+  if (stride < width && stride > -ptrdiff_t{width}) return;
+  const ptrdiff_t reach = height > 1 ? PTRDIFF_MAX / (height - 1) : PTRDIFF_MAX;
+  if (stride > reach || stride < -reach) return;
   const uint8_t* text = reinterpret_cast<const uint8_t*>(utf8);
   const Point pen{x, y};
   if (StaysInside(font, style, text, length, pen, width, height))
     Walk(style, font, text, length, InsidePicture{pixels, stride}, pen, colour);
   else
     Walk(style, font, text, length, Picture{pixels, width, height, stride}, pen, colour);
+}
+
+namespace {
+
+// The colours of tfx_draw_rgba's writes. The text is walked with base
+// colour 255, so a write's colour tells its ramp step s (255 - colour, at
+// most 22) from a shadow (0).
+struct Painter {
+  tfx_fill fill;
+  tfx_rgba ramp[256];  // TFX_FILL_PALETTE: the colour of each step
+  tfx_rgba solid;
+  const tfx_rgba* stops;
+  int stopCount;
+  uint32_t period;
+  int64_t offset;
+  tfx_rgba shadow;
+  bool shadows;
+  // Where glyph rows start, for the gradient: the pen's row, the lines'
+  // height and the rows a glyph row covers.
+  int64_t penY;
+  int64_t lineHeight;
+  int64_t rowHeight;
+  int64_t glyphHeight;
+};
+
+// Writes of one glyph row into an RGBA picture, clipped to it.
+struct RgbaRow {
+  uint8_t* rows[2];
+  int64_t column;
+  int64_t y;
+  uint64_t width;
+  const Painter* painter;
+  tfx_rgba gradient;  // this glyph row's colour
+  void Put(intptr_t columns, intptr_t rows, uint8_t value) const {
+    uint8_t* row = this->rows[rows];
+    const uint64_t x = static_cast<uint64_t>(column + columns);
+    if (!row || x >= width) return;
+    const Painter& p = *painter;
+    tfx_rgba colour;
+    if (value == 0) {
+      if (!p.shadows) return;
+      colour = p.shadow;
+    } else if (p.fill == TFX_FILL_PALETTE) {
+      colour = p.ramp[255 - value];
+    } else if (p.fill == TFX_FILL_SOLID) {
+      colour = p.solid;
+    } else if (p.fill == TFX_FILL_GRADIENT) {
+      colour = gradient;
+    } else {
+      colour = tfx_hue(static_cast<int64_t>(x) + y + rows + p.offset, p.period);
+    }
+    memcpy(row + 4 * x, &colour, 4);
+  }
+};
+
+struct RgbaPicture {
+  typedef ::Point Point;
+  uint8_t* pixels;
+  int64_t width;
+  int64_t height;
+  ptrdiff_t stride;
+  const Painter* painter;
+  Point Right(Point p, intptr_t columns) const { return Point{p.x + columns, p.y}; }
+  Point Down(Point p, intptr_t rows) const { return Point{p.x, p.y + rows}; }
+  RgbaRow RowAt(Point p) const {
+    RgbaRow row{{nullptr, nullptr}, p.x, p.y, static_cast<uint64_t>(width), painter, {0, 0, 0, 0}};
+    for (int64_t i = 0; i < 2; ++i) {
+      const int64_t y = p.y + i;
+      if (y >= 0 && y < height) row.rows[i] = pixels + y * stride;
+    }
+    const Painter& s = *painter;
+    if (s.fill == TFX_FILL_GRADIENT) {
+      const int64_t r = (p.y - s.penY) % s.lineHeight / s.rowHeight;
+      row.gradient = tfx_gradient(s.stops, s.stopCount, r, static_cast<uint32_t>(s.glyphHeight - 1));
+    }
+    return row;
+  }
+};
+
+// The outline: each lit write (shadows aside) as a run of outline pixels
+// reach to either side of it, dy rows below it; a walk for each dy from
+// -width to width draws the whole rounded outline.
+struct OutlineRow {
+  uint8_t* rows[2];
+  int64_t column;
+  int64_t width;
+  int64_t reach;
+  tfx_rgba colour;
+  void Put(intptr_t columns, intptr_t rows, uint8_t value) const {
+    uint8_t* row = this->rows[rows];
+    if (!row || value == 0) return;
+    int64_t from = column + columns - reach, to = column + columns + reach + 1;
+    if (from < 0) from = 0;
+    if (to > width) to = width;
+    for (int64_t x = from; x < to; ++x) memcpy(row + 4 * x, &colour, 4);
+  }
+};
+
+struct OutlinePicture {
+  typedef ::Point Point;
+  uint8_t* pixels;
+  int64_t width;
+  int64_t height;
+  ptrdiff_t stride;
+  int64_t dy;
+  int64_t reach;
+  tfx_rgba colour;
+  Point Right(Point p, intptr_t columns) const { return Point{p.x + columns, p.y}; }
+  Point Down(Point p, intptr_t rows) const { return Point{p.x, p.y + rows}; }
+  OutlineRow RowAt(Point p) const {
+    OutlineRow row{{nullptr, nullptr}, p.x, width, reach, colour};
+    for (int64_t i = 0; i < 2; ++i) {
+      const int64_t y = p.y + dy + i;
+      if (y >= 0 && y < height) row.rows[i] = pixels + y * stride;
+    }
+    return row;
+  }
+};
+
+bool IsStyle(tfx_style style) { return style >= TFX_QUAD && style <= TFX_MIRRORED; }
+
+}  // namespace
+
+int tfx_draw_rgba(uint8_t* pixels, int width, int height, ptrdiff_t stride, int x, int y, const tfx_font* font,
+                  tfx_style style, const char* utf8, size_t length, const tfx_paint* paint) {
+  if (!pixels || width <= 0 || height <= 0 || !font || !utf8 || !paint || !IsStyle(style)) return 0;
+  if ((stride < 0 ? -stride : stride) < 4 * static_cast<ptrdiff_t>(width)) return 0;
+  // The fill as the int a C caller stored, which may be no tfx_fill.
+  int fill;
+  memcpy(&fill, &paint->fill, sizeof fill);
+  if (fill < TFX_FILL_PALETTE || fill > TFX_FILL_RAINBOW) return 0;
+  if (fill == TFX_FILL_GRADIENT &&
+      (!paint->stops || paint->stop_count < 1 || paint->stop_count > TFX_MOST_STOPS))
+    return 0;
+  if (paint->outline_width < 0 || paint->outline_width > TFX_MOST_OUTLINE) return 0;
+  const uint8_t* text = reinterpret_cast<const uint8_t*>(utf8);
+  const Point pen{x, y};
+  const bool quadruple = style == TFX_QUAD || style == TFX_DOTTED_QUAD;
+  Painter painter;
+  painter.fill = paint->fill;
+  painter.solid = paint->solid;
+  painter.stops = paint->stops;
+  painter.stopCount = paint->stop_count;
+  painter.offset = paint->rainbow_offset;
+  painter.period = paint->rainbow_period;
+  painter.penY = y;
+  painter.rowHeight = quadruple ? 2 : 1;
+  painter.glyphHeight = font->height;
+  painter.lineHeight = painter.rowHeight * font->height;
+  painter.shadow = tfx_rgba{0, 0, 0, 255};
+  if (paint->fill == TFX_FILL_PALETTE) {
+    uint8_t demo[768];
+    const uint8_t* rgb = paint->palette;
+    if (!rgb) {
+      tfx_palette_builtin("demo", demo);
+      rgb = demo;
+    }
+    for (int s = 0; s < 256; ++s) {
+      const uint8_t* entry = rgb + 3 * ((paint->colour - s) & 0xFF);
+      painter.ramp[s] = tfx_rgba{entry[0], entry[1], entry[2], 255};
+    }
+    painter.shadow = tfx_rgba{rgb[0], rgb[1], rgb[2], 255};
+  }
+  if (paint->shadow) painter.shadow = *paint->shadow;
+  painter.shadows = painter.shadow.a != 0;
+  if (paint->fill == TFX_FILL_RAINBOW && painter.period == 0) {
+    const tfx_box box = tfx_measure(font, style, utf8, length);
+    painter.period = static_cast<uint32_t>(box.width) + static_cast<uint32_t>(box.height);
+  }
+  const int w = paint->outline_width;
+  for (int dy = -w; dy <= w && w > 0; ++dy) {
+    // The widest dx with dx^2 + dy^2 <= w^2 + w.
+    int64_t reach = 0;
+    while ((reach + 1) * (reach + 1) + dy * dy <= w * w + w) ++reach;
+    Walk(style, font, text, length, OutlinePicture{pixels, width, height, stride, dy, reach, paint->outline}, pen, 255);
+  }
+  Walk(style, font, text, length, RgbaPicture{pixels, width, height, stride, &painter}, pen, 255);
+  return 1;
 }
