@@ -66,6 +66,12 @@ struct RenderSettings {
   // 256 entries of red, green, blue, 8 bits each; null for the PC's
   // default 256-colour table.
   const uint8_t* palette;
+  // Frame `frame` of this animation, or null for the still text. The
+  // layout and the canvas are those of every frame at once (each line's
+  // tfx_measure_frames), so all frames of one animation have one size; the
+  // characters_before and more_follows fields are the layout's own.
+  const tfx_animation* animation;
+  uint32_t frame;
 };
 
 // The result of PlanRender: the picture's size and the memory the other
