@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Zlib
 #include "compose.h"
 
-#include "dac.h"
-#include "default_palette.h"
+#include "encoders/dac.h"
+#include "encoders/default_palette.h"
 
 const StyleName kStyleNames[10] = {
     {"quad", TFX_QUAD, false, 22},

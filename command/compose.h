@@ -30,7 +30,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "ansi.h"
+#include "encoders/ansi.h"
 #include "textfx/textfx.h"
 
 enum Align : uint8_t { kAlignLeft, kAlignCentre, kAlignRight };

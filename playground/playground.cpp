@@ -16,8 +16,8 @@
 #include <string.h>
 
 #include "compose.h"
-#include "dac.h"
-#include "default_palette.h"
+#include "encoders/dac.h"
+#include "encoders/default_palette.h"
 #include "textfx/textfx.h"
 
 namespace {

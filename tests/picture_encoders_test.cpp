@@ -16,10 +16,11 @@
 #include "fixtures.h"
 #include "machine/test_hooks.h"
 #include "terminal_picture.h"
-#include "tty/cells.h"
-#include "tty/palette256.h"
-#include "tty/kitty.h"
-#include "tty/sixel.h"
+#include "encoders/cells.h"
+#include "posix/zlib_library.h"
+#include "encoders/palette256.h"
+#include "encoders/kitty.h"
+#include "encoders/sixel.h"
 
 namespace {
 

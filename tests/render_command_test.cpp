@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "compose.h"
-#include "dac.h"
-#include "default_palette.h"
-#include "deflate.h"
+#include "encoders/dac.h"
+#include "encoders/default_palette.h"
+#include "encoders/deflate.h"
 #include "fixtures.h"
 #include "x_display.h"
 

@@ -13,7 +13,7 @@
 
 #include "machine/host.h"
 #include "machine/machine.h"
-#include "tty/kitty.h"
+#include "encoders/kitty.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "capabilities.h"
+#include "encoders/capabilities.h"
 
 // Opens /dev/tty and keeps its settings; false where there is none. The
 // descriptor never blocks: every wait for the terminal is in WriteToTty's

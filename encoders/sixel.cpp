@@ -3,7 +3,6 @@
 
 #include <string.h>
 
-#include "platform.h"
 
 namespace {
 
@@ -138,7 +137,7 @@ void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t wid
   if (height < 1) height = 1;
   if (width > kMaxSixelWidth) width = kMaxSixelWidth;
   if (height > kMaxSixelHeight) height = kMaxSixelHeight;
-  alignas(8) static uint8_t scratch[kVideoHeight * 32 + kMaxSixelWidth * 4 + kVideoWidth * kVideoHeight +
+  alignas(8) static uint8_t scratch[kMode13Height * 32 + kMaxSixelWidth * 4 + kMode13Width * kMode13Height +
                                     256 * kMaxSixelWidth];
   EncodeSixel(VideoPicture(pixels, colourTable), width, height, kFromHome, scratch, out);
 }

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: Zlib
 #include "cells.h"
 
-#include "platform.h"
 #include "grid_scaler.h"
 #include "palette256.h"
 
 namespace {
 
-const int kWidth = kVideoWidth;
-const int kHeight = kVideoHeight;
+const int kWidth = kMode13Width;
+const int kHeight = kMode13Height;
 // The longest cell: both colours, "\e[38;2;255;255;255;48;2;255;255;255m",
 // and a three-byte glyph.
 const size_t kCellBound = 40;
