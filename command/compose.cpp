@@ -136,6 +136,7 @@ struct Layout {
   int64_t width, height;       // the content's size; 0 when nothing is lit
   uint32_t canvasWidth, canvasHeight;  // before scaling, margins in
   uint32_t finalWidth, finalHeight;
+  uint64_t characters;  // for an animation: the lines' characters
   bool tooLarge;
 };
 
@@ -157,6 +158,7 @@ Layout MakeLayout(const RenderSettings& s, const char* text, size_t length) {
   int64_t penY = 0;
   while (NextLine(s, text, length, walk, &start, &end)) {
     tfx_box box = LineBox(s, text, start, end);
+    if (s.animation) layout.characters += tfx_count_characters(s.font, text + start, end - start);
     if (box.width > 0 && box.height > 0) {
       int64_t x = box.x, y = penY + box.y;
       if (!any || x < layout.left) layout.left = x;
@@ -316,6 +318,7 @@ int PlanRender(const RenderSettings* settings, const char* text, size_t length, 
   plan->workspaceBytes = WorkspaceBytes(layout, settings->scale);
   plan->pngMostBytes = PngMostBytes(layout.finalWidth, layout.finalHeight);
   plan->ansiMostBytes = AnsiMostBytes(layout.finalWidth, layout.finalHeight);
+  plan->characters = layout.characters;
   return kRenderOk;
 }
 

@@ -529,18 +529,28 @@ struct CursorPlaces {
   }
 };
 
+// The range a cycle moves, first..last; empty (last < first) for none.
+void CycleRange(const tfx_font* font, uint8_t colour, const tfx_animation& a, int* first, int* last) {
+  *first = a.first;
+  *last = a.last;
+  if (*first == 0 && *last == 0) {
+    *last = colour;
+    *first = colour - (font->width + font->height - 2);
+    if (*first < 1) *first = 1;
+  }
+  if (*first < 1) *last = *first - 1;
+}
+
+int64_t CycleStep(const tfx_animation& a) { return a.step == 0 ? 1 : a.step; }
+
 // Where each index goes in frame n of a cycle.
 void CycleMap(const tfx_font* font, uint8_t colour, const tfx_animation& a, uint32_t n, uint8_t* map) {
-  int first = a.first, last = a.last;
-  if (first == 0 && last == 0) {
-    last = colour;
-    first = colour - (font->width + font->height - 2);
-    if (first < 1) first = 1;
-  }
+  int first, last;
+  CycleRange(font, colour, a, &first, &last);
   for (int i = 0; i < 256; ++i) map[i] = static_cast<uint8_t>(i);
-  if (first < 1 || last < first) return;
+  if (last < first) return;
   const int64_t count = last - first + 1;
-  const int64_t step = a.step == 0 ? 1 : a.step;
+  const int64_t step = CycleStep(a);
   const int64_t shift = FloorModulo(FloorModulo(step, count) * FloorModulo(n, count), count);
   for (int i = first; i <= last; ++i) map[i] = static_cast<uint8_t>(first + (i - first + shift) % count);
 }
@@ -579,6 +589,35 @@ size_t tfx_draw_frame(uint8_t* pixels, int width, int height, ptrdiff_t stride, 
     WalkStyle(style, counted, WavedPicture{picture, MakeWave(font, style, a, n), &characters}, pen, colour);
   }
   return characters;
+}
+
+uint32_t tfx_animation_period(const tfx_font* font, tfx_style style, uint8_t colour,
+                              const tfx_animation* animation) {
+  if (!font || !animation) return 0;
+  if (animation->motion == TFX_WAVE) return static_cast<uint32_t>(MakeWave(font, style, *animation, 0).period);
+  if (animation->motion != TFX_CYCLE) return 0;
+  int first, last;
+  CycleRange(font, colour, *animation, &first, &last);
+  if (last < first) return 1;
+  const int64_t count = last - first + 1;
+  int64_t a = count, b = FloorModulo(CycleStep(*animation), count);
+  while (b != 0) {
+    const int64_t r = a % b;
+    a = b;
+    b = r;
+  }
+  return static_cast<uint32_t>(count / a);
+}
+
+size_t tfx_count_characters(const tfx_font* font, const char* utf8, size_t length) {
+  if (!font || !utf8) return 0;
+  const uint8_t* text = reinterpret_cast<const uint8_t*>(utf8);
+  uint64_t count = 0;
+  CountedGlyphs glyphs{TextGlyphs<0>{font, text, text + length}, &count};
+  GlyphRows rows;
+  while (glyphs.Next(&rows) != GlyphStep::kEnd) {
+  }
+  return static_cast<size_t>(count);
 }
 
 tfx_box tfx_measure_frames(const tfx_font* font, tfx_style style, const char* utf8, size_t length,

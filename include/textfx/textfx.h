@@ -180,6 +180,18 @@ size_t tfx_draw_frame(uint8_t* pixels, int width, int height, ptrdiff_t stride, 
                       const tfx_font* font, tfx_style style, const char* utf8, size_t length,
                       uint8_t colour, const tfx_animation* animation, uint32_t n);
 
+/* The frames after which the animation's frames come round again: the
+ * cycle's range size over the greatest common divisor of it and the step,
+ * the wave's period; 0 for the typewriter, which ends, and for a null
+ * animation or a motion that is no tfx_motion. colour is the one drawn
+ * with (the default cycle's range depends on it). */
+uint32_t tfx_animation_period(const tfx_font* font, tfx_style style, uint8_t colour,
+                              const tfx_animation* animation);
+
+/* The characters of the text as the typewriter counts them: the glyphs it
+ * draws, line breaks not counted. 0 for a null font or text. */
+size_t tfx_count_characters(const tfx_font* font, const char* utf8, size_t length);
+
 /* A box, relative to the pen, that holds every pixel any frame of the
  * animation writes: tfx_measure's box, together with the cursor in every
  * place it stands for TFX_TYPEWRITER, and amplitude rows above and below
