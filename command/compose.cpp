@@ -1,20 +1,11 @@
 // SPDX-License-Identifier: Zlib
 #include "compose.h"
 
-#include "encoders/dac.h"
-#include "encoders/default_palette.h"
 
-const StyleName kStyleNames[10] = {
-    {"quad", TFX_QUAD, false, 22},
-    {"dotted", TFX_DOTTED_QUAD, false, 23},
-    {"shadowed", TFX_SHADOWED, false, 24},
-    {"italic", TFX_ITALIC, false, 25},
-    {"centred", TFX_SHADOWED, true, 26},
-    {"centred-italic", TFX_ITALIC, true, 27},
-    {"bold", TFX_BOLD, false, 28},
-    {"bold-centred", TFX_BOLD, true, 29},
-    {"flat", TFX_FLAT, false, 90},
-    {"mirrored", TFX_MIRRORED, false, 104},
+const StyleName kStyleNames[kStyleCount] = {
+#define TEXTFX_STYLE_NAME(name, glyph, centred, colour, ...) {name, TFX_##glyph, centred, colour},
+    TEXTFX_STYLES(TEXTFX_STYLE_NAME)
+#undef TEXTFX_STYLE_NAME
 };
 
 const StyleName* FindStyleName(const char* name) {
@@ -210,8 +201,10 @@ uint8_t TransparentIndex(const RenderSettings& s) {
   if (s.animation && s.animation->motion == TFX_CYCLE) {
     for (int j = s.animation->first; j <= s.animation->last; ++j) taken[j] = true;
   }
+  // A font of more than 128 rows and columns can take every index; the
+  // last one is then shared.
   unsigned i = 0;
-  while (taken[i]) ++i;
+  while (i < 255 && taken[i]) ++i;
   return static_cast<uint8_t>(i);
 }
 
@@ -286,9 +279,7 @@ bool Compose(const RenderSettings* settings, const char* text, size_t length, vo
   if (s.palette) {
     for (int i = 0; i < 768; ++i) w.rgb[i] = s.palette[i];
   } else {
-    uint8_t table[768];
-    LoadDefaultColourTable(table);
-    for (int i = 0; i < 768; ++i) w.rgb[i] = WidenDacComponent(table[i]);
+    tfx_palette_builtin("demo", w.rgb);
   }
   bool transparent = plain || (s.background < 0 && !s.backdrop);
   uint8_t clear = TransparentIndex(s);

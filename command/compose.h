@@ -31,6 +31,7 @@
 #include <stdint.h>
 
 #include "encoders/ansi.h"
+#include "styles.h"
 #include "textfx/textfx.h"
 
 enum Align : uint8_t { kAlignLeft, kAlignCentre, kAlignRight };
@@ -44,7 +45,7 @@ struct StyleName {
   bool centred;
   uint8_t colour;
 };
-extern const StyleName kStyleNames[10];
+extern const StyleName kStyleNames[kStyleCount];
 // The entry of that name, or null.
 const StyleName* FindStyleName(const char* name);
 
@@ -63,8 +64,8 @@ struct RenderSettings {
   // instead of the background, or null.
   const uint8_t* backdrop;
   uint32_t backdropWidth, backdropHeight;
-  // 256 entries of red, green, blue, 8 bits each; null for the PC's
-  // default 256-colour table.
+  // 256 entries of red, green, blue, 8 bits each; null for the demo's
+  // (tfx_palette_builtin's "demo").
   const uint8_t* palette;
   // Frame `frame` of this animation, or null for the still text. The
   // layout and the canvas are those of every frame at once (each line's

@@ -80,7 +80,7 @@ void Range(const char* text, int* first, int* last) {
 
 Options ParseOptions(int argc, char** argv) {
   Options o = {};
-  o.style = FindStyleName("shadowed");
+  o.style = FindStyleName(kDefaultStyle);
   o.font = "vga";
   o.colour = -1;
   o.background = -1;
@@ -228,9 +228,7 @@ Options ParseOptions(int argc, char** argv) {
         o.output = optarg;
         break;
       case 'h':
-        fputs(kUsage, stdout);
-        fputc('\n', stdout);
-        fputs(kHelp, stdout);
+        PutHelp(stdout);
         exit(0);
       case 'V':
         printf("%s %s\n", kProgram, TEXTFX_VERSION);

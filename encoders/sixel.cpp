@@ -61,7 +61,7 @@ int NumberRegisters(const TtyPicture& picture, const uint8_t* pixels, uint32_t w
   uint64_t (*rowColours)[4] = scratch.rowColours;
   memset(rowColours, 0, size_t{sourceHeight} * sizeof rowColours[0]);
   const bool everyColumn = width >= sourceWidth;
-  long lastRow = -1;
+  int64_t lastRow = -1;
   for (uint32_t y = 0; y < height; ++y) {
     uint32_t row = static_cast<uint32_t>(uint64_t{y} * sourceHeight / height);
     if (row == lastRow) continue;

@@ -9,6 +9,9 @@
 namespace {
 
 const size_t kVgaHeaderBytes = 18;
+// A headerless table is told by its size alone; past 32 rows a glyph, sizes
+// of 256 x N bytes are as likely to be anything else.
+const size_t kMaxTableRows = 32;
 
 bool StartsWith(const uint8_t* bytes, size_t size, const char* signature, size_t length) {
   return size >= length && memcmp(bytes, signature, length) == 0;
@@ -16,7 +19,7 @@ bool StartsWith(const uint8_t* bytes, size_t size, const char* signature, size_t
 
 // A table of 256 glyphs of one byte per row: 256 x N bytes, N = 1..32.
 bool IsByteTable(size_t bytes) {
-  return bytes > 0 && bytes % 256 == 0 && bytes / 256 <= kMaxCell;
+  return bytes > 0 && bytes % 256 == 0 && bytes / 256 <= kMaxTableRows;
 }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
