@@ -11,6 +11,9 @@
 
 #include "builtin_fonts.h"
 #include "font_data.h"
+#include "formats/charsets.h"
+#include "formats/font_builder.h"
+#include "gunzip.h"
 #include "glyph_walk.h"
 #include "utf8.h"
 
@@ -220,9 +223,29 @@ int ClampToInt(int64_t value) {
 
 }  // namespace
 
+// No font file is larger unpacked: Unifont's BDF, the largest in Debian, is
+// 20 MB, and no font may take more memory than this anyway.
+const size_t kMaxUnpackedFont = kMaxFontBytes;
+
 tfx_font* tfx_font_load(const void* bytes, size_t size, int* error) {
   int code = TFX_ERROR_ARGUMENT;
-  tfx_font* font = bytes && size ? ParseFont(static_cast<const uint8_t*>(bytes), size, &code) : nullptr;
+  tfx_font* font = nullptr;
+  const uint8_t* data = static_cast<const uint8_t*>(bytes);
+  if (data && size && LooksGzipped(data, size)) {
+    uint8_t* unpacked = nullptr;
+    size_t unpackedSize = 0;
+    const GunzipResult result = Gunzip(data, size, kMaxUnpackedFont, &unpacked, &unpackedSize);
+    code = result == kGunzipUnavailable                                       ? TFX_ERROR_NO_GZIP
+           : result == kGunzipTooLarge || result == kGunzipOutOfMemory ? TFX_ERROR_MEMORY
+                                                                            : TFX_ERROR_GZIP;
+    if (result == kGunzipOk) {
+      font = unpackedSize ? ParseFont(unpacked, unpackedSize, &code) : nullptr;
+      if (!unpackedSize) code = TFX_ERROR_FORMAT;
+      free(unpacked);
+    }
+  } else if (data && size) {
+    font = ParseFont(data, size, &code);
+  }
   if (error) *error = font ? TFX_OK : code;
   return font;
 }
@@ -272,9 +295,15 @@ const char* tfx_error_text(int error) {
     case TFX_ERROR_CELL_SIZE:
       return "the font's glyphs are empty or larger than 512x512 pixels";
     case TFX_ERROR_ENCODING:
-      return "the font's registry is neither ISO10646 nor ISO8859-1";
+      return HaveIconv() ? "the font's character set (its X registry) is none textfx maps to Unicode"
+                         : "the font's character set is neither ISO10646 nor ISO8859-1, and this build of "
+                           "textfx has no iconv to map others";
     case TFX_ERROR_MEMORY:
       return "out of memory";
+    case TFX_ERROR_NO_GZIP:
+      return "gzip'd font bytes, and this build of textfx has no gzip decoder (unpack them with gzip -d)";
+    case TFX_ERROR_GZIP:
+      return "the font's gzip data is damaged or cut short";
   }
   return "unknown error";
 }

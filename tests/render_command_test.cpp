@@ -831,10 +831,9 @@ TEST(RenderCommand, FewerColoursForOlderTerminals) {
       {0x121212, 233, 0},  {0xE4E4E4, 254, 7},
   };
   for (const Case& c : cases) {
-    uint8_t r = uint8_t(c.rgb >> 16), g = uint8_t(c.rgb >> 8), b = uint8_t(c.rgb);
-    EXPECT_EQ(NearestXterm256(r, g, b), c.nearest256) << std::hex << c.rgb;
+    EXPECT_EQ(NearestXterm256(c.rgb), c.nearest256) << std::hex << c.rgb;
     if (c.nearest16 >= 0) {
-      EXPECT_EQ(NearestXterm16(r, g, b), c.nearest16) << std::hex << c.rgb;
+      EXPECT_EQ(NearestXterm16(c.rgb), c.nearest16) << std::hex << c.rgb;
     }
   }
   // The whole picture in 256 and 16 colours: every cell's colour is the
@@ -848,8 +847,8 @@ TEST(RenderCommand, FewerColoursForOlderTerminals) {
     size_t wrong = 0;
     for (size_t i = 0; i < cells.size(); ++i) {
       uint32_t c = png.argb[i];
-      uint8_t r = uint8_t(c >> 16), g = uint8_t(c >> 8), b = uint8_t(c);
-      int64_t want = c >> 24 == 0 ? -1 : strcmp(colours, "256") == 0 ? NearestXterm256(r, g, b) : NearestXterm16(r, g, b);
+      uint32_t rgb = c & 0xFFFFFF;
+      int64_t want = c >> 24 == 0 ? -1 : strcmp(colours, "256") == 0 ? NearestXterm256(rgb) : NearestXterm16(rgb);
       wrong += cells[i] != want;
     }
     EXPECT_EQ(wrong, 0u) << colours;

@@ -78,14 +78,18 @@ enum {
   TFX_ERROR_TRUNCATED = 3,   /* the file ends before its own structures do */
   TFX_ERROR_MALFORMED = 4,   /* a structure of the file contradicts itself */
   TFX_ERROR_CELL_SIZE = 5,   /* glyphs, advances or lines over 512 pixels, or empty */
-  TFX_ERROR_ENCODING = 6,    /* a PCF/BDF registry other than ISO10646 or ISO8859-1 */
-  TFX_ERROR_MEMORY = 7       /* malloc failed */
+  TFX_ERROR_ENCODING = 6,    /* a PCF/BDF character set not mapped to Unicode */
+  TFX_ERROR_MEMORY = 7,      /* malloc failed */
+  TFX_ERROR_NO_GZIP = 8,     /* gzip'd bytes, and the library was built without gzip */
+  TFX_ERROR_GZIP = 9         /* gzip'd bytes that are damaged or cut short */
 };
 
 /* Makes a font from the bytes of a font file, told by its content: PSF1,
  * PSF2, BDF 2.1, PCF, a raw table of 256 x N bytes (N = 1..32, 8 x N cells),
- * or a table of 256 x N bytes after an 18-byte header. Glyphs may be up to
- * 512 x 512 pixels; a file that says more is refused. bytes are only read,
+ * or a table of 256 x N bytes after an 18-byte header; any of them gzip'd
+ * (Debian's .psf.gz and .pcf.gz, unpacked to at most 64 MiB) where the
+ * library was built with gzip. Glyphs may be up to 512 x 512 pixels; a file
+ * that says more is refused. bytes are only read,
  * and not kept. Returns a font owned by the caller (tfx_font_free), or NULL
  * with *error set (error may be NULL). Never reads outside bytes[0..size). */
 tfx_font* tfx_font_load(const void* bytes, size_t size, int* error);
