@@ -73,7 +73,7 @@ struct Pictures {
   Pictures() {
     tfx_font* vga = tfx_font_builtin("vga");
     tfx_font* spleen = BannerFont();
-    banner = Compose({spleen, TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr, nullptr},
+    banner = Compose({spleen, TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr},
                      "Hola, mundo");
     backdrop = ReadAll(TEXTFX_ASSETS "/tex.scr");
     std::vector<uint8_t> dac = ReadAll(TEXTFX_ASSETS "/tex.pal");
@@ -84,9 +84,9 @@ struct Pictures {
                         nullptr},
                        SampleLines(10));
     }
-    hundred = Compose({vga, TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr, nullptr}, SampleLines(100));
+    hundred = Compose({vga, TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr}, SampleLines(100));
     tenThousand =
-        Compose({vga, TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr, nullptr}, SampleLines(10000));
+        Compose({vga, TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr}, SampleLines(10000));
     tfx_font_free(vga);
     tfx_font_free(spleen);
   }
@@ -166,7 +166,8 @@ void WholePng(benchmark::State& state) {
   tfx_font* vga = tfx_font_builtin("vga");
   PngCompressor compressor;
   OpenNativeCompressor(&compressor);
-  RenderSettings s = {vga, TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr, &compressor};
+  RenderSettings s = {vga, TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr};
+  s.compressor = &compressor;
   std::string text = SampleLines(lines);
   RenderPlan plan;
   PlanRender(&s, text.data(), text.size(), &plan);

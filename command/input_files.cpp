@@ -4,13 +4,12 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <setjmp.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "encoders/dac.h"
-#include "encoders/default_palette.h"
 #include "failures.h"
 #include "gunzip.h"
 #include "run_time_libraries.h"
@@ -105,19 +104,30 @@ tfx_font* LoadFont(const char* name) {
   return font;
 }
 
+// A built-in palette by name, else a palette file.
 void LoadPalette(const char* name, uint8_t* rgb) {
+  if (tfx_palette_builtin(name, rgb)) return;
   Bytes bytes;
   const char* reason;
-  if (!ReadFile(name, &bytes, &reason)) BadFile("%s: %s", name, reason);
-  if (bytes.size < 768) BadFile("%s: %zu bytes, where a palette has 768", name, bytes.size);
-  for (int i = 0; i < 768; ++i) rgb[i] = WidenDacComponent(bytes.data[i]);
+  if (!ReadFile(name, &bytes, &reason)) BadFile("%s: %s (the built-in palettes are demo and vga)", name, reason);
+  if (!tfx_palette_load(bytes.data, bytes.size, rgb)) {
+    if (bytes.size != 768) {
+      BadFile("%s: %zu bytes, where a palette is exactly 768 (256 entries of 6-bit red, green, blue)", name,
+              bytes.size);
+    }
+    size_t bad = 0;
+    while (bytes.data[bad] <= 63) ++bad;
+    BadFile("%s: byte %zu is %u, where a palette holds 6-bit values (0 to 63)", name, bad, bytes.data[bad]);
+  }
   free(bytes.data);
 }
 
 namespace {
 
 const PngReadFunctions* gPng;
-const char* gPngError;
+// A copy of libpng's words: it may give them from a buffer on its own
+// stack, gone by the time setjmp returns.
+char gPngError[200];
 
 struct PngSource {
   const Bytes* bytes;
@@ -132,7 +142,7 @@ void ReadPngBytes(png_structp png, png_bytep data, png_size_t count) {
 }
 
 [[noreturn]] void PngError(png_structp png, png_const_charp message) {
-  gPngError = message;
+  snprintf(gPngError, sizeof gPngError, "%s", message ? message : "");
   gPng->longjmp(png, 1);
   abort();
 }
@@ -182,10 +192,8 @@ bool ReadIndexedPng(const Bytes& bytes, Backdrop* backdrop, const char** reason)
   int count = 0;
   png->get_PLTE(reader, info, &colours, &count);
   // The text's colours may lie past a short palette's end: there they are
-  // the PC's, as without a backdrop, not black.
-  uint8_t table[768];
-  LoadDefaultColourTable(table);
-  for (int i = 0; i < 768; ++i) backdrop->rgb[i] = WidenDacComponent(table[i]);
+  // the demo's, as without a backdrop, not black.
+  tfx_palette_builtin("demo", backdrop->rgb);
   for (int i = 0; i < count && i < 256; ++i) {
     backdrop->rgb[3 * i] = colours[i].red;
     backdrop->rgb[3 * i + 1] = colours[i].green;

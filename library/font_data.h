@@ -16,6 +16,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
+// The most code points one mapping holds, its first included: real tables
+// pair a letter with a mark or two.
+const unsigned kMaxSequence = 16;
+
 // The largest glyph bitmap side, advance and line height a font may have,
 // in pixels. Far above any bitmap font's (spleen's largest is 32 x 64) and
 // what FreeType makes at the largest --size; a file that says more is
@@ -28,7 +32,8 @@ struct FontMapping {
   uint32_t first;      // the first code point
   uint32_t glyph;      // index into the glyphs
   uint32_t sequence;   // index of the rest of the sequence in sequencePool
-  uint32_t extra;      // code points after first; 0 for a single code point
+  uint32_t extra;      // code points after first, below kMaxSequence; 0 for a
+                       // single code point
 };
 
 // One glyph of a font with metrics. Its bitmap is height rows, stride bytes
@@ -55,9 +60,12 @@ struct tfx_font {
   // (g * height + r) * rowBytes, bits past width 0. With metrics: the
   // bitmaps metrics[] point into.
   const uint8_t* glyphs;
-  // Sorted by first, then by extra descending (longest sequence first), so
-  // that a lookup finds the longest match first. Without a table (mapCount
-  // 0) code points map as codepage 437 to glyphs 0 to 255.
+  // Sorted by first, then by extra descending (longest sequence first), then
+  // by the rest of the sequence code point by code point, then by glyph: a
+  // lookup tries the longest sequences first, and finds its match among the
+  // sequences of one length by bisection, so a table of millions of
+  // sequences on one letter costs each character a few dozen steps. Without
+  // a table (mapCount 0) code points map as codepage 437 to glyphs 0 to 255.
   uint32_t mapCount;
   const FontMapping* map;
   const uint32_t* sequencePool;

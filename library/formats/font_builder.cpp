@@ -14,21 +14,29 @@ size_t AlignUp(size_t value, size_t alignment) {
   return (value + alignment - 1) / alignment * alignment;
 }
 
-bool Precedes(const FontMapping& a, const FontMapping& b) {
-  if (a.first != b.first) return a.first < b.first;
-  if (a.extra != b.extra) return a.extra > b.extra;
-  return a.glyph < b.glyph;
-}
+// The order font_data.h gives the map.
+struct Precedes {
+  const uint32_t* pool;
+  bool operator()(const FontMapping& a, const FontMapping& b) const {
+    if (a.first != b.first) return a.first < b.first;
+    if (a.extra != b.extra) return a.extra > b.extra;
+    const uint32_t* restA = pool + a.sequence;
+    const uint32_t* restB = pool + b.sequence;
+    for (uint32_t i = 0; i < a.extra; ++i) {
+      if (restA[i] != restB[i]) return restA[i] < restB[i];
+    }
+    return a.glyph < b.glyph;
+  }
+};
 
-// The glyph a single code point maps to, or -1.
+// The glyph a single code point maps to, or -1: the first entry of code
+// past its sequences.
 long LookUp(const tfx_font* font, uint32_t code) {
   const FontMapping* end = font->map + font->mapCount;
-  const FontMapping* entry = std::lower_bound(
-      font->map, end, code, [](const FontMapping& m, uint32_t c) { return m.first < c; });
-  for (; entry != end && entry->first == code; ++entry) {
-    if (entry->extra == 0) return static_cast<long>(entry->glyph);
-  }
-  return -1;
+  const FontMapping* entry = std::lower_bound(font->map, end, code, [](const FontMapping& m, uint32_t c) {
+    return m.first < c || (m.first == c && m.extra > 0);
+  });
+  return entry != end && entry->first == code ? static_cast<long>(entry->glyph) : -1;
 }
 
 // The block: the struct, the map, the sequence pool, the metrics, then the
@@ -138,7 +146,7 @@ bool SetGlyph(FontBuilder* builder, size_t glyph, long left, long top, long widt
 
 bool AddMapping(FontBuilder* builder, const uint32_t* codes, size_t count, uint32_t glyph) {
   tfx_font* font = builder->font;
-  if (count == 0 || font->mapCount >= builder->mapCapacity ||
+  if (count == 0 || count > kMaxSequence || font->mapCount >= builder->mapCapacity ||
       count - 1 > builder->poolCapacity - builder->poolUsed) {
     return false;
   }
@@ -195,8 +203,9 @@ tfx_font* FinishFont(FontBuilder* builder, int* error) {
     }
   }
   // Most formats list their codes in order already.
-  if (!std::is_sorted(builder->map, builder->map + font->mapCount, Precedes)) {
-    std::sort(builder->map, builder->map + font->mapCount, Precedes);
+  const Precedes order{builder->pool};
+  if (!std::is_sorted(builder->map, builder->map + font->mapCount, order)) {
+    std::sort(builder->map, builder->map + font->mapCount, order);
   }
   long replacement = -1;
   if (font->mapCount == 0) {

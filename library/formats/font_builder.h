@@ -50,9 +50,10 @@ bool StartPlacedFont(FontBuilder* builder, unsigned lineHeight, size_t glyphCoun
 bool SetGlyph(FontBuilder* builder, size_t glyph, long left, long top, long width, long height,
               long advance, size_t offset, size_t stride);
 
-// Maps codes[0..count) (count >= 1: one code point, or a sequence) to glyph.
-// False when the counted capacity is exhausted, which a parser whose count
-// and fill passes disagree would cause.
+// Maps codes[0..count) (count 1 to kMaxSequence: one code point, or a
+// sequence) to glyph. False for another count, or when the counted capacity
+// is exhausted, which a parser whose count and fill passes disagree would
+// cause.
 bool AddMapping(FontBuilder* builder, const uint32_t* codes, size_t count, uint32_t glyph);
 
 // Checks every glyph's metrics against the bounds of font_data.h and its

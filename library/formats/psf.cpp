@@ -18,10 +18,6 @@ const uint32_t kPsf2HasTable = 0x01;
 const uint8_t kPsf2Separator = 0xFF;
 const uint8_t kPsf2StartSequence = 0xFE;
 
-// Real tables pair a letter with a mark or two; a longer sequence is taken
-// for a broken table.
-const size_t kMaxSequence = 16;
-
 uint32_t Word32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
@@ -42,7 +38,8 @@ struct TableSink {
 };
 
 // One glyph's entries: single code points until the first sequence start,
-// then sequences, each until the next start or the glyph's end.
+// then sequences, each until the next start or the glyph's end. A sequence
+// longer than kMaxSequence is taken for a broken table.
 struct GlyphEntries {
   uint32_t glyph;
   bool inSequence = false;

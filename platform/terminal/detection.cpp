@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <poll.h>
+#include <signal.h>
 #include <string.h>
 #include <termios.h>
 #include <time.h>
@@ -45,6 +46,44 @@ void AwaitAnswers(int tty, ReplyScanner* scanner, long deadline) {
   }
 }
 
+// The terminal's settings while it is asked, for a signal that ends the
+// run meanwhile (Ctrl-C) to put back: else the shell is left without echo
+// or line editing.
+struct Asking {
+  int tty;
+  termios saved;
+  struct sigaction previous[NSIG];
+};
+Asking asking;
+
+const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// The settings back, then the signal does what it would have done, once
+// this handler returns.
+void PutSettingsBack(int number) {
+  tcsetattr(asking.tty, TCSANOW, &asking.saved);
+  sigaction(number, &asking.previous[number], nullptr);
+  raise(number);
+}
+
+void GuardSettings(int tty, const termios& saved) {
+  asking.tty = tty;
+  asking.saved = saved;
+  for (int number : kEndingSignals) {
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = PutSettingsBack;
+    sigfillset(&action.sa_mask);
+    sigaction(number, &action, &asking.previous[number]);
+    // A signal ignored from the start (nohup) stays so.
+    if (asking.previous[number].sa_handler == SIG_IGN) sigaction(number, &asking.previous[number], nullptr);
+  }
+}
+
+void UnguardSettings() {
+  for (int number : kEndingSignals) sigaction(number, &asking.previous[number], nullptr);
+}
+
 }  // namespace
 
 TerminalCapabilities AskTerminal() {
@@ -57,6 +96,7 @@ TerminalCapabilities AskTerminal() {
     close(tty);
     return scanner.found;
   }
+  GuardSettings(tty, saved);
   termios raw = saved;
   raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
   raw.c_cc[VMIN] = 0;
@@ -71,6 +111,7 @@ TerminalCapabilities AskTerminal() {
   }
   FinishScanning(&scanner, DropKeys, nullptr);
   tcsetattr(tty, TCSANOW, &saved);
+  UnguardSettings();
   close(tty);
   return scanner.found;
 }

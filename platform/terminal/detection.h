@@ -10,7 +10,8 @@
 
 // Asks with echo off, so that the answers never show, and waits at most
 // as long as the demo waits for a terminal that answers nothing. Nothing
-// found where there is no /dev/tty.
+// found where there is no /dev/tty. SIGINT, SIGTERM, SIGHUP and SIGQUIT
+// meanwhile put the settings back, then do what they did before.
 TerminalCapabilities AskTerminal();
 
 // The locale's character set (LC_CTYPE, as the environment sets it) is

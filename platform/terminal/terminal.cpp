@@ -240,6 +240,7 @@ const int kReadingMs = 20;
 // Acts on what the signal handlers left.
 void ServiceSignals() {
   DeliverPendingBreak();
+  if (BreakFlag()) CutWaitsShort();
   bool resumed = TakeResume();
   bool resized = TakeResize();
   if (!resumed && !resized) return;
