@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "display.h"
@@ -163,6 +164,28 @@ void LibraryMeasure(benchmark::State& state) {
   tfx_font_free(font);
 }
 BENCHMARK(LibraryMeasure);
+
+// A font whose one glyph carries the sequence "A B" as many times as the
+// argument says, as a hostile table may, measured over a thousand "A"s:
+// each character's lookup should not grow with the table.
+void LibraryTableLookup(benchmark::State& state) {
+  const size_t sequences = static_cast<size_t>(state.range(0));
+  std::vector<uint8_t> file = {0x72, 0xB5, 0x4A, 0x86, 0, 0, 0, 0, 32, 0, 0, 0, 1, 0, 0, 0,
+                               1,    0,    0,    0,    8, 0, 0, 0, 8,  0, 0, 0, 8, 0, 0, 0};
+  file.resize(file.size() + 8, 0x18);
+  for (size_t i = 0; i < sequences; ++i) file.insert(file.end(), {0xFE, 'A', 'B'});
+  file.push_back(0xFF);
+  int error;
+  tfx_font* font = tfx_font_load(file.data(), file.size(), &error);
+  if (!font) {
+    state.SkipWithError(tfx_error_text(error));
+    return;
+  }
+  const std::string text(1000, 'A');
+  for (auto _ : state) benchmark::DoNotOptimize(tfx_measure(font, TFX_FLAT, text.data(), text.size()));
+  tfx_font_free(font);
+}
+BENCHMARK(LibraryTableLookup)->Arg(1)->Arg(1000)->Arg(2000000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

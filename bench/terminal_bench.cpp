@@ -22,10 +22,11 @@
 #include "display.h"
 #include "font.h"
 #include "sample_page.h"
-#include "pc/dac.h"
-#include "tty/cells.h"
-#include "tty/kitty.h"
-#include "tty/sixel.h"
+#include "encoders/dac.h"
+#include "posix/zlib_library.h"
+#include "encoders/cells.h"
+#include "encoders/kitty.h"
+#include "encoders/sixel.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 #include "run_time_libraries.h"
 
-#include "shared_library.h"
+#include "posix/shared_library.h"
 
 namespace {
 

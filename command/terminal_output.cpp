@@ -1,87 +1,22 @@
 // SPDX-License-Identifier: Zlib
 #include "terminal_output.h"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
-#include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
-#include "ansi.h"
-#include "capabilities.h"
-#include "cells.h"
-#include "kitty.h"
-#include "sixel.h"
+#include "encoders/ansi.h"
+#include "encoders/capabilities.h"
+#include "encoders/cells.h"
+#include "encoders/kitty.h"
+#include "encoders/sixel.h"
+#include "output_file.h"
+#include "terminal/detection.h"
 
 namespace {
 
-// As long as the demo waits for a terminal that answers nothing.
-const int kDetectionMs = 100;
-
-bool WriteAll(int fd, const void* data, size_t size) {
-  const char* at = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = write(fd, at, size);
-    if (n <= 0) return false;
-    at += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-long NowMs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
-
-
 const char* Environment(const char* name) { return getenv(name); }
-
-void DropKeys(const uint8_t*, size_t, void*) {}
-
-void AwaitAnswers(int tty, ReplyScanner* scanner, long deadline) {
-  for (long left = deadline - NowMs(); !scanner->found.answered && left > 0; left = deadline - NowMs()) {
-    pollfd fd = {tty, POLLIN, 0};
-    if (poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
-    uint8_t bytes[256];
-    ssize_t n = read(tty, bytes, sizeof bytes);
-    if (n <= 0) return;
-    ScanReplies(scanner, bytes, static_cast<size_t>(n), DropKeys, nullptr);
-  }
-}
-
-// Asks with echo off, so that the answers never show.
-TerminalCapabilities Detect() {
-  ReplyScanner scanner;
-  memset(&scanner, 0, sizeof scanner);
-  int tty = open("/dev/tty", O_RDWR | O_NOCTTY);
-  if (tty < 0) return scanner.found;
-  termios saved;
-  if (tcgetattr(tty, &saved) != 0) {
-    close(tty);
-    return scanner.found;
-  }
-  termios raw = saved;
-  raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
-  raw.c_cc[VMIN] = 0;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(tty, TCSANOW, &raw);
-  long deadline = NowMs() + kDetectionMs;
-  if (WriteAll(tty, kCapabilityQuestions, strlen(kCapabilityQuestions))) AwaitAnswers(tty, &scanner, deadline);
-  if (scanner.found.answered && scanner.found.sixel && !scanner.found.kitty &&
-      WriteAll(tty, kSixelQuestions, strlen(kSixelQuestions))) {
-    scanner.found.answered = false;
-    AwaitAnswers(tty, &scanner, deadline);
-  }
-  FinishScanning(&scanner, DropKeys, nullptr);
-  tcsetattr(tty, TCSANOW, &saved);
-  close(tty);
-  return scanner.found;
-}
 
 // The encoders' pieces, written to standard output as they come.
 struct StandardOutput {
@@ -113,10 +48,6 @@ TtyPicture PictureOf(const IndexedCanvas& canvas) {
   return TtyPicture{canvas.pixels, canvas.width, canvas.height, canvas.stride, canvas.rgb, 8, canvas.transparent};
 }
 
-uint8_t Nearest16(uint32_t rgb) {
-  return NearestXterm16(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
-}
-
 uint32_t TerminalColumns() {
   winsize size = {};
   return ioctl(1, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
@@ -131,7 +62,7 @@ bool DrawCells(const IndexedCanvas& canvas, uint8_t colours) {
   if (columns > 0 && picture.width > columns) picture.width = columns;
   CellStyle style = {};
   style.colours256 = colours == kAnsi256;
-  if (colours == kAnsi16) style.nearest16 = Nearest16;
+  style.colours16 = colours == kAnsi16;
   style.spaces = !LocaleIsUtf8() || LinuxConsole(Environment);
   uint32_t* scratch = static_cast<uint32_t*>(malloc(CellsScratchBytes(picture)));
   StandardOutput output;
@@ -163,7 +94,7 @@ TerminalDrawing ChooseTerminalDrawing(TerminalDrawing asked) {
   if (asked != kDrawBest) return asked;
   bool multiplexed = Multiplexed(Environment);
   if (multiplexed || LinuxConsole(Environment) || !isatty(1)) return kDrawCells;
-  TerminalCapabilities found = Detect();
+  TerminalCapabilities found = AskTerminal();
   switch (ChooseGraphics(true, kBlocks, found, multiplexed)) {
     case kKitty:
       return kDrawKitty;

@@ -4,13 +4,13 @@
 // Drawing a picture in the terminal on standard output, at the cursor,
 // with the cursor left at the start of the line below it so that the
 // prompt follows. The terminal is asked what it can draw (the demo's own
-// questions and reply scanner, capabilities.h) through /dev/tty, which
+// questions and reply scanner, encoders/capabilities.h) through /dev/tty, which
 // works when standard input is a pipe too; keys typed meanwhile are lost.
 
 #include <stddef.h>
 #include <stdint.h>
 
-#include "png_writer.h"
+#include "encoders/png_writer.h"
 
 enum TerminalDrawing : uint8_t {
   kDrawBest,   // whatever the terminal offers best: kitty, else sixel, else cells
@@ -35,8 +35,8 @@ uint8_t TerminalColours();
 // 0 when standard output is no terminal.
 uint32_t TerminalWidth(TerminalDrawing how);
 
-// Draws the picture at the cursor with the demo's encoders (tty/cells.h,
-// tty/sixel.h): as cells (in colours, an AnsiColours other than kAnsiNone;
+// Draws the picture at the cursor with the demo's encoders (encoders/cells.h,
+// encoders/sixel.h): as cells (in colours, an AnsiColours other than kAnsiNone;
 // spaces in background colours where the locale is not UTF-8 and on the
 // Linux console) or sixel graphics; transparent pixels show the terminal's
 // background. False when writing fails (errno says why) or memory for the
@@ -44,5 +44,5 @@ uint32_t TerminalWidth(TerminalDrawing how);
 bool DrawPicture(const IndexedCanvas& picture, TerminalDrawing how, uint8_t colours);
 
 // Shows a PNG file's bytes with the kitty graphics protocol at the cursor
-// (tty/kitty.h). False when writing fails.
+// (encoders/kitty.h). False when writing fails.
 bool DrawPngWithKitty(const uint8_t* png, size_t size);

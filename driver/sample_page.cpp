@@ -3,6 +3,7 @@
 
 #include "display.h"
 #include "render.h"
+#include "styles.h"
 
 namespace {
 
@@ -28,18 +29,6 @@ Text TextOf(Chars chars) {
   return text;
 }
 
-typedef void (*DrawLine)(FramePtr target, int16_t x, int16_t y, Text text, uint8_t baseColour);
-
-// The centred styles place x themselves.
-void Centered(FramePtr target, int16_t, int16_t y, Text text, uint8_t baseColour) {
-  DrawCentered(target, y, text, baseColour);
-}
-void CenteredItalic(FramePtr target, int16_t, int16_t y, Text text, uint8_t baseColour) {
-  DrawCenteredItalic(target, y, text, baseColour);
-}
-void BoldCentered(FramePtr target, int16_t, int16_t y, Text text, uint8_t baseColour) {
-  DrawBoldCentered(target, y, text, baseColour);
-}
 
 struct Line {
   DrawLine draw;
@@ -52,16 +41,10 @@ struct Line {
 // In drawing order; one Text on the stack at a time, which the 4 KB stack
 // of the DOS program wants too.
 constexpr Line kPage[] = {
-    {DrawQuad, 1, 1, 22, Literal("Texto CUADRUPLE")},
-    {DrawDottedQuad, 1, 25, 23, Literal("Punteado Cuadruple")},
-    {DrawShadowed, 10, 50, 24, Literal("Texto Normal Sin Centrar")},
-    {DrawItalic, 10, 65, 25, Literal("Texto Normal Sin Centrar en CURSIVA")},
-    {Centered, 0, 80, 26, Literal("Texto Centrado En Pantalla")},
-    {CenteredItalic, 0, 95, 27, Literal("Texto Centrado En Pantalla en CURSIVA")},
-    {DrawBold, 10, 110, 28, Literal("Texto en NEGRITA")},
-    {BoldCentered, 0, 125, 29, Literal("Texto en NEGRITA CENTRADO")},
-    {DrawFlat, 10, 140, 90, Literal("Texto de SOLO 1 COLOR. No gradiente")},
-    {DrawMirrored, 16, 155, 104, Literal("Texto INVERTIDO")},
+#define TEXTFX_PAGE_LINE(name, glyph, centred, colour, draw, x, y, line) \
+  {LineRenderer<draw>(), x, y, colour, Literal(line)},
+    TEXTFX_STYLES(TEXTFX_PAGE_LINE)
+#undef TEXTFX_PAGE_LINE
 };
 
 }  // namespace

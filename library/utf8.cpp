@@ -17,34 +17,78 @@ uint32_t Codepage437Glyph(uint32_t codePoint) {
   return kNoGlyph;
 }
 
-// Whether the text at *at goes on with the count code points of sequence;
-// if so, moves *at past them.
-bool Continues(const uint32_t* sequence, uint32_t count, const uint8_t** at, const uint8_t* end) {
-  const uint8_t* next = *at;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (next == end || DecodeUtf8(&next, end) != sequence[i]) return false;
+// The code points of the text that follow a character, decoded once as
+// far as the longest sequence tried needs.
+struct Following {
+  const uint8_t* end;
+  uint32_t count = 0;
+  uint32_t codes[kMaxSequence];
+  const uint8_t* after[kMaxSequence];  // the text past codes[i]
+
+  // Whether the text holds count more code points from start.
+  bool Reach(uint32_t wanted, const uint8_t* start) {
+    if (wanted > kMaxSequence) return false;
+    while (count < wanted) {
+      const uint8_t* next = count == 0 ? start : after[count - 1];
+      if (next == end) return false;
+      codes[count] = DecodeUtf8(&next, end);
+      after[count++] = next;
+    }
+    return true;
   }
-  *at = next;
-  return true;
+};
+
+// -1, 0 or 1 as the extra code points of mapping sort before, with or after
+// codes[0..extra).
+int Compare(const tfx_font* font, const FontMapping& mapping, const uint32_t* codes) {
+  const uint32_t* rest = font->sequencePool + mapping.sequence;
+  for (uint32_t i = 0; i < mapping.extra; ++i) {
+    if (rest[i] != codes[i]) return rest[i] < codes[i] ? -1 : 1;
+  }
+  return 0;
 }
 
 uint32_t MappedGlyph(const tfx_font* font, uint32_t first, const uint8_t** at, const uint8_t* end) {
-  // The first entry for first: the map is sorted by it, longest sequence
-  // first among equals.
-  uint32_t low = 0;
-  uint32_t high = font->mapCount;
+  // The entries of first, longest sequences first, each length's sorted by
+  // their code points (font_data.h): one bisection finds a length's group,
+  // another the text's sequence in it.
+  const FontMapping* map = font->map;
+  uint32_t low = 0, high = font->mapCount;
   while (low < high) {
     const uint32_t middle = low + (high - low) / 2;
-    if (font->map[middle].first < first)
+    if (map[middle].first < first)
       low = middle + 1;
     else
       high = middle;
   }
-  for (uint32_t i = low; i < font->mapCount && font->map[i].first == first; ++i) {
-    const FontMapping& mapping = font->map[i];
-    if (mapping.extra == 0 ||
-        Continues(font->sequencePool + mapping.sequence, mapping.extra, at, end))
-      return mapping.glyph;
+  Following following;
+  following.end = end;
+  while (low < font->mapCount && map[low].first == first) {
+    const uint32_t extra = map[low].extra;
+    if (extra == 0) return map[low].glyph;
+    uint32_t groupEnd = low + 1, upper = font->mapCount;
+    while (groupEnd < upper) {
+      const uint32_t middle = groupEnd + (upper - groupEnd) / 2;
+      if (map[middle].first == first && map[middle].extra == extra)
+        groupEnd = middle + 1;
+      else
+        upper = middle;
+    }
+    if (following.Reach(extra, *at)) {
+      uint32_t from = low, to = groupEnd;
+      while (from < to) {
+        const uint32_t middle = from + (to - from) / 2;
+        if (Compare(font, map[middle], following.codes) < 0)
+          from = middle + 1;
+        else
+          to = middle;
+      }
+      if (from < groupEnd && Compare(font, map[from], following.codes) == 0) {
+        *at = following.after[extra - 1];
+        return map[from].glyph;
+      }
+    }
+    low = groupEnd;
   }
   return kNoGlyph;
 }

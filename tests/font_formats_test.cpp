@@ -17,6 +17,7 @@
 
 #include "fixtures.h"
 #include "font_data.h"
+#include "formats/charsets.h"
 #include "font_reference.h"
 #include "textfx/textfx.h"
 
@@ -132,8 +133,28 @@ std::map<std::u32string, size_t> MapOf(const tfx_font& font) {
   return keys;
 }
 
+// Whether the glyph lights the pixel x columns right of the pen and y rows
+// below the line's top, in either layout.
 bool Lit(const tfx_font& font, size_t glyph, int x, int y) {
-  return font.glyphs[(glyph * font.height + size_t(y)) * font.rowBytes + size_t(x) / 8] >> (7 - x % 8) & 1;
+  if (!font.metrics) {
+    if (x < 0 || y < 0 || x >= font.width || y >= font.height) return false;
+    return font.glyphs[(glyph * font.height + size_t(y)) * font.rowBytes + size_t(x) / 8] >> (7 - x % 8) & 1;
+  }
+  const GlyphMetrics& m = font.metrics[glyph];
+  const int column = x - m.left, row = y - m.top;
+  if (column < 0 || row < 0 || column >= m.width || row >= m.height) return false;
+  return font.glyphs[m.offset + size_t(row) * m.stride + size_t(column) / 8] >> (7 - column % 8) & 1;
+}
+
+const uint8_t kBackground = 7, kColour = 200;
+
+std::vector<uint8_t> Drawn(const tfx_font& font, tfx_style style, const std::string& text, tfx_box box,
+                           int margin) {
+  const int width = box.width + 2 * margin, height = box.height + 2 * margin;
+  std::vector<uint8_t> pixels(size_t(width) * height, kBackground);
+  tfx_draw(pixels.data(), width, height, width, margin - box.x, margin - box.y, &font, style, text.data(),
+           text.size(), kColour);
+  return pixels;
 }
 
 struct Failure {
@@ -158,7 +179,6 @@ TEST(FontFormats, EveryBadFileHasItsCode) {
       {"psf1 header alone", {0x36, 0x04, 0, 16}, TFX_ERROR_TRUNCATED},
       {"psf1 signature alone", {0x36, 0x04}, TFX_ERROR_TRUNCATED},
       {"psf1 of 0 rows", Psf1(0, 0), TFX_ERROR_CELL_SIZE},
-      {"psf1 of 33 rows", Psf1(0, 33), TFX_ERROR_CELL_SIZE},
       {"psf1 a byte short", Cut(Psf1(0, 16), 4 + 4095), TFX_ERROR_TRUNCATED},
       {"psf1 512 glyphs, 256 there", Cut(Psf1(1, 8), 4 + 256 * 8), TFX_ERROR_TRUNCATED},
       {"psf1 table flagged, absent", Psf1(2, 8), TFX_ERROR_TRUNCATED},
@@ -172,9 +192,9 @@ TEST(FontFormats, EveryBadFileHasItsCode) {
       {"psf2 no glyphs", Patched32(psf2, 16, 0), TFX_ERROR_MALFORMED},
       {"psf2 4 billion glyphs", Patched32(psf2, 16, 0xFFFFFFFF), TFX_ERROR_TRUNCATED},
       {"psf2 glyph size not the cell's", Patched32(psf2, 20, 9), TFX_ERROR_MALFORMED},
-      {"psf2 33 rows", Patched32(Patched32(psf2, 24, 33), 20, 33), TFX_ERROR_CELL_SIZE},
+      {"psf2 513 rows", Patched32(Patched32(psf2, 24, 513), 20, 513), TFX_ERROR_CELL_SIZE},
       {"psf2 0 rows", Patched32(psf2, 24, 0), TFX_ERROR_CELL_SIZE},
-      {"psf2 33 columns", Patched32(Patched32(psf2, 28, 33), 20, 40), TFX_ERROR_CELL_SIZE},
+      {"psf2 513 columns", Patched32(Patched32(psf2, 28, 513), 20, 8 * 65), TFX_ERROR_CELL_SIZE},
       {"psf2 a cell of 2^32 columns", Patched32(psf2, 28, 0xFFFFFFFF), TFX_ERROR_CELL_SIZE},
       {"psf2 glyphs cut", Cut(Psf2(5, 8, 4), 32 + 31), TFX_ERROR_TRUNCATED},
       {"psf2 table cut", Cut(psf2, psf2.size() - 1), TFX_ERROR_TRUNCATED},
@@ -183,12 +203,10 @@ TEST(FontFormats, EveryBadFileHasItsCode) {
       {"psf2 table with a surrogate", Psf2(5, 8, 1, Text("\xED\xA0\x80\xFF")), TFX_ERROR_MALFORMED},
       {"psf2 table past U+10FFFF", Psf2(5, 8, 1, Text("\xF4\x90\x80\x80\xFF")), TFX_ERROR_MALFORMED},
       {"psf2 table cut in a character", Psf2(5, 8, 1, Text("\xE2\x82")), TFX_ERROR_TRUNCATED},
-      {"psf2 of 64 x 64, as spleen's largest", Psf2(64, 64, 1), TFX_ERROR_CELL_SIZE},
       {"psf2 cut in its glyphs", Sample("cut-psf2-12x20.psfu"), TFX_ERROR_TRUNCATED},
       {"bdf cut", Sample("cut-bdf-5x9.bdf"), TFX_ERROR_TRUNCATED},
       {"bdf without ENDFONT", Replaced(bdf, "ENDFONT", ""), TFX_ERROR_TRUNCATED},
-      {"bdf in KOI8-R", Sample("bdf-koi8.bdf"), TFX_ERROR_ENCODING},
-      {"bdf in ISO8859-2", Replaced(Replaced(bdf, "\"ISO10646\"", "\"ISO8859\""), "\"1\"", "\"2\""), TFX_ERROR_ENCODING},
+      {"bdf in a set nobody maps", Replaced(bdf, "\"ISO10646\"", "\"SUN-OLGLYPH\""), TFX_ERROR_ENCODING},
       {"bdf without a registry or a name", Replaced(Replaced(bdf, "CHARSET_REGISTRY", "X"), "FONT -", "X"), TFX_ERROR_ENCODING},
       {"bdf glyph without BBX", Replaced(bdf, "BBX 5 7 0 -3", ""), TFX_ERROR_MALFORMED},
       {"bdf bitmap not hex", Replaced(bdf, "-3\nBITMAP\n", "-3\nBITMAP\nG0\n"), TFX_ERROR_MALFORMED},
@@ -198,14 +216,14 @@ TEST(FontFormats, EveryBadFileHasItsCode) {
       {"bdf glyph in a glyph", Replaced(bdf, "ENDCHAR", "STARTCHAR x"), TFX_ERROR_MALFORMED},
       {"bdf number too large", Replaced(bdf, "BBX 5 7 0 -3", "BBX 5 99999999999999999999 0 -3"), TFX_ERROR_MALFORMED},
       {"bdf bitmap of 5000 rows", Replaced(bdf, "BBX 5 7 0 -3", "BBX 5 5000 0 -3"), TFX_ERROR_MALFORMED},
-      {"bdf ascent 40", Replaced(bdf, "FONT_ASCENT 6", "FONT_ASCENT 40"), TFX_ERROR_CELL_SIZE},
+      {"bdf ascent 600", Replaced(bdf, "FONT_ASCENT 6", "FONT_ASCENT 600"), TFX_ERROR_CELL_SIZE},
       {"bdf cell 0 rows", Replaced(bdf, "FONT_ASCENT 6", "FONT_ASCENT -3"), TFX_ERROR_CELL_SIZE},
-      {"bdf advance 33", Replaced(bdf, "DWIDTH 5 0", "DWIDTH 33 0"), TFX_ERROR_CELL_SIZE},
+      {"bdf advance 513", Replaced(bdf, "DWIDTH 5 0", "DWIDTH 513 0"), TFX_ERROR_CELL_SIZE},
+      {"bdf glyph 2000 columns left of its pen", Replaced(bdf, "BBX 5 7 0 -3", "BBX 5 7 -2000 -3"), TFX_ERROR_CELL_SIZE},
       {"bdf without glyphs", Text("STARTFONT 2.1\nCHARSET_REGISTRY \"ISO10646\"\nFONT_ASCENT 6\nFONT_DESCENT 2\nENDFONT\n"), TFX_ERROR_MALFORMED},
       {"bdf without ascent or box", Text("STARTFONT 2.1\nCHARSET_REGISTRY \"ISO10646\"\nENDFONT\n"), TFX_ERROR_MALFORMED},
       {"pcf signature alone", Text("\1fcp"), TFX_ERROR_TRUNCATED},
       {"pcf cut", Sample("cut-pcf-lsb-byte-msb-bit-pad2-unit2.pcf"), TFX_ERROR_TRUNCATED},
-      {"pcf in KOI8-R", Sample("pcf-koi8.pcf"), TFX_ERROR_ENCODING},
       {"pcf of 1000 tables", Patched32(pcf, 4, 1000), TFX_ERROR_MALFORMED},
       {"pcf table past the end", Patched32(pcf, 8 + 12, 0x7FFFFFFF), TFX_ERROR_TRUNCATED},
       {"pcf without bitmaps", Patched32(pcf, 8 + 16 * 2, 0x80), TFX_ERROR_MALFORMED},
@@ -219,9 +237,8 @@ TEST(FontFormats, EveryBadFileHasItsCode) {
       {"pcf in ISO8859-1 with codes past 255 alone",
        PatchedPcf(PatchedPcf(latin1, 0x20, 8, 2, 2), 0x20, 10, 2, 2), TFX_ERROR_MALFORMED},
       {"pcf metrics 2^31", PatchedPcf(PatchedPcf(pcf, 4, 1, 0, 1), 4, 4, 0x80000000), TFX_ERROR_MALFORMED},
-      {"pcf ascent 100", PatchedPcf(pcf, 0x100, 12, 100), TFX_ERROR_CELL_SIZE},
+      {"pcf ascent 600", PatchedPcf(pcf, 0x100, 12, 600), TFX_ERROR_CELL_SIZE},
       {"pcf ascent 2^31", PatchedPcf(pcf, 0x100, 12, 0x7FFFFFF0), TFX_ERROR_MALFORMED},
-      {"pcf advance 33", PatchedPcf(pcf, 4, 6 + 2, 0x80 + 33, 1), TFX_ERROR_CELL_SIZE},
   };
   for (const Failure& f : failures) {
     int error = -1;
@@ -272,13 +289,60 @@ TEST(FontFormats, TablesAndPsfFontsAreLaidOut) {
   EXPECT_EQ(std::memcmp(font->glyphs, vga.data() + 18, 4096), 0) << "the header is skipped";
 }
 
+// Three glyphs of their own widths: "i" narrow, "j" reaching left of its
+// pen and below the baseline, "W" wide; ascent 6, descent 2.
+const char kProportionalBdf[] =
+    "STARTFONT 2.1\nFONT -test-prop-medium-r-normal--8-80-75-75-p-40-iso10646-1\n"
+    "FONTBOUNDINGBOX 6 8 -1 -2\nSTARTPROPERTIES 2\nFONT_ASCENT 6\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 3\n"
+    "STARTCHAR i\nENCODING 105\nDWIDTH 2 0\nBBX 1 5 0 0\nBITMAP\n80\n80\n80\n80\n80\nENDCHAR\n"
+    "STARTCHAR j\nENCODING 106\nDWIDTH 3 0\nBBX 2 4 -1 -2\nBITMAP\n40\n40\n40\n80\nENDCHAR\n"
+    "STARTCHAR W\nENCODING 87\nDWIDTH 6 0\nBBX 5 3 0 0\nBITMAP\nF8\nA8\n50\nENDCHAR\nENDFONT\n";
+
+TEST(FontFormats, ProportionalGlyphsSitByTheirMetrics) {
+  int error = -1;
+  FontPtr font = Parse(Text(kProportionalBdf), &error);
+  ASSERT_NE(font, nullptr) << error;
+  EXPECT_EQ(tfx_font_width(font.get()), 6) << "the widest advance";
+  EXPECT_EQ(tfx_font_height(font.get()), 8);
+  struct Case {
+    const char* text;
+    tfx_style style;
+    tfx_box box;
+    std::vector<std::string> rows;  // from the box's top-left, '#' lit
+  };
+  const Case cases[] = {
+      {"ijW", TFX_FLAT, {0, 1, 10, 7},
+       {"#.........", "#.........", "#....#####", "#.#..#.#.#", "#.#...#.#.", "..#.......", ".#........"}},
+      {"Wi", TFX_FLAT, {0, 1, 7, 5}, {"......#", "......#", "#####.#", "#.#.#.#", ".#.#..#"}},
+      {"i\ni", TFX_FLAT, {0, 1, 1, 13},
+       {"#", "#", "#", "#", "#", ".", ".", ".", "#", "#", "#", "#", "#"}},
+      // Doubled from the pen: "j" at columns 2 to 5 reaches 2 columns left.
+      {"ij", TFX_DOTTED_QUAD, {0, 2, 5, 13},
+       {"#....", ".....", "#....", ".....", "#....", ".....", "#...#", ".....", "#...#", ".....",
+        "....#", ".....", "..#.."}},
+  };
+  for (const Case& c : cases) {
+    const tfx_box box = tfx_measure(font.get(), c.style, c.text, strlen(c.text));
+    EXPECT_EQ(std::tie(box.x, box.y, box.width, box.height), std::tie(c.box.x, c.box.y, c.box.width, c.box.height))
+        << c.text;
+    const std::vector<uint8_t> drawn = Drawn(*font, c.style, c.text, box, 0);
+    std::vector<std::string> rows;
+    for (int y = 0; y < box.height; ++y) {
+      std::string row;
+      for (int x = 0; x < box.width; ++x) row += drawn[size_t(y) * box.width + x] == kBackground ? '.' : '#';
+      rows.push_back(row);
+    }
+    EXPECT_EQ(rows, c.rows) << c.text;
+  }
+}
+
 TEST(FontFormats, XFontsWithoutARegistryTakeTheirNames) {
   const Bytes bdf = Replaced(Replaced(Sample("bdf-16x16-latin1.bdf"), "CHARSET_REGISTRY", "X"), "CHARSET_ENCODING", "X");
   int error = -1;
   FontPtr font = Parse(bdf, &error);
   ASSERT_NE(font, nullptr) << error;
   EXPECT_EQ(MapOf(*font).size(), 19u) << "the name's iso8859-1 keeps codes to 255, U+FFFD not among them";
-  EXPECT_EQ(Parse(Replaced(bdf, "iso8859-1", "koi8-r"), &error), nullptr);
+  EXPECT_EQ(Parse(Replaced(bdf, "iso8859-1", "cursor-cursor"), &error), nullptr);
   EXPECT_EQ(error, TFX_ERROR_ENCODING);
 }
 
@@ -325,6 +389,8 @@ const DebianFont kDebianFonts[] = {
     {"/usr/share/fonts/X11/misc/9x18.pcf.gz", "xfonts-base", 9, 18, 0, nullptr},
     {"/usr/share/fonts/X11/misc/spleen-6x12.pcf.gz", "fonts-spleen", 6, 12, 0, nullptr},
     {"/usr/share/fonts/X11/misc/spleen-16x32.pcf.gz", "fonts-spleen", 16, 32, 0, nullptr},
+    {"/usr/share/fonts/X11/misc/spleen-32x64.pcf.gz", "fonts-spleen", 32, 64, 0, nullptr},
+    {"/usr/share/consolefonts/spleen-32x64.psfu.gz", "fonts-spleen", 32, 64, 0, nullptr},
     {"/usr/share/fonts/X11/misc/7x14.pcf.gz", "xfonts-base", 7, 14, 0, "bdf"},
     {"/usr/share/fonts/X11/misc/spleen-12x24.pcf.gz", "fonts-spleen", 12, 24, 0, "bdf"},
     {"/usr/share/fonts/X11/misc/8x13-ISO8859-1.pcf.gz", "xfonts-base", 8, 13, 0, "bdf"},
@@ -439,17 +505,6 @@ struct ReferenceDrawingFont {
   }
 };
 
-const uint8_t kBackground = 7, kColour = 200;
-
-std::vector<uint8_t> Drawn(const tfx_font& font, tfx_style style, const std::string& text, tfx_box box,
-                           int margin) {
-  const int width = box.width + 2 * margin, height = box.height + 2 * margin;
-  std::vector<uint8_t> pixels(size_t(width) * height, kBackground);
-  tfx_draw(pixels.data(), width, height, width, margin - box.x, margin - box.y, &font, style, text.data(),
-           text.size(), kColour);
-  return pixels;
-}
-
 // The text in every style with the font as loaded and with the reference's
 // glyphs; in the flat style also against the glyphs placed by hand, each
 // character one cell right of the one before.
@@ -548,16 +603,33 @@ TEST_P(DebianFonts, ReadAsAnIndependentDecoderReadsThem) {
   ExpectSameDrawing(d.path, *font, reference, "Canci\u00f3n, \u00f1and\u00fa, \u00bfqu\u00e9?");
 }
 
-TEST(DebianFontsRefused, LargerCellsAndOtherCharacterSets) {
+// KOI8-R's codes through iconv: its 0xE1 is U+0410, its 0xC1 U+0430.
+TEST(FontFormats, OtherCharacterSetsMapThroughIconv) {
+  for (const char* name : {"bdf-koi8.bdf", "pcf-koi8.pcf"}) {
+    int error = -1;
+    FontPtr font = Parse(Sample(name), &error);
+    if (!HaveIconv()) {
+      EXPECT_EQ(font, nullptr) << name;
+      EXPECT_EQ(error, TFX_ERROR_ENCODING) << name;
+      continue;
+    }
+    ASSERT_NE(font, nullptr) << name << ": " << error;
+    const std::map<std::u32string, size_t> map = MapOf(*font);
+    EXPECT_TRUE(std::any_of(map.begin(), map.end(), [](const auto& m) { return m.first[0] >= 0x410 && m.first[0] <= 0x44F; }))
+        << name << ": no Cyrillic";
+    EXPECT_TRUE(std::none_of(map.begin(), map.end(), [](const auto& m) { return m.first[0] >= 0x80 && m.first[0] < 0xA0; }))
+        << name << ": KOI8-R's box drawing taken for Latin-1's controls";
+  }
+}
+
+TEST(DebianFontsRefused, SymbolFontsHaveNoUnicode) {
   const struct {
     const char* path;
     int error;
   } refusals[] = {
-      {"/usr/share/consolefonts/spleen-32x64.psfu.gz", TFX_ERROR_CELL_SIZE},
-      {"/usr/share/fonts/X11/misc/spleen-32x64.pcf.gz", TFX_ERROR_CELL_SIZE},
-      {"/usr/share/fonts/X11/misc/10x20-KOI8-R.pcf.gz", TFX_ERROR_ENCODING},
-      {"/usr/share/fonts/X11/misc/7x14-JISX0201.1976-0.pcf.gz", TFX_ERROR_ENCODING},
-      {"/usr/share/fonts/X11/misc/9x15-ISO8859-5.pcf.gz", TFX_ERROR_ENCODING},
+      {"/usr/share/fonts/X11/misc/cursor.pcf.gz", TFX_ERROR_ENCODING},
+      {"/usr/share/fonts/X11/75dpi/symb12.pcf.gz", TFX_ERROR_ENCODING},
+      {"/usr/share/fonts/X11/100dpi/symb14.pcf.gz", TFX_ERROR_ENCODING},
   };
   int checked = 0;
   for (const auto& r : refusals) {
@@ -568,13 +640,51 @@ TEST(DebianFontsRefused, LargerCellsAndOtherCharacterSets) {
     EXPECT_EQ(error, r.error) << r.path;
     ++checked;
   }
-  if (checked == 0) GTEST_SKIP() << "none of the fonts: install fonts-spleen and xfonts-base";
+  if (checked == 0) GTEST_SKIP() << "none of the fonts: install xfonts-base and xfonts-75dpi";
+}
+
+// Unifont's PCF: 57,000 glyphs (more than a signed 16-bit count), the
+// wide ones at their own width.
+TEST(DebianFontsProportional, UnifontKeepsItsWideGlyphs) {
+  const char* path = "/usr/share/fonts/X11/misc/unifont.pcf.gz";
+  if (!Exists(path)) GTEST_SKIP() << path << " is missing: install xfonts-unifont";
+  int error = -1;
+  FontPtr font = Parse(ReadFontFile(path), &error);
+  ASSERT_NE(font, nullptr) << error;
+  EXPECT_GT(font->glyphCount, 50000u);
+  EXPECT_EQ(tfx_font_height(font.get()), 16);
+  for (const auto& [text, width] : {std::pair<std::string, int>{"A", 8}, {"\u4e2d", 16}, {"A\u4e2dA", 32}}) {
+    const tfx_box box = tfx_measure(font.get(), TFX_FLAT, text.data(), text.size());
+    EXPECT_LE(box.x + box.width, width) << text;
+    EXPECT_GT(box.x + box.width, width - 4) << text;
+  }
+}
+
+// cu12: 8,453 glyphs, two of them (U+24C4, U+24CF) 35 pixels wide, more
+// than the rest; they draw at their width, and the font is not refused for
+// them.
+TEST(DebianFontsProportional, Cu12KeepsItsTwoWideGlyphs) {
+  const char* path = "/usr/share/fonts/X11/misc/cu12.pcf.gz";
+  if (!Exists(path)) GTEST_SKIP() << path << " is missing: install xfonts-base";
+  int error = -1;
+  FontPtr font = Parse(ReadFontFile(path), &error);
+  ASSERT_NE(font, nullptr) << error;
+  EXPECT_EQ(font->glyphCount, 8453u);
+  auto rightEdge = [&](const std::string& text) {
+    const tfx_box box = tfx_measure(font.get(), TFX_FLAT, text.data(), text.size());
+    return box.x + box.width;
+  };
+  for (const char* wide : {"\u24c4", "\u24cf"}) {
+    EXPECT_EQ(rightEdge(std::string(wide) + "A") - rightEdge("A"), 35) << wide << "'s advance";
+  }
 }
 
 std::string FontName(const testing::TestParamInfo<DebianFont>& info) {
   std::string name = info.param.path;
   name = name.substr(name.rfind('/') + 1);
   name = name.substr(0, name.find('.'));
+  // spleen's 32x64 comes as a console font and as an X font.
+  if (info.param.width == 32 && info.param.height == 64) name += std::strstr(info.param.path, ".psf") ? "_psf" : "_pcf";
   if (info.param.convert) name += std::string("_") + info.param.convert;
   for (char& c : name) {
     if (!isalnum(static_cast<unsigned char>(c))) c = '_';

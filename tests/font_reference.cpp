@@ -187,7 +187,9 @@ ReferenceFont Pcf(const Bytes& f) {
     }
   }
   font.height = ascent + descent;
-  for (const Metric& m : metrics) font.width = std::max(font.width, m.advance);
+  // The widest advance a cell can take (32); wider glyphs are cut to it.
+  for (const Metric& m : metrics)
+    if (m.advance <= 32) font.width = std::max(font.width, m.advance);
 
   PcfReader r(f, tables.at(8));
   uint32_t n = r.U32();
@@ -279,7 +281,8 @@ ReferenceFont Bdf(const Bytes& f) {
   }
   font.height = ascent + descent;
   font.hasTable = true;
-  for (const Glyph& g : glyphs) font.width = std::max(font.width, g.advance);
+  for (const Glyph& g : glyphs)
+    if (g.advance <= 32) font.width = std::max(font.width, g.advance);
   for (const Glyph& g : glyphs) {
     if (g.code < 0 || (latin1 && g.code > 255)) continue;
     std::vector<uint8_t> cell(size_t(font.width) * font.height);

@@ -5,6 +5,7 @@
 // the unclipped one cut out, with nothing outside it touched; tfx_measure is
 // the box of the pixels tfx_draw writes. Then UTF-8 and the font's map.
 
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #include <gtest/gtest.h>
@@ -20,7 +21,9 @@
 #include "fixtures.h"
 #include "font.h"
 #include "font_data.h"
+#include "gunzip.h"
 #include "render.h"
+#include "styles.h"
 #include "textfx/textfx.h"
 #include "utf8.h"
 
@@ -55,21 +58,14 @@ struct DemoRenderer {
   const char* name;
   tfx_style style;
   bool centred;
-  void (*draw)(FramePtr, int16_t, int16_t, Text, uint8_t);
-  void (*drawCentred)(FramePtr, int16_t, Text, uint8_t);
+  DrawLine draw;  // the centred ones ignore x
 };
 
 const DemoRenderer kDemoRenderers[] = {
-    {"Quad", TFX_QUAD, false, DrawQuad, nullptr},
-    {"DottedQuad", TFX_DOTTED_QUAD, false, DrawDottedQuad, nullptr},
-    {"Shadowed", TFX_SHADOWED, false, DrawShadowed, nullptr},
-    {"Flat", TFX_FLAT, false, DrawFlat, nullptr},
-    {"Italic", TFX_ITALIC, false, DrawItalic, nullptr},
-    {"Bold", TFX_BOLD, false, DrawBold, nullptr},
-    {"BoldCentered", TFX_BOLD, true, nullptr, DrawBoldCentered},
-    {"Centered", TFX_SHADOWED, true, nullptr, DrawCentered},
-    {"CenteredItalic", TFX_ITALIC, true, nullptr, DrawCenteredItalic},
-    {"Mirrored", TFX_MIRRORED, false, DrawMirrored, nullptr},
+#define TEXTFX_DEMO_RENDERER(name, glyph, centred, colour, draw, ...) \
+  {#draw, TFX_##glyph, centred, LineRenderer<draw>()},
+    TEXTFX_STYLES(TEXTFX_DEMO_RENDERER)
+#undef TEXTFX_DEMO_RENDERER
 };
 
 // The demo's first cell is one advance right of x; its mirrored glyphs fill
@@ -121,10 +117,7 @@ TEST(Library, DrawsAsTheDemoRenderersWithTheDemoFonts) {
         const uint8_t base = static_cast<uint8_t>(random());
 
         std::vector<uint8_t> demo(kFrameBytes, 0xC3);
-        if (renderer.centred)
-          renderer.drawCentred(demo.data(), static_cast<int16_t>(y), text, base);
-        else
-          renderer.draw(demo.data(), static_cast<int16_t>(x), static_cast<int16_t>(y), text, base);
+        renderer.draw(demo.data(), static_cast<int16_t>(x), static_cast<int16_t>(y), text, base);
         std::vector<uint8_t> library(kFrameBytes, 0xC3);
         const std::string utf8 = Utf8(codePoints);
         tfx_draw(library.data(), kFrameWidth, kFrameHeight, kFrameWidth,
@@ -345,6 +338,9 @@ TEST(Library, DrawsNothingForCallsOutsideItsContract) {
   } cases[] = {
       {"a stride shorter than a row", 8, 4, 7, vga.get(), TFX_FLAT, text},
       {"a negative one shorter", 8, 4, -7, vga.get(), TFX_FLAT, text},
+      {"the most negative stride", 8, 4, PTRDIFF_MIN, vga.get(), TFX_FLAT, text},
+      {"rows farther apart than memory reaches", 8, 4, PTRDIFF_MAX / 2, vga.get(), TFX_FLAT, text},
+      {"the same, bottom up", 8, 4, -(PTRDIFF_MAX / 2), vga.get(), TFX_FLAT, text},
       {"no width", 0, 4, 8, vga.get(), TFX_FLAT, text},
       {"a negative height", 8, -4, 8, vga.get(), TFX_FLAT, text},
       {"no font", 8, 4, 8, nullptr, TFX_FLAT, text},
@@ -444,6 +440,55 @@ TEST(Library, MapsThroughTheFontsTableLongestSequenceFirst) {
   EXPECT_EQ(got, (std::vector<uint32_t>{0x41, 0xA4, 0x01, '?', '?'}));
 }
 
+TEST(Library, FindsSequencesAmongThousandsOnOneLetter) {
+  // A PSF2 font of 4 x 4 glyphs: 0 "A", 1 "?", 2 U+FFFD, then 2000 glyphs
+  // each of "A" and one mark of U+0400 on, listed out of order, and one of
+  // "A", U+0405, U+0301.
+  const uint32_t kMarks = 2000, kGlyphs = 3 + kMarks + 1, kLongest = kGlyphs - 1;
+  auto markOf = [](uint32_t n) { return 0x400 + n * 7919 % kMarks; };
+  std::string table = "A\xFF?\xFF\xEF\xBF\xBD\xFF";
+  auto addSequence = [&](const std::vector<uint32_t>& codes) {
+    table += '\xFE';
+    table += Utf8(codes);
+    table += '\xFF';
+  };
+  for (uint32_t n = 0; n < kMarks; ++n) addSequence({'A', markOf(n)});
+  addSequence({'A', 0x405, 0x301});
+  std::vector<uint8_t> file(32 + kGlyphs * 4, 0);
+  const uint32_t header[] = {0x864AB572, 0, 32, 1, kGlyphs, 4, 4, 4};
+  memcpy(file.data(), header, sizeof header);
+  file.insert(file.end(), table.begin(), table.end());
+  int error = 0;
+  FontPtr font(tfx_font_load(file.data(), file.size(), &error));
+  ASSERT_TRUE(font) << tfx_error_text(error);
+
+  auto glyphsOf = [&](const std::string& text) {
+    const uint8_t* at = reinterpret_cast<const uint8_t*>(text.data());
+    const uint8_t* end = at + text.size();
+    std::vector<uint32_t> got;
+    while (at != end) got.push_back(FindGlyph(font.get(), &at, end));
+    return got;
+  };
+  for (uint32_t n = 0; n < kMarks; ++n) {
+    EXPECT_EQ(glyphsOf(Utf8({'A', markOf(n), 'A'})), (std::vector<uint32_t>{3 + n, 0})) << n;
+  }
+  const uint32_t five = 3 + 395;  // 395 * 7919 % 2000 == 5
+  ASSERT_EQ(markOf(395), 0x405u);
+  const struct {
+    std::vector<uint32_t> text, glyphs;
+  } cases[] = {
+      {{'A'}, {0}},
+      {{'A', 'A'}, {0, 0}},
+      {{'A', 0x405, 0x301}, {kLongest}},
+      {{'A', 0x405, 0x302}, {five, 2}},
+      {{'A', 0x405}, {five}},
+      {{'A', 0x400 + kMarks}, {0, 2}},
+      {{'A', 0x3FF}, {0, 2}},
+      {{0x405}, {2}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(glyphsOf(Utf8(c.text)), c.glyphs) << Utf8(c.text);
+}
+
 TEST(Library, BuiltinFontsAndErrors) {
   for (const char* name : {"vga", "broadway"}) {
     FontPtr font(tfx_font_builtin(name));
@@ -456,8 +501,46 @@ TEST(Library, BuiltinFontsAndErrors) {
   int error = -1;
   EXPECT_EQ(tfx_font_load(nullptr, 10, &error), nullptr);
   EXPECT_EQ(error, TFX_ERROR_ARGUMENT);
-  for (int code = 0; code <= TFX_ERROR_MEMORY + 1; ++code) EXPECT_NE(tfx_error_text(code), nullptr);
+  for (int code = 0; code <= TFX_ERROR_GZIP + 1; ++code) EXPECT_NE(tfx_error_text(code), nullptr);
   EXPECT_STRNE(tfx_error_text(TFX_ERROR_CELL_SIZE), tfx_error_text(TFX_ERROR_ENCODING));
+}
+
+// A console font's file as Debian ships it, gzip'd: the same font as its
+// unpacked bytes make, or a refusal that says gzip.
+TEST(Library, ReadsGzippedFontBytes) {
+  const std::string path = "/usr/share/consolefonts/Lat15-Terminus16.psf.gz";
+  const Bytes packed = ReadFileBytes(path);
+  if (packed.empty()) GTEST_SKIP() << path << " is missing: install console-setup-linux";
+  int error = -1;
+  FontPtr font(tfx_font_load(packed.data(), packed.size(), &error));
+  if (strcmp(GunzipDecoder(), "none") == 0) {
+    EXPECT_EQ(font, nullptr);
+    EXPECT_EQ(error, TFX_ERROR_NO_GZIP);
+    EXPECT_NE(strstr(tfx_error_text(error), "gzip"), nullptr);
+    return;
+  }
+  ASSERT_TRUE(font) << tfx_error_text(error);
+  uint8_t* unpacked = nullptr;
+  size_t size = 0;
+  ASSERT_EQ(Gunzip(packed.data(), packed.size(), 1 << 20, &unpacked, &size), kGunzipOk);
+  FontPtr plain(tfx_font_load(unpacked, size, &error));
+  free(unpacked);
+  ASSERT_TRUE(plain);
+  const char text[] = "gzip'd \u00e9";
+  std::vector<uint8_t> a(64 * 16), b(64 * 16);
+  tfx_draw(a.data(), 64, 16, 64, 0, 0, font.get(), TFX_SHADOWED, text, strlen(text), 40);
+  tfx_draw(b.data(), 64, 16, 64, 0, 0, plain.get(), TFX_SHADOWED, text, strlen(text), 40);
+  EXPECT_EQ(a, b);
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } damaged[] = {{"cut in half", Bytes(packed.begin(), packed.begin() + packed.size() / 2)},
+                 {"the gzip signature alone", Bytes(packed.begin(), packed.begin() + 10)}};
+  for (const auto& d : damaged) {
+    EXPECT_EQ(tfx_font_load(d.bytes.data(), d.bytes.size(), &error), nullptr) << d.name;
+    EXPECT_EQ(error, TFX_ERROR_GZIP) << d.name;
+    EXPECT_NE(strstr(tfx_error_text(error), "gzip"), nullptr) << d.name;
+  }
 }
 
 }  // namespace

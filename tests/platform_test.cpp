@@ -16,7 +16,7 @@
 #include "fixtures.h"
 #include "machine/test_hooks.h"
 #include "pc/codepage437.h"
-#include "pc/dac.h"
+#include "encoders/dac.h"
 #include "pc/key_names.h"
 #include "posix/posix_host.h"
 #include "tty/text.h"

@@ -8,6 +8,7 @@
 #include <png.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,9 +24,9 @@
 #include <vector>
 
 #include "compose.h"
-#include "dac.h"
-#include "default_palette.h"
-#include "deflate.h"
+#include "encoders/dac.h"
+#include "encoders/default_palette.h"
+#include "encoders/deflate.h"
 #include "fixtures.h"
 #include "x_display.h"
 
@@ -107,9 +108,17 @@ Decoded DecodePng(const Bytes& file) {
   return d;
 }
 
-// The PC's default colours as 0xFFRRGGBB, each 6-bit component widened
-// as the VGA DAC shows it.
+// The demo's colours (tex.pal, the command's default) as 0xFFRRGGBB, each
+// 6-bit component widened as the VGA DAC shows it.
 uint32_t DefaultColour(uint8_t index) {
+  static const Bytes table = ReadFileBytes(TEXTFX_ASSETS "/tex.pal");
+  const uint8_t* c = table.data() + 3 * index;
+  return 0xFF000000u | uint32_t{WidenDacComponent(c[0])} << 16 | uint32_t{WidenDacComponent(c[1])} << 8 |
+         WidenDacComponent(c[2]);
+}
+
+// The PC's default colours, --palette vga.
+uint32_t PcColour(uint8_t index) {
   uint8_t table[768];
   LoadDefaultColourTable(table);
   const uint8_t* c = table + 3 * index;
@@ -121,7 +130,8 @@ uint32_t DefaultColour(uint8_t index) {
 // of its measured box, margin around, each pixel enlarged scale times; 0
 // (transparent) where nothing is drawn.
 std::vector<uint32_t> Expected(const tfx_font* font, tfx_style style, const std::string& text, uint8_t colour,
-                               int margin, int scale, unsigned* width, unsigned* height) {
+                               int margin, int scale, unsigned* width, unsigned* height,
+                               uint32_t (*colourOf)(uint8_t) = DefaultColour) {
   tfx_box box = tfx_measure(font, style, text.data(), text.size());
   int w = box.width + 2 * margin, h = box.height + 2 * margin;
   // One more than any index: nothing the draw writes.
@@ -136,7 +146,7 @@ std::vector<uint32_t> Expected(const tfx_font* font, tfx_style style, const std:
     for (unsigned x = 0; x < *width; ++x) {
       size_t i = size_t(y / scale) * w + x / scale;
       // A pixel is written when both draws put the same value there.
-      argb[size_t(y) * *width + x] = drawn[i] == drawnToo[i] ? DefaultColour(drawn[i]) : 0;
+      argb[size_t(y) * *width + x] = drawn[i] == drawnToo[i] ? colourOf(drawn[i]) : 0;
     }
   }
   return argb;
@@ -148,15 +158,84 @@ struct StyleCase {
   uint8_t colour;
 };
 const StyleCase kStyles[] = {
-    {"quad", TFX_QUAD, 22},         {"dotted", TFX_DOTTED_QUAD, 23},     {"shadowed", TFX_SHADOWED, 24},
-    {"italic", TFX_ITALIC, 25},     {"centred", TFX_SHADOWED, 26},       {"centred-italic", TFX_ITALIC, 27},
-    {"bold", TFX_BOLD, 28},         {"bold-centred", TFX_BOLD, 29},      {"flat", TFX_FLAT, 90},
-    {"mirrored", TFX_MIRRORED, 104},
+#define TEXTFX_STYLE_CASE(name, glyph, centred, colour, ...) {name, TFX_##glyph, colour},
+    TEXTFX_STYLES(TEXTFX_STYLE_CASE)
+#undef TEXTFX_STYLE_CASE
 };
+
+void PutBig32(Bytes& b, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) b.push_back(uint8_t(v >> shift));
+}
+
+// A PNG chunk: its length, type, data and CRC.
+Bytes Chunk(const char* type, const Bytes& data) {
+  Bytes chunk;
+  PutBig32(chunk, uint32_t(data.size()));
+  for (int i = 0; i < 4; ++i) chunk.push_back(uint8_t(type[i]));
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  PutBig32(chunk, uint32_t(crc32(0, chunk.data() + 4, uInt(chunk.size() - 4))));
+  return chunk;
+}
+
+// A 2 x 2 PNG of colour type `type`, 8 bits, made of the chunks given
+// between its header and its end, and its pixel data's IDAT.
+Bytes SmallPng(uint8_t type, const std::vector<Bytes>& before) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  PutBig32(header, 2);
+  PutBig32(header, 2);
+  header.insert(header.end(), {8, type, 0, 0, 0});
+  Bytes ihdr = Chunk("IHDR", header);
+  png.insert(png.end(), ihdr.begin(), ihdr.end());
+  for (const Bytes& chunk : before) png.insert(png.end(), chunk.begin(), chunk.end());
+  const uint8_t rows[] = {0, 1, 2, 0, 3, 4};
+  Bytes packed(compressBound(sizeof rows));
+  uLongf packedSize = packed.size();
+  compress(packed.data(), &packedSize, rows, sizeof rows);
+  packed.resize(packedSize);
+  Bytes idat = Chunk("IDAT", packed), iend = Chunk("IEND", {});
+  png.insert(png.end(), idat.begin(), idat.end());
+  png.insert(png.end(), iend.begin(), iend.end());
+  return png;
+}
+
+// A backdrop libpng refuses: the reason is libpng's own, in full.
+TEST(RenderCommand, BackdropRefusalsKeepLibpngsWords) {
+  ScratchFolder folder;
+  const Bytes palette = Chunk("PLTE", Bytes(15, 9));
+  Bytes badCrc = SmallPng(3, {palette});
+  badCrc[badCrc.size() - 12 - 1] ^= 0xFF;  // the IDAT's CRC, before IEND
+  const struct {
+    const char* name;
+    Bytes file;
+    const char* reason;
+  } cases[] = {
+      {"noplte.png", SmallPng(3, {}), "PLTE"},
+      {"badcrc.png", badCrc, "CRC"},
+  };
+  folder.Write("good.png", SmallPng(3, {palette}));
+  ASSERT_EQ(Render({"--backdrop", folder.File("good.png"), "-o", folder.File("out.png"), "x"}).status, 0)
+      << "the same picture, whole";
+  for (const auto& c : cases) {
+    folder.Write(c.name, c.file);
+    ProcessResult r = Render({"--backdrop", folder.File(c.name), "-o", folder.File("out.png"), "x"});
+    EXPECT_EQ(r.status, 2) << c.name;
+    const std::string prefix = "textfx-render: " + folder.File(c.name) + ": ";
+    ASSERT_EQ(r.err.substr(0, prefix.size()), prefix) << r.err;
+    const std::string reason = r.err.substr(prefix.size());
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << c.name << ": " << reason;
+    EXPECT_TRUE(std::all_of(reason.begin(), reason.end(), [](char k) { return k == '\n' || (k >= ' ' && k < 127); }))
+        << c.name << ": " << reason;
+  }
+}
 
 TEST(RenderCommand, StatusAndMessages) {
   ScratchFolder folder;
   folder.Write("short.pal", Bytes(100, 1));
+  folder.Write("long.pal", Bytes(769, 1));
+  Bytes eightBit(768, 10);
+  eightBit[300] = 64;
+  folder.Write("eight-bit.pal", eightBit);
   folder.Write("junk.font", Bytes(5000, 0xA5));
   struct Case {
     std::vector<std::string> arguments;
@@ -184,9 +263,23 @@ TEST(RenderCommand, StatusAndMessages) {
       {{"-f", folder.File("missing.psf"), "x"}, 2, "", "missing.psf: No such file or directory"},
       {{"-f", folder.File("junk.font"), "x"}, 2, "", "junk.font: "},
       {{"-f", folder.path(), "x"}, 2, "", "Is a directory"},
-      {{"--palette", folder.File("short.pal"), "x"}, 2, "", "short.pal: 100 bytes"},
+      {{"--palette", folder.File("short.pal"), "x"}, 2, "", "short.pal: 100 bytes, where a palette is exactly 768"},
+      {{"--palette", folder.File("long.pal"), "x"}, 2, "", "long.pal: 769 bytes, where a palette is exactly 768"},
+      {{"--palette", folder.File("eight-bit.pal"), "x"}, 2, "", "eight-bit.pal: byte 300 is 64, where a palette"},
+      {{"--palette", "sunset", "x"}, 2, "", "sunset: No such file or directory (the built-in palettes are demo and vga)"},
       {{"--backdrop", folder.File("short.pal"), "x"}, 2, "", "short.pal: "},
       {{"-o", folder.File("no/such/folder.png"), "x"}, 2, "", "folder.png: No such file or directory"},
+      {{"--animate", "spin", "x"}, 1, "", "spin"},
+      {{"--animate", "cycle", "x"}, 1, "", "-E gif or apng"},
+      {{"--animate", "cycle", "-E", "gif", "--frame", "2", "-o", folder.File("x.gif"), "x"}, 1, "", "--frame"},
+      {{"--frame", "2", "x"}, 1, "", "--animate"},
+      {{"--animate", "wave", "--fps", "51", "x"}, 1, "", "--fps"},
+      {{"--animate", "wave", "--frames", "3", "--seconds", "1", "x"}, 1, "", "exclude"},
+      {{"--animate", "wave", "--seconds", "0", "x"}, 1, "", "0.001"},
+      {{"--animate", "cycle", "--range", "9-3", "x"}, 1, "", "9-3"},
+      {{"--animate", "wave", "--wave-by", "row", "x"}, 1, "", "row"},
+      {{"--animate", "wave", "-E", "apng", "--scale", "64", "--frames", "5000", "-o", folder.File("x.png"), "xx"},
+       1, "", "5000 frames of 1024x1024 pixels pass 2^28"},
   };
   for (const Case& c : cases) {
     std::string shown = c.arguments.empty() ? "" : c.arguments[0];
@@ -216,7 +309,7 @@ TEST(RenderCommand, HelpAndManualAgree) {
   std::string options = manual.substr(manual.find("### Options"));
   options = options.substr(0, options.find("\n### "));
   for (size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
-    std::string name = help.substr(at, help.find_first_of(" ,=\n", at) - at);
+    std::string name = help.substr(at, help.find_first_of(" ,=]\n", at) - at);
     EXPECT_NE(options.find("`" + name), std::string::npos) << name << " is not in docs/render.md";
   }
   for (size_t at = options.find("`--"); at != std::string::npos; at = options.find("`--", at + 1)) {
@@ -246,7 +339,7 @@ TEST(RenderCommand, TextFromArgumentsOrStandardInput) {
 }
 
 // Every style's PNG, as libpng decodes it, is tfx_draw's canvas in the
-// PC's default colours, with transparency around the letters; the palette
+// demo's colours, with transparency around the letters; the palette
 // holds only the colours used, transparent first.
 TEST(RenderCommand, PngIsTheDrawnCanvas) {
   ScratchFolder folder;
@@ -275,6 +368,24 @@ TEST(RenderCommand, PngIsTheDrawnCanvas) {
     }
   }
   tfx_font_free(vga);
+}
+
+// Without --palette the picture is in the demo's palette, which is also
+// "demo" and the demo's own file; "vga" is the PC's table.
+TEST(RenderCommand, PalettesByName) {
+  ScratchFolder folder;
+  const std::string text = "Hola, mundo";
+  std::string plain = Render({"-o", "-", text}).out;
+  EXPECT_EQ(Render({"--palette", "demo", "-o", "-", text}).out, plain);
+  EXPECT_EQ(Render({"--palette", TEXTFX_ASSETS "/tex.pal", "-o", "-", text}).out, plain);
+  std::string out = folder.File("vga.png");
+  ASSERT_EQ(Render({"--palette", "vga", "-o", out, text}).status, 0);
+  Decoded d = DecodePng(ReadFileBytes(out));
+  tfx_font* vga = tfx_font_builtin("vga");
+  unsigned width, height;
+  std::vector<uint32_t> expected = Expected(vga, TFX_SHADOWED, text, 24, 0, 1, &width, &height, PcColour);
+  tfx_font_free(vga);
+  EXPECT_TRUE(d.argb == expected);
 }
 
 // Under the text: a background index, the demo's picture in the demo's
@@ -339,7 +450,7 @@ TEST(RenderCommand, BackgroundsAndPalettes) {
     }
   }
   EXPECT_EQ(wrong, 0u);
-  // The text's colours past the tile's two are the PC's default ones.
+  // The text's colours past the tile's two are the demo's.
   std::vector<uint8_t> drawn(size_t(w) * h, 1);
   tfx_draw(drawn.data(), w, h, w, margin - box.x, margin - box.y, vga, TFX_ITALIC, text.data(), text.size(), 25);
   wrong = 0;
@@ -359,10 +470,10 @@ TEST(RenderCommand, GzippedConsoleFont) {
   int error = 0;
   tfx_font* font = tfx_font_load(bytes.data(), bytes.size(), &error);
   ASSERT_NE(font, nullptr) << tfx_error_text(error);
-  // -f list gives it with its size, and leaves out what would not load.
+  // -f list gives it with its size, and spleen's largest too.
   std::string list = Render({"-f", "list"}).out;
   EXPECT_NE(list.find(kTerminus + "\t8x16\n"), std::string::npos);
-  EXPECT_EQ(list.find("spleen-32x64"), std::string::npos);
+  EXPECT_NE(list.find("spleen-32x64.psfu.gz\t32x64\n"), std::string::npos);
   ScratchFolder folder;
   std::string out = folder.File("hola.png");
   ProcessResult r = Render({"-s", "shadowed", "-f", kTerminus, "¡Hola!", "-o", out});
@@ -720,10 +831,9 @@ TEST(RenderCommand, FewerColoursForOlderTerminals) {
       {0x121212, 233, 0},  {0xE4E4E4, 254, 7},
   };
   for (const Case& c : cases) {
-    uint8_t r = uint8_t(c.rgb >> 16), g = uint8_t(c.rgb >> 8), b = uint8_t(c.rgb);
-    EXPECT_EQ(NearestXterm256(r, g, b), c.nearest256) << std::hex << c.rgb;
+    EXPECT_EQ(NearestXterm256(c.rgb), c.nearest256) << std::hex << c.rgb;
     if (c.nearest16 >= 0) {
-      EXPECT_EQ(NearestXterm16(r, g, b), c.nearest16) << std::hex << c.rgb;
+      EXPECT_EQ(NearestXterm16(c.rgb), c.nearest16) << std::hex << c.rgb;
     }
   }
   // The whole picture in 256 and 16 colours: every cell's colour is the
@@ -737,8 +847,8 @@ TEST(RenderCommand, FewerColoursForOlderTerminals) {
     size_t wrong = 0;
     for (size_t i = 0; i < cells.size(); ++i) {
       uint32_t c = png.argb[i];
-      uint8_t r = uint8_t(c >> 16), g = uint8_t(c >> 8), b = uint8_t(c);
-      int64_t want = c >> 24 == 0 ? -1 : strcmp(colours, "256") == 0 ? NearestXterm256(r, g, b) : NearestXterm16(r, g, b);
+      uint32_t rgb = c & 0xFFFFFF;
+      int64_t want = c >> 24 == 0 ? -1 : strcmp(colours, "256") == 0 ? NearestXterm256(rgb) : NearestXterm16(rgb);
       wrong += cells[i] != want;
     }
     EXPECT_EQ(wrong, 0u) << colours;
@@ -780,6 +890,43 @@ std::string InTerminal(std::vector<std::string> arguments, int* status, const ch
   waitpid(pid, status, 0);
   *status = WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
   return out;
+}
+
+// Ctrl-C while the terminal is asked what it draws (echo and line editing
+// off, a terminal that never answers): the run ends by the signal, and the
+// terminal has its settings back.
+TEST(RenderCommand, CtrlCWhileAskingTheTerminalGivesItsSettingsBack) {
+  winsize size = {30, 100, 0, 0};
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("TMUX");
+    unsetenv("STY");
+    execl(kBinary.c_str(), kBinary.c_str(), "-E", "term", "hola", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  termios before;
+  ASSERT_EQ(tcgetattr(master, &before), 0);
+  std::string out;
+  char buffer[4096];
+  while (out.find("\x1b[c") == std::string::npos) {
+    pollfd fd = {master, POLLIN, 0};
+    ASSERT_GT(poll(&fd, 1, 10000), 0) << "never asked: " << out;
+    ssize_t n = read(master, buffer, sizeof buffer);
+    ASSERT_GT(n, 0);
+    out.append(buffer, size_t(n));
+  }
+  ASSERT_EQ(kill(pid, SIGINT), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  termios after;
+  ASSERT_EQ(tcgetattr(master, &after), 0);
+  EXPECT_EQ(after.c_lflag & (ECHO | ICANON), tcflag_t(ECHO | ICANON));
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  close(master);
 }
 
 // On a terminal the picture is drawn (cells where the terminal says
@@ -923,7 +1070,7 @@ TEST_P(InARealTerminal, DrawsThePictureUnderThePrompt) {
   // U+2588 is the vga font's full block: 8x16 pixels of light red (index
   // 12, 0xFF5555), four times larger.
   std::string script = "printf 'above\\n'; env -u TMUX -u STY '" + kBinary +
-                       "' -s flat -c 12 --scale 4 '\u2588\u2588'; printf 'below\\n'; touch '" + folder.File("done") +
+                       "' -s flat --palette vga -c 12 --scale 4 '\u2588\u2588'; printf 'below\\n'; touch '" + folder.File("done") +
                        "'; sleep 60";
   std::vector<std::string> argv = t.command;
   argv[0] = FindTool(argv[0].c_str());

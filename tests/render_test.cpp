@@ -16,6 +16,7 @@
 #include "display.h"
 #include "font.h"
 #include "render.h"
+#include "styles.h"
 
 namespace {
 
@@ -35,21 +36,16 @@ const Renderer kShadowed{"Shadowed", DrawShadowed};
 const Renderer kFlat{"Flat", DrawFlat};
 const Renderer kItalic{"Italic", DrawItalic};
 const Renderer kBold{"Bold", DrawBold};
-const Renderer kBoldCentered{"BoldCentered", [](FramePtr f, int16_t, int16_t y, Text t, uint8_t c) {
-                               DrawBoldCentered(f, y, t, c);
-                             }};
-const Renderer kCentered{"Centered", [](FramePtr f, int16_t, int16_t y, Text t, uint8_t c) {
-                           DrawCentered(f, y, t, c);
-                         }};
-const Renderer kCenteredItalic{"CenteredItalic",
-                               [](FramePtr f, int16_t, int16_t y, Text t, uint8_t c) {
-                                 DrawCenteredItalic(f, y, t, c);
-                               }};
+const Renderer kBoldCentered{"BoldCentered", LineRenderer<DrawBoldCentered>()};
+const Renderer kCentered{"Centered", LineRenderer<DrawCentered>()};
+const Renderer kCenteredItalic{"CenteredItalic", LineRenderer<DrawCenteredItalic>()};
 const Renderer kMirrored{"Mirrored", DrawMirrored};
 
-const Renderer kAllRenderers[] = {kQuad,          kDottedQuad, kShadowed, kFlat,
-                                  kItalic,        kBold,       kBoldCentered, kCentered,
-                                  kCenteredItalic, kMirrored};
+const Renderer kAllRenderers[] = {
+#define TEXTFX_RENDERER(name, glyph, centred, colour, draw, ...) {#draw, LineRenderer<draw>()},
+    TEXTFX_STYLES(TEXTFX_RENDERER)
+#undef TEXTFX_RENDERER
+};
 
 // One write as (frame column, frame row) <- value. The offset is
 // row * 320 + column reduced modulo 65536, so a column outside 0 to 319 names

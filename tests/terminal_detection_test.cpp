@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/capabilities.h"
+#include "encoders/capabilities.h"
 #include "terminal/key_decoder.h"
 
 namespace {

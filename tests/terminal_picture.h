@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tty/cells.h"
-#include "tty/kitty.h"
-#include "tty/sixel.h"
+#include "encoders/cells.h"
+#include "encoders/kitty.h"
+#include "encoders/sixel.h"
 
 // What encode sends through a buffer of capacity bytes, the parts joined.
 // The buffer is on the heap, so that a piece past its bound overruns it

@@ -177,6 +177,23 @@ class FakeTerminal {
     return (number == 7 || number == 271) && count == 1;
   }
 
+  // True once the program waits for a key: in poll() on the terminal and
+  // its wakeup pipe.
+  bool AtKeyWait() const {
+    std::string call = ReadFileText("/proc/" + std::to_string(child_) + "/syscall");
+    unsigned long number = 0, fds = 0, count = 0;
+    if (sscanf(call.c_str(), "%lu 0x%lx 0x%lx", &number, &fds, &count) != 3) return false;
+    return (number == 7 || number == 271) && count == 2;
+  }
+
+  // Suspends the program's output as Ctrl-S does (tcflow on its side of
+  // the terminal), until the terminal is closed.
+  void StopOutput() {
+    stoppedSide_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(stoppedSide_, 0);
+    ASSERT_EQ(tcflow(stoppedSide_, TCOOFF), 0);
+  }
+
   std::string Descriptor(int fd) const {
     char target[4096];
     std::string link = "/proc/" + std::to_string(child_) + "/fd/" + std::to_string(fd);
@@ -191,6 +208,11 @@ class FakeTerminal {
   void HangUp() {
     stop_ = true;
     if (reader_.joinable()) reader_.join();
+    if (stoppedSide_ >= 0) {
+      tcflow(stoppedSide_, TCOON);
+      close(stoppedSide_);
+    }
+    stoppedSide_ = -1;
     if (master_ >= 0) close(master_);
     master_ = -1;
   }
@@ -291,6 +313,7 @@ class FakeTerminal {
   ScratchFolder work_;
   Bytes palette_;
   int master_ = -1;
+  int stoppedSide_ = -1;
   pid_t child_ = -1;
   bool exited_ = false;
   int status_ = 0;
@@ -649,6 +672,24 @@ INSTANTIATE_TEST_SUITE_P(Signals, StalledTerminal,
                          [](const ::testing::TestParamInfo<StalledCase>& info) {
                            return std::string(info.param.what);
                          });
+
+// The terminal's output stopped (Ctrl-S) while the demo waits for a key,
+// then Ctrl-Break: the run ends with 255 and the settings given back, with
+// output still stopped, rather than wait for the terminal to take its way
+// out.
+TEST(FakeTerminalRun, CtrlBreakEndsAKeyWaitWhileOutputIsStopped) {
+  TerminalOptions options;
+  options.answers = kXtermAnswer;
+  FakeTerminal terminal(options);
+  ASSERT_TRUE(terminal.WaitForScreen(1));
+  ASSERT_TRUE(WaitUntil([&] { return terminal.AtKeyWait(); })) << "never waited for a key";
+  terminal.StopOutput();
+  ASSERT_EQ(kill(terminal.pid(), SIGINT), 0);
+  int status = terminal.Status(5000);
+  ASSERT_NE(status, -1) << "still running 5 s after Ctrl-Break, with the terminal's output stopped";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+  EXPECT_EQ(terminal.Settings(), terminal.InitialSettings());
+}
 
 // A stop in the middle of a frame closes it (the shell gets a clean
 // terminal), and the rest of that frame is never sent: after the terminal

@@ -17,9 +17,9 @@
 #include "fixtures.h"
 #include "terminal_picture.h"
 #include "tmux_pane.h"
-#include "tty/cells.h"
-#include "tty/kitty.h"
-#include "tty/sixel.h"
+#include "encoders/cells.h"
+#include "encoders/kitty.h"
+#include "encoders/sixel.h"
 
 namespace {
 

@@ -56,10 +56,9 @@ struct FontGlyphs {
   const uint8_t* end;
   const uint8_t* glyphs;
   uint16_t tableBytes;
+  typedef GlyphRows Glyph;
   static constexpr bool kLineBreaks = false;
-  static intptr_t Width() { return 8; }
   static intptr_t Height() { return 16; }
-  static intptr_t RowBytes() { return 1; }
   GlyphStep Next(GlyphRows* rows) {
     if (code == end) return GlyphStep::kEnd;
     const uint16_t glyph = static_cast<uint16_t>(16 * *code++);

@@ -49,3 +49,19 @@ void DrawCenteredItalic(FramePtr target, int16_t y, Text text, uint8_t baseColou
 // Each glyph reversed left to right, in a cell seven columns left of the
 // upright one; shadow.
 void DrawMirrored(FramePtr target, int16_t x, int16_t y, Text text, uint8_t baseColour);
+
+// Any of the ten as one type, LineRenderer<DrawCentered>() and the like
+// taking an x they ignore (styles.h's draw column names them all).
+typedef void (*DrawLine)(FramePtr target, int16_t x, int16_t y, Text text, uint8_t baseColour);
+template <void (*draw)(FramePtr, int16_t, Text, uint8_t)>
+void IgnoringX(FramePtr target, int16_t, int16_t y, Text text, uint8_t baseColour) {
+  draw(target, y, text, baseColour);
+}
+template <DrawLine draw>
+constexpr DrawLine LineRenderer() {
+  return draw;
+}
+template <void (*draw)(FramePtr, int16_t, Text, uint8_t)>
+constexpr DrawLine LineRenderer() {
+  return IgnoringX<draw>;
+}

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: Zlib
+#include "charsets.h"
 #include "font_builder.h"
 #include "formats.h"
 #include "text_lines.h"
@@ -11,7 +12,6 @@ namespace {
 const long kNumberLimit = 1 << 20;
 const long kCodeLimit = 1 << 24;
 const long kMaxBitmapSide = 4096;
-const long kLastCodePoint = 0x10FFFF;
 
 struct BdfHeader {
   bool haveBox = false;
@@ -21,12 +21,12 @@ struct BdfHeader {
   long advance = -1;  // the font's DWIDTH, -1 where it gives none
   TextSpan registry{}, encoding{}, name{};
   // Settled at the first glyph.
-  bool latin1 = false;
+  CodeMap codes;
   long cellAscent = 0;
   unsigned height = 0;
-  // Counted by the first pass.
+  // Counted by the first pass, and again by the second as it fills.
   size_t glyphs = 0;
-  long widest = 0;
+  size_t bitmapBytes = 0;
 };
 
 // A property's value: the rest of the line after its name, without spaces
@@ -53,9 +53,9 @@ int ReadNumbers(TextSpan line, long limit, long* values, size_t count) {
 int SettleHeader(BdfHeader* header) {
   TextSpan registry = header->registry, encoding = header->encoding;
   if (registry.length == 0) XlfdCharset(header->name, &registry, &encoding);
-  const CharacterSet set = CharacterSetOf(registry.text, registry.length, encoding.text, encoding.length);
-  if (set == CharacterSet::kOther) return TFX_ERROR_ENCODING;
-  header->latin1 = set == CharacterSet::kLatin1;
+  if (!header->codes.Open(registry.text, registry.length, encoding.text, encoding.length)) {
+    return TFX_ERROR_ENCODING;
+  }
   long ascent = header->ascent, descent = header->descent;
   if (!header->haveAscent || !header->haveDescent) {
     if (!header->haveBox) return TFX_ERROR_MALFORMED;
@@ -63,7 +63,7 @@ int SettleHeader(BdfHeader* header) {
     descent = -header->box[3];
   }
   const long height = ascent + descent;
-  if (height < 1 || height > static_cast<long>(kMaxCell)) return TFX_ERROR_CELL_SIZE;
+  if (height < 1 || height > static_cast<long>(kMaxGlyphSide)) return TFX_ERROR_CELL_SIZE;
   header->cellAscent = ascent;
   header->height = static_cast<unsigned>(height);
   return TFX_OK;
@@ -81,6 +81,7 @@ int HexDigit(char c) {
 // glyph *next and maps it.
 int ReadGlyph(TextLines* lines, BdfHeader* header, FontBuilder* builder, size_t* next) {
   long code = -1, advance = -1, box[4] = {};
+  size_t offset = 0;
   bool haveBox = false, haveBitmap = false;
   TextSpan line;
   while (lines->Next(&line)) {
@@ -104,34 +105,44 @@ int ReadGlyph(TextLines* lines, BdfHeader* header, FontBuilder* builder, size_t*
     } else if (SpanIs(key, "BITMAP")) {
       if (!haveBox) return TFX_ERROR_MALFORMED;
       haveBitmap = true;
-      const bool kept = code >= 0 && code <= (header->latin1 ? 255 : kLastCodePoint);
-      const size_t digits = static_cast<size_t>((box[0] + 7) / 8 * 2);
-      const long top = header->cellAscent - (box[3] + box[1]);
+      const bool kept = code >= 0 && code <= static_cast<long>(header->codes.LastCode());
+      const size_t rowBytes = static_cast<size_t>((box[0] + 7) / 8);
+      uint8_t* out = nullptr;
+      if (kept) {
+        offset = header->bitmapBytes;
+        header->bitmapBytes += rowBytes * static_cast<size_t>(box[1]);
+        if (builder && header->bitmapBytes > builder->bitmapBytes) return TFX_ERROR_MALFORMED;
+        if (builder) out = builder->glyphs + offset;
+      }
+      const uint8_t keep = box[0] % 8 ? static_cast<uint8_t>(0xFF00u >> (box[0] % 8)) : 0xFF;
       for (long row = 0; row < box[1]; ++row) {
         if (!lines->Next(&line)) return TFX_ERROR_TRUNCATED;
         const TextSpan hex = WordOf(line, 0);
-        if (hex.length < digits) return TFX_ERROR_MALFORMED;
-        for (size_t d = 0; d < digits; ++d) {
-          const int value = HexDigit(hex.text[d]);
-          if (value < 0) return TFX_ERROR_MALFORMED;
-          for (int bit = 0; builder && kept && bit < 4; ++bit) {
-            const long column = static_cast<long>(d) * 4 + bit;
-            if ((value >> (3 - bit) & 1) && column < box[0]) {
-              LightPixel(builder, *next, box[2] + column, top + row);
-            }
-          }
+        if (hex.length < 2 * rowBytes) return TFX_ERROR_MALFORMED;
+        for (size_t b = 0; b < rowBytes; ++b) {
+          const int high = HexDigit(hex.text[2 * b]), low = HexDigit(hex.text[2 * b + 1]);
+          if (high < 0 || low < 0) return TFX_ERROR_MALFORMED;
+          if (out) *out++ = static_cast<uint8_t>((high << 4 | low) & (b + 1 == rowBytes ? keep : 0xFF));
         }
       }
     } else if (SpanIs(key, "ENDCHAR")) {
-      if (!(code >= 0 && code <= (header->latin1 ? 255 : kLastCodePoint))) return TFX_OK;
+      if (!(code >= 0 && code <= static_cast<long>(header->codes.LastCode()))) return TFX_OK;
       if (advance < 0) advance = header->advance >= 0 ? header->advance : header->box[0];
       if (!builder) {
         ++header->glyphs;
-        if (advance > header->widest) header->widest = advance;
         return TFX_OK;
       }
-      const uint32_t codePoint = static_cast<uint32_t>(code);
-      if (!AddMapping(builder, &codePoint, 1, static_cast<uint32_t>(*next))) return TFX_ERROR_MALFORMED;
+      if (*next >= builder->font->glyphCount) return TFX_ERROR_MALFORMED;
+      const long top = header->cellAscent - (box[3] + box[1]);
+      if (!SetGlyph(builder, *next, box[2], top, box[0], box[1], advance, offset,
+                    box[0] > 0 ? static_cast<size_t>((box[0] + 7) / 8) : 1)) {
+        return TFX_ERROR_CELL_SIZE;
+      }
+      // A code its set has no character for keeps its glyph, unmapped.
+      const uint32_t codePoint = header->codes.CodePoint(static_cast<uint32_t>(code));
+      if (codePoint != kNoCodePoint && !AddMapping(builder, &codePoint, 1, static_cast<uint32_t>(*next))) {
+        return TFX_ERROR_MALFORMED;
+      }
       ++*next;
       return TFX_OK;
     } else if (SpanIs(key, "STARTCHAR") || SpanIs(key, "ENDFONT")) {
@@ -191,20 +202,19 @@ tfx_font* ParseBdf(const uint8_t* bytes, size_t size, int* error) {
     *error = failure;
     return nullptr;
   }
-  if (header.widest < 1 || header.widest > static_cast<long>(kMaxCell)) {
-    *error = header.glyphs == 0 ? TFX_ERROR_MALFORMED : TFX_ERROR_CELL_SIZE;
-    return nullptr;
-  }
-  FontBuilder builder;
-  if (!StartFont(&builder, static_cast<unsigned>(header.widest), header.height, header.glyphs,
-                 header.glyphs, 0, error)) {
-    return nullptr;
-  }
-  BdfHeader again;
-  if (WalkBdf(bytes, size, &again, &builder) != TFX_OK) {
-    AbandonFont(&builder);
+  if (header.glyphs == 0) {
     *error = TFX_ERROR_MALFORMED;
     return nullptr;
   }
-  return FinishFont(&builder);
+  FontBuilder builder;
+  if (!StartPlacedFont(&builder, header.height, header.glyphs, header.bitmapBytes, header.glyphs, 0, error)) {
+    return nullptr;
+  }
+  BdfHeader again;
+  if (int failure = WalkBdf(bytes, size, &again, &builder)) {
+    AbandonFont(&builder);
+    *error = failure == TFX_ERROR_CELL_SIZE ? failure : TFX_ERROR_MALFORMED;
+    return nullptr;
+  }
+  return FinishFont(&builder, error);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Zlib
 #include <string.h>
 
+#include "charsets.h"
 #include "font_builder.h"
 #include "formats.h"
 #include "text_lines.h"
@@ -176,22 +177,6 @@ Metric MetricOf(const Array& metrics, bool compressed, size_t g) {
   return m;
 }
 
-// The glyph bitmaps: where each starts in the data, and how its bytes and
-// bits are ordered.
-struct Bitmaps {
-  const uint8_t* data;
-  size_t size;
-  uint32_t format;
-};
-
-// The byte at index of the bitmap data, in drawing order: where the byte and
-// bit orders differ, the bytes of each scan unit are stored reversed (as the
-// X server swaps them back).
-uint8_t BitmapByte(const Bitmaps& bitmaps, size_t swap, size_t index) {
-  if ((index | swap) < bitmaps.size) index ^= swap;
-  return index < bitmaps.size ? bitmaps.data[index] : 0;
-}
-
 // Each byte with its bits in the opposite order, for bitmaps whose first
 // column is the least significant bit.
 struct BitReversal {
@@ -205,6 +190,34 @@ struct BitReversal {
   }
 };
 constexpr BitReversal kReversed;
+
+// The bitmap data as it is drawn: bytes in order, the first column in each
+// byte's top bit. Where the byte and bit orders differ, the bytes of each
+// scan unit are stored reversed (as the X server swaps them back); a last
+// unit cut short by the data's end keeps its bytes where they are. Most
+// fonts need neither change, and their data is copied as it is.
+void CopyBitmaps(const uint8_t* data, size_t size, uint32_t format, uint8_t* out) {
+  const size_t unit = ScanUnitBytes(format);
+  const bool bitFirst = format & kMostSignificantBitFirst;
+  const size_t swap = unit > 1 && bool(format & kMostSignificantByteFirst) != bitFirst ? unit - 1 : 0;
+  if (swap == 0 && bitFirst) {
+    memcpy(out, data, size);
+    return;
+  }
+  for (size_t i = 0; i < size; ++i) {
+    const size_t from = (i | swap) < size ? i ^ swap : i;
+    out[i] = bitFirst ? data[from] : kReversed.entries[data[from]];
+  }
+}
+
+// Clears the bits past width of each row of a glyph: a file may leave
+// anything in its padding, and the drawing reads whole bytes.
+void ClearPadding(uint8_t* rows, long width, long height, size_t stride) {
+  if (width % 8 == 0) return;
+  const uint8_t keep = static_cast<uint8_t>(0xFF00u >> (width % 8));
+  uint8_t* last = rows + width / 8;
+  for (long y = 0; y < height; ++y, last += stride) *last &= keep;
+}
 
 const size_t kMalformed = ~size_t{0};
 
@@ -247,7 +260,6 @@ tfx_font* Refuse(int* error, int code) {
   return nullptr;
 }
 
-long Max(long a, long b) { return a > b ? a : b; }
 long Min(long a, long b) { return a < b ? a : b; }
 
 }  // namespace
@@ -292,8 +304,8 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
   if (int failure = ReadProperties(bytes, properties, &props)) return Refuse(error, failure);
   TextSpan registry = props.registry, encoding = props.encoding;
   if (registry.length == 0) XlfdCharset(props.name, &registry, &encoding);
-  const CharacterSet set = CharacterSetOf(registry.text, registry.length, encoding.text, encoding.length);
-  if (set == CharacterSet::kOther) {
+  CodeMap codeMap;
+  if (!codeMap.Open(registry.text, registry.length, encoding.text, encoding.length)) {
     return Refuse(error, TFX_ERROR_ENCODING);
   }
 
@@ -313,7 +325,7 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
     return Refuse(error, TFX_ERROR_MALFORMED);
   }
   const long height = ascent + descent;
-  if (height < 1 || height > static_cast<long>(kMaxCell)) {
+  if (height < 1 || height > static_cast<long>(kMaxGlyphSide)) {
     return Refuse(error, TFX_ERROR_CELL_SIZE);
   }
 
@@ -322,18 +334,15 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
   if (!compressed && (metricReader.format & ~0xFFu) != 0) {
     return Refuse(error, TFX_ERROR_MALFORMED);
   }
-  const long glyphCount = compressed ? metricReader.S16() : metricReader.S32();
+  // A compressed count is 16 bits without a sign: Unifont has 57,000 glyphs.
+  const long glyphCount = compressed ? static_cast<uint16_t>(metricReader.S16()) : metricReader.S32();
   const size_t metricBytes = compressed ? 5 : 12;
   if (metricReader.Overrun() || glyphCount < 0 ||
       static_cast<size_t>(glyphCount) > metricReader.Left() / metricBytes) {
     return Refuse(error, glyphCount < 0 ? TFX_ERROR_MALFORMED : TFX_ERROR_TRUNCATED);
   }
+  if (glyphCount == 0) return Refuse(error, TFX_ERROR_MALFORMED);
   const Array metricArray{metricReader.Here(), bool(metricReader.format & kMostSignificantByteFirst)};
-  long width = 0;
-  for (long g = 0; g < glyphCount; ++g) width = Max(width, MetricOf(metricArray, compressed, static_cast<size_t>(g)).advance);
-  if (width < 1 || width > static_cast<long>(kMaxCell)) {
-    return Refuse(error, glyphCount == 0 ? TFX_ERROR_MALFORMED : TFX_ERROR_CELL_SIZE);
-  }
 
   TableReader bitmapReader(bytes, bitmaps);
   const uint32_t bitmapFormat = bitmapReader.format;
@@ -347,7 +356,7 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
   for (uint32_t& dataSize : dataSizes) dataSize = bitmapReader.U32();
   const uint32_t dataSize = dataSizes[bitmapFormat & 3];
   if (bitmapReader.Overrun() || dataSize > bitmapReader.Left()) return Refuse(error, TFX_ERROR_TRUNCATED);
-  const Bitmaps data{bitmapReader.Here(), dataSize, bitmapFormat};
+  const uint8_t* const data = bitmapReader.Here();
 
   TableReader encodingReader(bytes, encodings);
   const long firstColumn = encodingReader.S16(), lastColumn = encodingReader.S16();
@@ -368,8 +377,8 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
     const uint8_t* at = glyphIndices + 2 * i;
     return static_cast<uint16_t>(indicesBigEndian ? at[0] << 8 | at[1] : at[1] << 8 | at[0]);
   };
-  // ISO8859-1 has codes of row 0 only.
-  const long lastMappedRow = set == CharacterSet::kLatin1 ? Min(lastRow, 0) : lastRow;
+  // A set of single bytes has codes of row 0 only.
+  const long lastMappedRow = Min(lastRow, static_cast<long>(codeMap.LastCode() >> 8));
   const size_t mappedCodes = lastMappedRow < firstRow ? 0 : static_cast<size_t>(lastMappedRow - firstRow + 1) * columns;
   const size_t mapped = indicesBigEndian ? CountGlyphs<true>(glyphIndices, mappedCodes, glyphCount)
                                          : CountGlyphs<false>(glyphIndices, mappedCodes, glyphCount);
@@ -379,71 +388,38 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
   }
 
   FontBuilder builder;
-  if (!StartFont(&builder, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                 static_cast<size_t>(glyphCount), mapped, 0, error)) {
+  if (!StartPlacedFont(&builder, static_cast<unsigned>(height), static_cast<size_t>(glyphCount), dataSize,
+                       mapped, 0, error)) {
     return nullptr;
   }
+  CopyBitmaps(data, dataSize, bitmapFormat, builder.glyphs);
   const uint32_t pad = GlyphPadBytes(bitmapFormat) * 8;
-  const size_t unit = ScanUnitBytes(bitmapFormat);
-  const bool bitFirst = bitmapFormat & kMostSignificantBitFirst;
-  const size_t swap = unit > 1 && bool(bitmapFormat & kMostSignificantByteFirst) != bitFirst ? unit - 1 : 0;
-  const unsigned cellRowBytes = builder.font->rowBytes;
   for (long g = 0; g < glyphCount; ++g) {
     const Metric m = MetricOf(metricArray, compressed, static_cast<size_t>(g));
     const size_t offset = offsets.U32(static_cast<size_t>(g));
-    const long inkWidth = m.right - m.left, inkHeight = m.ascent + m.descent;
-    if (inkWidth <= 0 || inkHeight <= 0) continue;
+    long inkWidth = m.right - m.left, inkHeight = m.ascent + m.descent;
+    if (inkWidth <= 0 || inkHeight <= 0) inkWidth = inkHeight = 0;
     const size_t rowBytes = (static_cast<size_t>(inkWidth) + pad - 1) / pad * (pad / 8);
-    if (offset > dataSize || static_cast<size_t>(inkHeight) > (dataSize - offset) / rowBytes) {
+    if (inkWidth > 0 && (offset > dataSize || static_cast<size_t>(inkHeight) > (dataSize - offset) / rowBytes)) {
       AbandonFont(&builder);
       return Refuse(error, TFX_ERROR_MALFORMED);
     }
-    // Only the part of the ink inside the cell is looked at, so a hostile
-    // file's huge glyphs cost no more than real ones.
-    const long top = ascent - m.ascent;
-    const long firstX = Max(0, -m.left), endX = Min(inkWidth, width - m.left);
-    const long firstY = Max(0, -top), endY = Min(inkHeight, height - top);
-    if (firstX >= endX) continue;
-    // A row's columns firstX..endX-1 (at most 32, from at most five bytes)
-    // go into a 64-bit word with the byte of column `base` at the top, then
-    // move by `shift` to their columns in the cell, whose rows are the same
-    // word's top bytes.
-    const long base = firstX & ~7L;
-    const size_t firstByte = static_cast<size_t>(base) / 8, endByte = static_cast<size_t>(endX + 7) / 8;
-    const long shift = m.left + base;
-    const uint64_t ink = (~uint64_t{0} >> (firstX - base)) & ~(~uint64_t{0} >> (endX - base));
-    uint8_t* row = firstY < endY ? GlyphRow(&builder, static_cast<size_t>(g), static_cast<unsigned>(top + firstY)) : nullptr;
-    for (long y = firstY; y < endY; ++y, row += cellRowBytes) {
-      const size_t rowStart = offset + static_cast<size_t>(y) * rowBytes;
-      uint64_t word = 0;
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-      // The common order (bytes as drawn, first column in the top bit):
-      // eight bytes in one load where the data has them.
-      if (swap == 0 && bitFirst && data.size - rowStart - firstByte >= 8) {
-        memcpy(&word, data.data + rowStart + firstByte, 8);
-        word = __builtin_bswap64(word);
-      } else
-#endif
-        for (size_t b = firstByte; b < endByte; ++b) {
-          const uint8_t byte = BitmapByte(data, swap, rowStart + b);
-          word |= uint64_t{bitFirst ? byte : kReversed.entries[byte]} << (56 - 8 * (b - firstByte));
-        }
-      word &= ink;
-      word = shift >= 0 ? word >> shift : word << -shift;
-      if (cellRowBytes == 1) {
-        row[0] |= static_cast<uint8_t>(word >> 56);
-      } else {
-        for (unsigned b = 0; b < cellRowBytes; ++b) row[b] |= static_cast<uint8_t>(word >> (56 - 8 * b));
-      }
+    if (!SetGlyph(&builder, static_cast<size_t>(g), m.left, ascent - m.ascent, inkWidth, inkHeight, m.advance,
+                  inkWidth > 0 ? offset : 0, rowBytes ? rowBytes : 1)) {
+      AbandonFont(&builder);
+      return Refuse(error, TFX_ERROR_CELL_SIZE);
     }
+    ClearPadding(builder.glyphs + offset, inkWidth, inkHeight, rowBytes);
   }
   for (size_t i = 0; i < mappedCodes; ++i) {
     i = SkipNoGlyphs(glyphIndices, i, mappedCodes);
     if (i == mappedCodes) break;
     if (glyphIndices[2 * i] == 0xFF && glyphIndices[2 * i + 1] == 0xFF) continue;
-    const uint32_t codePoint =
+    const uint32_t code =
         static_cast<uint32_t>((firstRow + static_cast<long>(i / columns)) * 256 + firstColumn + static_cast<long>(i % columns));
-    AddMapping(&builder, &codePoint, 1, glyphAt(i));
+    // A code its set has no character for keeps its glyph, unmapped.
+    const uint32_t codePoint = codeMap.CodePoint(code);
+    if (codePoint != kNoCodePoint) AddMapping(&builder, &codePoint, 1, glyphAt(i));
   }
-  return FinishFont(&builder);
+  return FinishFont(&builder, error);
 }

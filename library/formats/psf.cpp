@@ -18,10 +18,6 @@ const uint32_t kPsf2HasTable = 0x01;
 const uint8_t kPsf2Separator = 0xFF;
 const uint8_t kPsf2StartSequence = 0xFE;
 
-// Real tables pair a letter with a mark or two; a longer sequence is taken
-// for a broken table.
-const size_t kMaxSequence = 16;
-
 uint32_t Word32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
@@ -42,7 +38,8 @@ struct TableSink {
 };
 
 // One glyph's entries: single code points until the first sequence start,
-// then sequences, each until the next start or the glyph's end.
+// then sequences, each until the next start or the glyph's end. A sequence
+// longer than kMaxSequence is taken for a broken table.
 struct GlyphEntries {
   uint32_t glyph;
   bool inSequence = false;
@@ -181,7 +178,7 @@ tfx_font* BuildPsf(const uint8_t* bytes, size_t size, unsigned width, unsigned h
       return nullptr;
     }
   }
-  return FinishFont(&builder);
+  return FinishFont(&builder, error);
 }
 
 }  // namespace
@@ -193,7 +190,7 @@ tfx_font* ParsePsf1(const uint8_t* bytes, size_t size, int* error) {
   }
   const uint8_t mode = bytes[2];
   const unsigned height = bytes[3];
-  if (height == 0 || height > kMaxCell) {
+  if (height == 0 || height > kMaxGlyphSide) {
     *error = TFX_ERROR_CELL_SIZE;
     return nullptr;
   }
@@ -219,7 +216,7 @@ tfx_font* ParsePsf2(const uint8_t* bytes, size_t size, int* error) {
     *error = TFX_ERROR_MALFORMED;
     return nullptr;
   }
-  if (width == 0 || width > kMaxCell || height == 0 || height > kMaxCell) {
+  if (width == 0 || width > kMaxGlyphSide || height == 0 || height > kMaxGlyphSide) {
     *error = TFX_ERROR_CELL_SIZE;
     return nullptr;
   }

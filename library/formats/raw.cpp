@@ -9,5 +9,5 @@ tfx_font* ParseByteTable(const uint8_t* bytes, size_t size, size_t skip, int* er
   FontBuilder builder;
   if (!StartFont(&builder, 8, static_cast<unsigned>(rows), 256, 0, 0, error)) return nullptr;
   memcpy(builder.glyphs, bytes + skip, 256 * rows);
-  return FinishFont(&builder);
+  return FinishFont(&builder, error);
 }

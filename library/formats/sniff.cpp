@@ -9,6 +9,9 @@
 namespace {
 
 const size_t kVgaHeaderBytes = 18;
+// A headerless table is told by its size alone; past 32 rows a glyph, sizes
+// of 256 x N bytes are as likely to be anything else.
+const size_t kMaxTableRows = 32;
 
 bool StartsWith(const uint8_t* bytes, size_t size, const char* signature, size_t length) {
   return size >= length && memcmp(bytes, signature, length) == 0;
@@ -16,29 +19,10 @@ bool StartsWith(const uint8_t* bytes, size_t size, const char* signature, size_t
 
 // A table of 256 glyphs of one byte per row: 256 x N bytes, N = 1..32.
 bool IsByteTable(size_t bytes) {
-  return bytes > 0 && bytes % 256 == 0 && bytes / 256 <= kMaxCell;
-}
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameText(const char* a, size_t length, const char* b) {
-  if (length != strlen(b)) return false;
-  for (size_t i = 0; i < length; ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
+  return bytes > 0 && bytes % 256 == 0 && bytes / 256 <= kMaxTableRows;
 }
 
 }  // namespace
-
-CharacterSet CharacterSetOf(const char* registry, size_t registryLength, const char* encoding,
-                            size_t encodingLength) {
-  if (SameText(registry, registryLength, "iso10646")) return CharacterSet::kUnicode;
-  if (SameText(registry, registryLength, "iso8859") && SameText(encoding, encodingLength, "1")) {
-    return CharacterSet::kLatin1;
-  }
-  return CharacterSet::kOther;
-}
 
 tfx_font* ParseFont(const uint8_t* bytes, size_t size, int* error) {
   int ignored;

@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "pc/default_palette.h"
+#include "encoders/default_palette.h"
 #include "writable_machine.h"
 
 volatile sig_atomic_t BreakRequested = 0;

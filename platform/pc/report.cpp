@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 #include "report.h"
 
-#include "put.h"
+#include "encoders/put.h"
 
 void FormatReport(char* line, uint8_t code, uint16_t segment, uint16_t offset) {
   char* p = PutText(line, "Runtime error ");

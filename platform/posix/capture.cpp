@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "machine/host.h"
-#include "pc/dac.h"
+#include "encoders/dac.h"
 #include "png_library.h"
 
 namespace {

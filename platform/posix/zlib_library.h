@@ -6,12 +6,8 @@
 // types; nothing links against zlib.
 
 #include <stddef.h>
-#include <zlib.h>
 
-struct ZlibFunctions {
-  decltype(&::compress2) compress2;
-  decltype(&::crc32) crc32;
-};
+#include "encoders/zlib_functions.h"
 
 // Maps zlib's run-time library (libz.so.1, found as the dynamic loader finds
 // any) and fills the table. False when it is missing or lacks a function:

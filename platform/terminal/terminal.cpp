@@ -17,15 +17,16 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "detection.h"
+#include "encoders/capabilities.h"
+#include "encoders/cells.h"
+#include "encoders/kitty.h"
+#include "encoders/sixel.h"
 #include "machine/backend.h"
 #include "machine/settings.h"
 #include "posix/posix_host.h"
 #include "posix/zlib_library.h"
-#include "tty/cells.h"
 #include "tty/console.h"
-#include "tty/kitty.h"
-#include "tty/sixel.h"
-#include "capabilities.h"
 #include "key_decoder.h"
 #include "signals.h"
 #include "tty_modes.h"
@@ -239,6 +240,7 @@ const int kReadingMs = 20;
 // Acts on what the signal handlers left.
 void ServiceSignals() {
   DeliverPendingBreak();
+  if (BreakFlag()) CutWaitsShort();
   bool resumed = TakeResume();
   bool resized = TakeResize();
   if (!resumed && !resized) return;

@@ -13,7 +13,7 @@
 
 #include "machine/host.h"
 #include "machine/machine.h"
-#include "tty/kitty.h"
+#include "encoders/kitty.h"
 
 namespace {
 
@@ -69,6 +69,14 @@ bool Write(const uint8_t* bytes, size_t count, TtyWait wait, bool framePart) {
       continue;
     }
     if (wrote == 0 || (errno != EAGAIN && errno != EINTR)) return false;
+    // A Ctrl-Break while the terminal takes nothing ends the wait: the
+    // run is to end, and the rest of what was being written with it. Looked
+    // at before each wait too, since one that came before the write began
+    // (at a key wait) wakes no poll().
+    if (wait == kWaitWhileTaken && BreakRequested) {
+      tty.brokenOff = 1;
+      return false;
+    }
     if (errno == EAGAIN) {
       if (wait == kNoWait) return false;
       int timeout = -1;
@@ -82,12 +90,6 @@ bool Write(const uint8_t* bytes, size_t count, TtyWait wait, bool framePart) {
       }
       struct pollfd fd = {tty.fd, POLLOUT, 0};
       if (poll(&fd, 1, timeout) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) return false;
-    }
-    // A Ctrl-Break while the terminal takes nothing ends the wait: the
-    // run is to end, and the rest of what was being written with it.
-    if (wait == kWaitWhileTaken && BreakRequested) {
-      tty.brokenOff = 1;
-      return false;
     }
   }
   tty.stalled = 0;
@@ -158,6 +160,8 @@ bool RetakeTty(bool graphics) {
 bool WriteToTty(const void* bytes, size_t count, TtyWait wait) {
   return Write(static_cast<const uint8_t*>(bytes), count, wait, false);
 }
+
+void CutWaitsShort() { tty.brokenOff = 1; }
 
 bool WriteFramePart(const void* bytes, size_t count) {
   return Write(static_cast<const uint8_t*>(bytes), count, kWaitWhileTaken, true);

@@ -9,7 +9,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "capabilities.h"
+#include "encoders/capabilities.h"
 
 // Opens /dev/tty and keeps its settings; false where there is none. The
 // descriptor never blocks: every wait for the terminal is in WriteToTty's
@@ -50,6 +50,11 @@ bool RetakeTty(bool graphics);
 // Async-signal-safe. False when the terminal took no more, or not all of
 // it in the time wait allows.
 bool WriteToTty(const void* bytes, size_t count, TtyWait wait = kWaitWhileTaken);
+// A Ctrl-Break has come, however it came (SIGINT, or the key): the run is
+// to end, so from now on every write waits as kWaitBriefly at most, and a
+// terminal whose output is stopped holds the way out back 100 ms, not for
+// ever.
+void CutWaitsShort();
 // A part of the frame begun with FrameStarted, written as kWaitWhileTaken.
 // False, and the rest dropped, also once the frame was closed under it (by
 // the way out of a stop): what is left of it must never follow outside its

@@ -2,7 +2,7 @@
 #include "text.h"
 
 #include "pc/codepage437.h"
-#include "pc/put.h"
+#include "encoders/put.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "machine/backend.h"
 #include "machine/heap.h"
 #include "pc/codepage437.h"
-#include "pc/dac.h"
-#include "pc/put.h"
+#include "encoders/dac.h"
+#include "encoders/put.h"
 #include "dom_keys.h"
 #include "web_files.h"
 

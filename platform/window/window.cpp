@@ -12,7 +12,7 @@
 
 #include "machine/backend.h"
 #include "machine/settings.h"
-#include "pc/dac.h"
+#include "encoders/dac.h"
 #include "posix/posix_host.h"
 #include "tty/console.h"
 #include "geometry.h"

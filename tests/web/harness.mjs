@@ -89,13 +89,14 @@ const kTypes = {
   '.wasm': 'application/wasm', '.png': 'image/png',
 };
 
-// Serves root's files, every answer under kPolicy. Resolves to
-// { origin, close }.
-export function startServer(root) {
+// Serves root's files, every answer under kPolicy unless policy is false
+// (as a plain static server, python3 -m http.server, serves them). Resolves
+// to { origin, close }.
+export function startServer(root, { policy = true } = {}) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = path.join(root, path.normalize(name));
-    response.setHeader('Content-Security-Policy', kPolicy);
+    if (policy) response.setHeader('Content-Security-Policy', kPolicy);
     if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404).end();
       return;

@@ -19,7 +19,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { decodeIndexedPng } from './png.mjs';
 import { accessibilityViolations, canvasRgba, kPageFiles, kPlaygroundFiles, makeServedRoot, newPage,
-         requireBrowser, serveForTests, skip } from './harness.mjs';
+         kPolicy, requireBrowser, serveForTests, skip, startServer } from './harness.mjs';
 
 const group = process.argv[2];
 const render = process.env.TEXTFX_RENDER;
@@ -408,6 +408,32 @@ const groups = {
         }
       });
     }
+
+    test('both pages carry the policy themselves, served without it as python3 -m http.server serves them', async () => {
+      const bare = await startServer(root, { policy: false });
+      try {
+        for (const address of ['/index.html', '/playground.html']) {
+          const page = await newPage(web.browser, kDesktop);
+          const response = await page.goto(`${bare.origin}${address}`);
+          assert.equal(response.headers()['content-security-policy'], undefined, address);
+          const own = await page.evaluate(() =>
+            document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.content ?? null);
+          assert.equal(own, kPolicy, address);
+          // Chromium holds the page to it: an inline script is refused.
+          const inline = await page.evaluate(() => new Promise((resolve) => {
+            document.addEventListener('securitypolicyviolation', (e) => resolve(e.violatedDirective), { once: true });
+            const script = document.createElement('script');
+            script.textContent = 'window.inlineRan = true;';
+            document.head.append(script);
+            if (window.inlineRan) resolve('ran');
+          }));
+          assert.match(inline, /^script-src/, address);
+          await page.close();
+        }
+      } finally {
+        await bare.close();
+      }
+    });
 
     test('each label is on the line of its control or just above it, on a phone and on a desktop', async () => {
       for (const options of [kPhone, kDesktop]) {

@@ -3,13 +3,13 @@
 
 #include <string.h>
 
-#include "pc/dac.h"
-#include "platform.h"
+#include "dac.h"
+#include "frame_output.h"
 
 namespace {
 
-const int kWidth = kVideoWidth;
-const int kHeight = kVideoHeight;
+const int kWidth = kMode13Width;
+const int kHeight = kMode13Height;
 
 // How a source axis of size source falls onto an output axis of size target
 // (target <= source), in units where source pixel i covers

@@ -3,7 +3,6 @@
 
 #include <string.h>
 
-#include "platform.h"
 
 namespace {
 
@@ -62,7 +61,7 @@ int NumberRegisters(const TtyPicture& picture, const uint8_t* pixels, uint32_t w
   uint64_t (*rowColours)[4] = scratch.rowColours;
   memset(rowColours, 0, size_t{sourceHeight} * sizeof rowColours[0]);
   const bool everyColumn = width >= sourceWidth;
-  long lastRow = -1;
+  int64_t lastRow = -1;
   for (uint32_t y = 0; y < height; ++y) {
     uint32_t row = static_cast<uint32_t>(uint64_t{y} * sourceHeight / height);
     if (row == lastRow) continue;
@@ -138,7 +137,7 @@ void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t wid
   if (height < 1) height = 1;
   if (width > kMaxSixelWidth) width = kMaxSixelWidth;
   if (height > kMaxSixelHeight) height = kMaxSixelHeight;
-  alignas(8) static uint8_t scratch[kVideoHeight * 32 + kMaxSixelWidth * 4 + kVideoWidth * kVideoHeight +
+  alignas(8) static uint8_t scratch[kMode13Height * 32 + kMaxSixelWidth * 4 + kMode13Width * kMode13Height +
                                     256 * kMaxSixelWidth];
   EncodeSixel(VideoPicture(pixels, colourTable), width, height, kFromHome, scratch, out);
 }

@@ -13,9 +13,12 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "pc/dac.h"
-#include "pc/put.h"
-#include "platform.h"
+#include "dac.h"
+#include "put.h"
+
+// The demo's frame: mode 13h's 320x200 pixels, one index a byte.
+const uint16_t kMode13Width = 320;
+const uint16_t kMode13Height = 200;
 
 // A picture of palette indices: width x height (each at least 1), row y at
 // pixels + y * stride.
@@ -34,7 +37,7 @@ struct TtyPicture {
 
 // The demo's frame as a TtyPicture: 320x200, the DAC's colour table.
 inline TtyPicture VideoPicture(const uint8_t* pixels, const uint8_t* colourTable) {
-  return TtyPicture{pixels, kVideoWidth, kVideoHeight, kVideoWidth, colourTable, 6, -1};
+  return TtyPicture{pixels, kMode13Width, kMode13Height, kMode13Width, colourTable, 6, -1};
 }
 
 // The 256 entries of the picture's table as 0xRRGGBB, a 6-bit table widened
@@ -79,7 +82,7 @@ struct FrameOutput {
 // glyph), and the CR LF before it. Every other piece is smaller: a kitty
 // chunk 4224 bytes, the sixel colour registers 5184, a register's line at
 // most 1606.
-const size_t kFramePieceBytes = kVideoWidth * 40 + 2;
+const size_t kFramePieceBytes = kMode13Width * 40 + 2;
 
 // The synchronised update's start (with the move to the top-left corner)
 // and end (with the attributes reset), and the end of a picture at the
@@ -114,7 +117,7 @@ class FrameWriter {
 };
 
 // ";R;G;B" of 0xRRGGBB, into a piece Ensure made room for: at most 12
-// bytes. The other writers are pc/put.h's.
+// bytes. The other writers are put.h's.
 inline uint8_t* PutRgb(uint8_t* p, uint32_t rgb) {
   *p++ = ';';
   p = PutDecimalByte(p, static_cast<uint8_t>(rgb >> 16));

@@ -7,9 +7,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "posix/zlib_library.h"
 #include "frame_output.h"
 #include "grid_scaler.h"
+#include "zlib_functions.h"
 
 // The most bytes the PNG of a picture takes: the signature, the header,
 // a palette of 256 entries, the deflated rows of 321 bytes (zlib's

@@ -3,13 +3,12 @@
 
 #include <string.h>
 
-#include "pc/dac.h"
-#include "platform.h"
+#include "dac.h"
 
 namespace {
 
-const int kWidth = kVideoWidth;
-const int kHeight = kVideoHeight;
+const int kWidth = kMode13Width;
+const int kHeight = kMode13Height;
 // A row of the PNG: its filter type, then one index per pixel.
 const int kRowBytes = kWidth + 1;
 const uint8_t kFilterUp = 2;

@@ -7,7 +7,7 @@
 
 #include <stdint.h>
 
-#include "pc/dac.h"
+#include "dac.h"
 
 // The picture's place on the terminal, in character cells from the top-left
 // corner.

@@ -89,8 +89,3 @@ bool InsideGnuScreen(EnvironmentReader read);
 // answer, kittyFound; xterm and the terminals that call themselves so,
 // tmux, which passes them on or makes them 256 itself).
 bool Only256Colours(EnvironmentReader read, bool kittyFound);
-
-// The locale's character set (LC_CTYPE, as the environment sets it) is
-// UTF-8. In any other, a terminal takes UTF-8's bytes 80h-9Fh for C1
-// controls. Leaves LC_CTYPE at "C".
-bool LocaleIsUtf8();

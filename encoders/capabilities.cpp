@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Zlib
 #include "capabilities.h"
 
-#include <langinfo.h>
-#include <locale.h>
 #include <string.h>
 
 namespace {
@@ -248,11 +246,4 @@ bool Only256Colours(EnvironmentReader read, bool kittyFound) {
   for (const char* known : kKnown)
     if (StartsWith(term, known)) return false;
   return !Contains(term, "-direct");
-}
-
-bool LocaleIsUtf8() {
-  if (!setlocale(LC_CTYPE, "")) return false;
-  bool utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  setlocale(LC_CTYPE, "C");
-  return utf8;
 }

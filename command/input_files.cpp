@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: Zlib
+#include "input_files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <setjmp.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "failures.h"
+#include "gunzip.h"
+#include "run_time_libraries.h"
+
+void Append(Bytes& bytes, size_t& capacity, const void* more, size_t count) {
+  if (bytes.size + count > capacity) {
+    while (bytes.size + count > capacity) capacity = capacity ? 2 * capacity : 65536;
+    bytes.data = static_cast<uint8_t*>(realloc(bytes.data, capacity));
+    if (!bytes.data) OutOfMemory();
+  }
+  memcpy(bytes.data + bytes.size, more, count);
+  bytes.size += count;
+}
+
+namespace {
+
+// Room for at least more bytes past the end of bytes, doubling.
+void Reserve(Bytes& bytes, size_t& capacity, size_t more) {
+  if (capacity - bytes.size >= more) return;
+  while (capacity - bytes.size < more) capacity = capacity ? 2 * capacity : 65536;
+  bytes.data = static_cast<uint8_t*>(realloc(bytes.data, capacity));
+  if (!bytes.data) OutOfMemory();
+}
+
+// Reads to the end straight into the buffer: a regular file in one read of
+// its size (and one more that finds the end), anything else in growing
+// steps.
+bool ReadDescriptor(int fd, Bytes* bytes) {
+  size_t capacity = 0;
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    Reserve(*bytes, capacity, static_cast<size_t>(info.st_size) + 1);
+  }
+  for (;;) {
+    Reserve(*bytes, capacity, 1);
+    ssize_t n = read(fd, bytes->data + bytes->size, capacity - bytes->size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    bytes->size += static_cast<size_t>(n);
+  }
+}
+
+// The most a gzip'd file may unpack to: far above any font, palette or
+// backdrop, far below what a small file crafted to unpack without end
+// would take.
+const size_t kMaxUnpackedSize = size_t{64} << 20;
+
+}  // namespace
+
+// The whole of a file, gunzipped when it is gzip. False with the reason
+// (errno's or the unpacking's) in *reason.
+bool ReadFile(const char* path, Bytes* bytes, const char** reason) {
+  *bytes = {nullptr, 0};
+  int fd = open(path, O_RDONLY);
+  bool ok = fd >= 0 && ReadDescriptor(fd, bytes);
+  *reason = strerror(errno);
+  if (fd >= 0) close(fd);
+  if (!ok || !LooksGzipped(bytes->data, bytes->size)) return ok;
+  Bytes packed = *bytes;
+  *bytes = {nullptr, 0};
+  GunzipResult result = Gunzip(packed.data, packed.size, kMaxUnpackedSize, &bytes->data, &bytes->size);
+  free(packed.data);
+  if (result == kGunzipOutOfMemory) OutOfMemory();
+  *reason = result == kGunzipTooLarge ? "gzip data that unpacks to more than 64 MB" : GunzipResultText(result);
+  return result == kGunzipOk;
+}
+
+namespace {
+
+Bytes ReadStandardInput() {
+  Bytes bytes = {nullptr, 0};
+  if (!ReadDescriptor(0, &bytes)) BadFile("standard input: %s", strerror(errno));
+  return bytes;
+}
+
+}  // namespace
+
+tfx_font* LoadFont(const char* name) {
+  if (strcmp(name, "vga") == 0 || strcmp(name, "broadway") == 0) {
+    tfx_font* font = tfx_font_builtin(name);
+    if (!font) OutOfMemory();
+    return font;
+  }
+  Bytes bytes;
+  const char* reason;
+  if (!ReadFile(name, &bytes, &reason)) BadFile("%s: %s", name, reason);
+  int error = 0;
+  tfx_font* font = tfx_font_load(bytes.data, bytes.size, &error);
+  free(bytes.data);
+  if (!font) BadFile("%s: %s", name, tfx_error_text(error));
+  return font;
+}
+
+// A built-in palette by name, else a palette file.
+void LoadPalette(const char* name, uint8_t* rgb) {
+  if (tfx_palette_builtin(name, rgb)) return;
+  Bytes bytes;
+  const char* reason;
+  if (!ReadFile(name, &bytes, &reason)) BadFile("%s: %s (the built-in palettes are demo and vga)", name, reason);
+  if (!tfx_palette_load(bytes.data, bytes.size, rgb)) {
+    if (bytes.size != 768) {
+      BadFile("%s: %zu bytes, where a palette is exactly 768 (256 entries of 6-bit red, green, blue)", name,
+              bytes.size);
+    }
+    size_t bad = 0;
+    while (bytes.data[bad] <= 63) ++bad;
+    BadFile("%s: byte %zu is %u, where a palette holds 6-bit values (0 to 63)", name, bad, bytes.data[bad]);
+  }
+  free(bytes.data);
+}
+
+namespace {
+
+const PngReadFunctions* gPng;
+// A copy of libpng's words: it may give them from a buffer on its own
+// stack, gone by the time setjmp returns.
+char gPngError[200];
+
+struct PngSource {
+  const Bytes* bytes;
+  size_t at;
+};
+
+void ReadPngBytes(png_structp png, png_bytep data, png_size_t count) {
+  PngSource* source = static_cast<PngSource*>(gPng->get_io_ptr(png));
+  if (count > source->bytes->size - source->at) gPng->error(png, "the file ends inside the picture");
+  memcpy(data, source->bytes->data + source->at, count);
+  source->at += count;
+}
+
+[[noreturn]] void PngError(png_structp png, png_const_charp message) {
+  snprintf(gPngError, sizeof gPngError, "%s", message ? message : "");
+  gPng->longjmp(png, 1);
+  abort();
+}
+void PngWarning(png_structp, png_const_charp) {}
+
+// An indexed PNG (or a grey one of 8 bits or fewer, whose levels are the
+// indices): its pixels as one index a byte, and its palette.
+bool ReadIndexedPng(const Bytes& bytes, Backdrop* backdrop, const char** reason) {
+  static char loaderError[256];
+  const PngReadFunctions* png = gPng = PngReader(loaderError, sizeof loaderError);
+  if (!png) {
+    *reason = loaderError;
+    return false;
+  }
+  png_structp reader = png->create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+  png_infop info = reader ? png->create_info_struct(reader) : nullptr;
+  if (!info) {
+    *reason = "out of memory";
+    png->destroy_read_struct(&reader, nullptr, nullptr);
+    return false;
+  }
+  PngSource source = {&bytes, 0};
+  uint8_t** volatile rows = nullptr;
+  if (setjmp(*png->set_longjmp_fn(reader, longjmp, sizeof(jmp_buf)))) {
+    *reason = gPngError;
+    free(rows);
+    png->destroy_read_struct(&reader, &info, nullptr);
+    return false;
+  }
+  png->set_read_fn(reader, &source, ReadPngBytes);
+  png->read_info(reader, info);
+  int type = png->get_color_type(reader, info);
+  int depth = png->get_bit_depth(reader, info);
+  if (type != PNG_COLOR_TYPE_PALETTE && !(type == PNG_COLOR_TYPE_GRAY && depth <= 8)) {
+    png->error(reader, "not an indexed picture (a PNG of palette indices)");
+  }
+  png->set_packing(reader);
+  png->read_update_info(reader, info);
+  backdrop->width = png->get_image_width(reader, info);
+  backdrop->height = png->get_image_height(reader, info);
+  if (uint64_t{backdrop->width} * backdrop->height > (uint64_t{1} << 28)) png->error(reader, "too large a picture");
+  backdrop->pixels = static_cast<uint8_t*>(Allocate(size_t{backdrop->width} * backdrop->height));
+  rows = static_cast<uint8_t**>(Allocate(sizeof(uint8_t*) * backdrop->height));
+  for (uint32_t y = 0; y < backdrop->height; ++y) rows[y] = backdrop->pixels + size_t{y} * backdrop->width;
+  png->read_image(reader, rows);
+  png_colorp colours;
+  int count = 0;
+  png->get_PLTE(reader, info, &colours, &count);
+  // The text's colours may lie past a short palette's end: there they are
+  // the demo's, as without a backdrop, not black.
+  tfx_palette_builtin("demo", backdrop->rgb);
+  for (int i = 0; i < count && i < 256; ++i) {
+    backdrop->rgb[3 * i] = colours[i].red;
+    backdrop->rgb[3 * i + 1] = colours[i].green;
+    backdrop->rgb[3 * i + 2] = colours[i].blue;
+  }
+  backdrop->hasPalette = count > 0;
+  free(rows);
+  png->destroy_read_struct(&reader, &info, nullptr);
+  return true;
+}
+
+}  // namespace
+
+void LoadBackdrop(const char* name, Backdrop* backdrop) {
+  Bytes bytes;
+  const char* reason;
+  if (!ReadFile(name, &bytes, &reason)) BadFile("%s: %s", name, reason);
+  static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (bytes.size >= 8 && memcmp(bytes.data, kPngSignature, 8) == 0) {
+    if (!ReadIndexedPng(bytes, backdrop, &reason)) BadFile("%s: %s", name, reason);
+  } else if (bytes.size >= 64000) {
+    backdrop->width = 320;
+    backdrop->height = 200;
+    backdrop->pixels = static_cast<uint8_t*>(Allocate(64000));
+    memcpy(backdrop->pixels, bytes.data, 64000);
+    backdrop->hasPalette = false;
+  } else {
+    BadFile("%s: neither a PNG nor a 64000-byte picture (%zu bytes)", name, bytes.size);
+  }
+  free(bytes.data);
+}
+
+// The text: the arguments joined by spaces, else standard input (also for
+// a lone "-") without its final line feed and without the CR of CR LF.
+Bytes GatherText(int argc, char** argv) {
+  if (argc == 0 || (argc == 1 && strcmp(argv[0], "-") == 0)) {
+    Bytes text = ReadStandardInput();
+    // Lines ended CR LF (files from elsewhere) end as LF alone.
+    size_t kept = 0;
+    for (size_t i = 0; i < text.size; ++i) {
+      if (text.data[i] == '\r' && i + 1 < text.size && text.data[i + 1] == '\n') continue;
+      text.data[kept++] = text.data[i];
+    }
+    text.size = kept;
+    if (text.size > 0 && text.data[text.size - 1] == '\n') --text.size;
+    return text;
+  }
+  Bytes text = {nullptr, 0};
+  size_t capacity = 0;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0) Append(text, capacity, " ", 1);
+    Append(text, capacity, argv[i], strlen(argv[i]));
+  }
+  return text;
+}

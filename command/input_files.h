@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: Zlib
+#pragma once
+
+// What textfx-render reads: files whole, gunzipped when they are gzip, the
+// font, the palette, the backdrop (through libpng, mapped at run time) and
+// the text. A file that cannot be read or parsed ends the run (BadFile).
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "textfx/textfx.h"
+
+// Bytes in malloc's memory, the caller's to free.
+struct Bytes {
+  uint8_t* data;
+  size_t size;
+};
+
+// Appends count bytes, the buffer (capacity bytes) doubled as it fills.
+void Append(Bytes& bytes, size_t& capacity, const void* more, size_t count);
+
+// The whole of a file, gunzipped when it is gzip. False with the reason
+// (errno's or the unpacking's) in *reason.
+bool ReadFile(const char* path, Bytes* bytes, const char** reason);
+
+// A built-in font by its name (vga, broadway), else a font file.
+tfx_font* LoadFont(const char* name);
+
+// 768 bytes of 6-bit red, green, blue as 8-bit ones into rgb.
+void LoadPalette(const char* name, uint8_t* rgb);
+
+// A picture laid under the text: pixels in malloc's memory, and the PNG's
+// palette where it had one.
+struct Backdrop {
+  uint8_t* pixels;
+  uint32_t width, height;
+  bool hasPalette;
+  uint8_t rgb[768];
+};
+
+void LoadBackdrop(const char* name, Backdrop* backdrop);
+
+// The text: the arguments joined by spaces, else standard input (also for
+// a lone "-") without its final line feed and without the CR of CR LF.
+Bytes GatherText(int argc, char** argv);

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: Zlib
+#pragma once
+
+// textfx-render's options as given: read by ParseOptions, which ends the
+// run for a bad one (BadUsage), for --help and --version, and once -s list
+// or -f list is shown.
+
+#include <stdint.h>
+
+#include "compose.h"
+
+enum Encoding {
+  kEncodingDefault,
+  kEncodePng,
+  kEncodeTerm,
+  kEncodeAnsi,
+  kEncodeUtf8,
+  kEncodeSixel,
+  kEncodeKitty,
+  kEncodeGif,
+  kEncodeApng
+};
+
+struct Options {
+  const StyleName* style;
+  const char* font;
+  int colour;  // -1 for the style's own
+  const char* palette;
+  int background;
+  const char* backdrop;
+  int align;  // -1 for the style's own
+  uint32_t wrapWidth;
+  bool wrapGiven;
+  uint32_t scale;
+  uint32_t margin;
+  Encoding encoding;
+  AnsiColours colours;
+  bool coloursGiven;  // else term's cells take what the terminal shows
+  const char* output;
+  // --animate and its settings; 0 for those not given.
+  int motion;           // a tfx_motion, -1 for none
+  uint32_t fps;
+  uint32_t frames;
+  uint32_t milliseconds;  // --seconds, for frames at fps
+  bool once;
+  int64_t frame;        // --frame, -1 for none
+  int rangeFirst, rangeLast;  // --range, -1 for the style's ramp
+  const char* cursor;
+  uint32_t amplitude, wavelength;
+  bool waveByGlyph;
+};
+
+// The options in argv; optind is left at the first of the text's words.
+Options ParseOptions(int argc, char** argv);
