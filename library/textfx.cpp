@@ -275,6 +275,8 @@ const char* tfx_error_text(int error) {
       return "the font's registry is neither ISO10646 nor ISO8859-1";
     case TFX_ERROR_MEMORY:
       return "out of memory";
+    case TFX_ERROR_TOO_LARGE:
+      return "the font would take more than the 64 MiB a font may";
   }
   return "unknown error";
 }

@@ -4,6 +4,7 @@
 // of the PNG files, zlib's of the deflate streams, and tfx_draw's own
 // canvas; the -E ansi text decoded back to pixels.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <poll.h>
@@ -220,10 +221,148 @@ TEST(RenderCommand, BackdropRefusalsKeepLibpngsWords) {
   }
 }
 
+// gzip data of mebibytes of zeros, made without compressing them all: one
+// mebibyte compressed with a full flush (a block that needs nothing before
+// it), repeated, then the last block and the trailer.
+Bytes GzipOfZeros(size_t mebibytes) {
+  const Bytes zeros(1 << 20, 0);
+  z_stream stream = {};
+  deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+  auto pack = [&](const Bytes& in, int flush) {
+    Bytes out(deflateBound(&stream, uLong(in.size())) + 64);
+    stream.next_in = const_cast<Bytef*>(in.data());
+    stream.avail_in = uInt(in.size());
+    stream.next_out = out.data();
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, flush);
+    out.resize(out.size() - stream.avail_out);
+    return out;
+  };
+  const Bytes block = pack(zeros, Z_FULL_FLUSH), last = pack({}, Z_FINISH);
+  deflateEnd(&stream);
+  Bytes file = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3};
+  uLong crc = crc32(0, nullptr, 0);
+  for (size_t i = 0; i < mebibytes; ++i) {
+    file.insert(file.end(), block.begin(), block.end());
+    crc = crc32(crc, zeros.data(), uInt(zeros.size()));
+  }
+  file.insert(file.end(), last.begin(), last.end());
+  const uint32_t size = uint32_t(mebibytes << 20);
+  for (uint32_t v : {uint32_t(crc), size})
+    for (int shift = 0; shift < 32; shift += 8) file.push_back(uint8_t(v >> shift));
+  return file;
+}
+
+struct MeasuredRun {
+  int status;      // exit status; -1 when killed for its memory
+  long peakKib;    // the most resident memory it had
+  std::string err;
+};
+
+// A run of textfx-render with standard input from `input`, and its peak
+// resident memory as the kernel counts it (wait4). A run whose memory
+// passes mostKib is killed there, as an unbounded read would otherwise
+// take the machine.
+MeasuredRun RunMeasured(const std::vector<std::string>& arguments, const std::string& input, long mostKib) {
+  ScratchFolder folder;
+  const std::string errors = folder.File("err");
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open(input.c_str(), O_RDONLY), err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int out = open("/dev/null", O_WRONLY);
+    dup2(in, 0), dup2(out, 1), dup2(err, 2);
+    std::vector<std::string> argv = arguments;
+    argv.insert(argv.begin(), kBinary);
+    std::vector<char*> pointers;
+    for (std::string& a : argv) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    execv(pointers[0], pointers.data());
+    _exit(127);
+  }
+  MeasuredRun run = {-1, 0, ""};
+  for (;;) {
+    int status;
+    rusage usage;
+    if (wait4(pid, &status, WNOHANG, &usage) == pid) {
+      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      run.peakKib = std::max(run.peakKib, usage.ru_maxrss);
+      break;
+    }
+    const std::string state = ReadFileText("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = state.find("VmHWM:");
+    if (at != std::string::npos) run.peakKib = std::max(run.peakKib, atol(state.c_str() + at + 6));
+    if (run.peakKib > mostKib) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      break;
+    }
+    SleepMilliseconds(2);
+  }
+  run.err = ReadFileText(errors);
+  return run;
+}
+
+// Endless inputs and gzip bombs: each refused in words once it passes what
+// its use can take, in memory bounded by that (a font 64 MiB, a palette
+// 768 bytes, a backdrop 256 MiB, the text 64 MiB), with room for the
+// sanitizers' own.
+TEST(RenderCommand, EndlessInputsAndGzipBombsEndInBoundedMemory) {
+  ScratchFolder folder;
+  {
+    const Bytes bomb = GzipOfZeros(2048);  // 2 GiB of zeros in 2 MB
+    folder.Write("bomb.gz", bomb);
+    Bytes five;
+    for (int i = 0; i < 5; ++i) five.insert(five.end(), bomb.begin(), bomb.end());
+    folder.Write("five.gz", five);
+  }
+  const std::string out = folder.File("out.png"), nothing = "/dev/null";
+  // Four times the use's cap, and the program and sanitizers around it:
+  // under ASan a buffer grown by doubling leaves its old ones quarantined.
+  const long kMiB = 1024;
+  auto bound = [&](long capMib) { return (4 * capMib + 96) * kMiB; };
+  const struct {
+    std::vector<std::string> arguments;
+    std::string input;
+    const char* words;
+    long mostKib;
+  } cases[] = {
+      {{"-f", "/dev/zero", "-o", out, "hi"}, nothing, "larger than the 64 MiB a font may take", bound(64)},
+      {{"-f", folder.File("bomb.gz"), "-o", out, "hi"}, nothing, "larger than the 64 MiB a font may take", bound(64)},
+      {{"-f", folder.File("five.gz"), "-o", out, "hi"}, nothing, "larger than the 64 MiB a font may take", bound(64)},
+      {{"--palette", "/dev/zero", "-o", out, "hi"}, nothing, "more than 768 bytes", bound(0)},
+      {{"--palette", folder.File("bomb.gz"), "-o", out, "hi"}, nothing, "more than 768 bytes", bound(0)},
+      {{"--backdrop", "/dev/zero", "-o", out, "hi"}, nothing, "larger than the 256 MiB a backdrop", bound(256)},
+      {{"--backdrop", folder.File("bomb.gz"), "-o", out, "hi"}, nothing, "larger than the 256 MiB a backdrop", bound(256)},
+      {{"-o", out}, "/dev/zero", "more than 64 MiB of text", bound(64)},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = c.arguments[0] + " " + c.arguments[1] + " < " + c.input;
+    MeasuredRun run = RunMeasured(c.arguments, c.input, c.mostKib);
+    if (run.status == -1) {
+      ADD_FAILURE() << shown << ": killed at " << run.peakKib / kMiB << " MiB";
+      continue;
+    }
+    EXPECT_EQ(run.status, 2) << shown << ": " << run.err;
+    EXPECT_NE(run.err.find(c.words), std::string::npos) << shown << ": " << run.err;
+    RecordProperty(shown, std::to_string(run.peakKib / kMiB) + " MiB");
+  }
+}
+
 TEST(RenderCommand, StatusAndMessages) {
   ScratchFolder folder;
   folder.Write("short.pal", Bytes(100, 1));
   folder.Write("junk.font", Bytes(5000, 0xA5));
+  folder.Write("long.pal", Bytes(769, 1));
+  folder.Write("jpeg-sized", Bytes(64001, 0xFF));
+  folder.Write("empty.gz", GzipOfZeros(0));
+  // A PSF2 font of one 8 x 8 glyph mapped from "A" 4.5 million times: 72
+  // MiB of map, past what a font may take.
+  Bytes crowded = {0x72, 0xB5, 0x4A, 0x86, 0, 0, 0, 0, 32, 0, 0, 0, 1, 0, 0, 0,
+                   1,    0,    0,    0,    8, 0, 0, 0, 8,  0, 0, 0, 8, 0, 0, 0};
+  crowded.resize(crowded.size() + 8, 0x18);
+  crowded.resize(crowded.size() + 4500000, 'A');
+  crowded.push_back(0xFF);
+  folder.Write("crowded.psfu", crowded);
   struct Case {
     std::vector<std::string> arguments;
     int status;
@@ -250,7 +389,14 @@ TEST(RenderCommand, StatusAndMessages) {
       {{"-f", folder.File("missing.psf"), "x"}, 2, "", "missing.psf: No such file or directory"},
       {{"-f", folder.File("junk.font"), "x"}, 2, "", "junk.font: "},
       {{"-f", folder.path(), "x"}, 2, "", "Is a directory"},
+      {{"-f", "", "x"}, 1, "", "-f takes a file name, not an empty one"},
+      {{"--backdrop", "", "x"}, 1, "", "--backdrop takes a file name, not an empty one"},
+      {{"-f", "/dev/null", "x"}, 2, "", "/dev/null: the file is empty"},
+      {{"-f", folder.File("empty.gz"), "x"}, 2, "", "empty.gz: the file is empty once unpacked"},
+      {{"-f", folder.File("crowded.psfu"), "x"}, 2, "", "crowded.psfu: the font would take more than the 64 MiB"},
       {{"--palette", folder.File("short.pal"), "x"}, 2, "", "short.pal: 100 bytes"},
+      {{"--palette", folder.File("long.pal"), "x"}, 2, "", "long.pal: more than 768 bytes, where a palette has 768"},
+      {{"--backdrop", folder.File("jpeg-sized"), "x"}, 2, "", "neither a PNG nor a 64000-byte picture (64001 bytes)"},
       {{"--backdrop", folder.File("short.pal"), "x"}, 2, "", "short.pal: "},
       {{"-o", folder.File("no/such/folder.png"), "x"}, 2, "", "folder.png: No such file or directory"},
   };

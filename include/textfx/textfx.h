@@ -73,8 +73,14 @@ enum {
   TFX_ERROR_MALFORMED = 4,   /* a structure of the file contradicts itself */
   TFX_ERROR_CELL_SIZE = 5,   /* glyphs, advances or lines over 512 pixels, or empty */
   TFX_ERROR_ENCODING = 6,    /* a PCF/BDF registry other than ISO10646 or ISO8859-1 */
-  TFX_ERROR_MEMORY = 7       /* malloc failed */
+  TFX_ERROR_MEMORY = 7,      /* malloc failed */
+  TFX_ERROR_TOO_LARGE = 8    /* the font would take more than TFX_FONT_MAX_BYTES */
 };
+
+/* The most memory one loaded font may take, in bytes (64 MiB): far above
+ * any real bitmap font's, and low enough that a hostile file's counts
+ * cannot make a load take the machine's memory. */
+#define TFX_FONT_MAX_BYTES ((size_t)64 << 20)
 
 /* Makes a font from the bytes of a font file, told by its content: PSF1,
  * PSF2, BDF 2.1, PCF, a raw table of 256 x N bytes (N = 1..32, 8 x N cells),
