@@ -137,10 +137,10 @@ Options ParseOptions(int argc, char** argv) {
         break;
       case 'h':
         PutHelp(stdout);
-        exit(0);
+        FinishStandardOutput();
       case 'V':
         printf("%s %s\n", kProgram, TEXTFX_VERSION);
-        exit(0);
+        FinishStandardOutput();
       case ':':
         BadUsage("option '%s' needs a value", argv[optind - 1]);
       default:
@@ -156,11 +156,11 @@ Options ParseOptions(int argc, char** argv) {
   if (o.background >= 0 && o.backdrop) BadUsage("--background and --backdrop exclude each other");
   if (listStyles) {
     ListStyles();
-    exit(0);
+    FinishStandardOutput();
   }
   if (listFonts) {
     ListFonts();
-    exit(0);
+    FinishStandardOutput();
   }
   return o;
 }

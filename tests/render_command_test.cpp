@@ -420,6 +420,20 @@ TEST(RenderCommand, StatusAndMessages) {
   }
 }
 
+// Standard output on a full disk (/dev/full): whatever the run writes
+// there, it ends with status 2 and the reason, never 0.
+TEST(RenderCommand, AFullDiskFailsEveryOutput) {
+  const std::vector<std::string> runs[] = {{"-h"}, {"-V"}, {"-s", "list"}, {"-f", "list"}, {"-E", "ansi", "x"},
+                                           {"-o", "-", "x"}};
+  for (const auto& arguments : runs) {
+    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" > /dev/full", kBinary};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ProcessResult r = RunProgram(argv, Child::Options{}, 30000);
+    EXPECT_EQ(r.status, 2) << arguments[0];
+    EXPECT_EQ(r.err, "textfx-render: standard output: No space left on device\n") << arguments[0];
+  }
+}
+
 // Every long option --help names is in the manual (and so in the man
 // page made from it), and every one the manual names is taken.
 TEST(RenderCommand, HelpAndManualAgree) {
