@@ -656,6 +656,144 @@ TEST(RenderCommand, OutputIsWholeOrNothing) {
   EXPECT_EQ(listing.out, "banner.png\n");
 }
 
+// A signal that ends the run while a large output is written, and the
+// file-size limit: the file named keeps what it held, and nothing is left
+// beside it.
+TEST(RenderCommand, SignalsAndTheSizeLimitLeaveNoUnfinishedFile) {
+  const std::string text(1000, 'W');
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    ScratchFolder folder;
+    folder.Write("big.txt", Bytes{'o', 'l', 'd'});
+    Child::Options options;
+    options.folder = folder.path();
+    Child run({kBinary, "-E", "ansi", "-s", "quad", "--scale", "8", "-w", "2048", "-o", "big.txt", text}, options);
+    auto beside = [&] {
+      ProcessResult listing = RunProgram({"/bin/ls", "-A", folder.path()}, Child::Options{}, 10000);
+      return listing.out;
+    };
+    // Under way once the file beside it has grown past a megabyte.
+    ASSERT_TRUE(WaitUntil([&] {
+      const std::string names = beside();
+      const size_t at = names.find("big.txt.");
+      if (at == std::string::npos) return false;
+      struct stat info;
+      return stat(folder.File(names.substr(at, names.find('\n', at) - at)).c_str(), &info) == 0 &&
+             info.st_size > (1 << 20);
+    })) << strsignal(signal) << ": " << beside();
+    ASSERT_EQ(kill(run.pid(), signal), 0);
+    EXPECT_EQ(run.Wait(15000), 128 + signal) << strsignal(signal);
+    EXPECT_EQ(beside(), "big.txt\n") << strsignal(signal);
+    EXPECT_EQ(ReadFileBytes(folder.File("big.txt")), (Bytes{'o', 'l', 'd'})) << strsignal(signal);
+  }
+
+  ScratchFolder folder, messages;
+  folder.Write("keep.png", Bytes{'o', 'l', 'd'});
+  Child::Options limited;
+  limited.folder = folder.path();
+  limited.output = messages.File("err");
+  limited.inChild = [] {
+    struct rlimit oneKib = {1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &oneKib);
+  };
+  Child run({kBinary, "-s", "quad", "--scale", "6", "-o", "keep.png", "Hola, mundo"}, limited);
+  EXPECT_EQ(run.Wait(15000), 2);
+  EXPECT_NE(ReadFileText(limited.output).find("keep.png: File too large"), std::string::npos)
+      << ReadFileText(limited.output);
+  EXPECT_EQ(RunProgram({"/bin/ls", "-A", folder.path()}, Child::Options{}, 10000).out, "keep.png\n");
+  EXPECT_EQ(ReadFileBytes(folder.File("keep.png")), (Bytes{'o', 'l', 'd'}));
+}
+
+void WriteOld(const std::string& path) {
+  FILE* file = fopen(path.c_str(), "w");
+  ASSERT_TRUE(file) << path;
+  fputs("old", file);
+  fclose(file);
+}
+
+// Where the file beside the output cannot stand in for it, the output is
+// written in place, and the file keeps its names, owner and mode: a long
+// name, a dangling link, hard links, another owner, a set-group-id bit,
+// and (run as nobody) a writable file in a folder nobody may write.
+TEST(RenderCommand, OutputKeepsWhatTheFileIs) {
+  const bool root = geteuid() == 0;
+  const uid_t nobody = 65534;
+  struct Case {
+    const char* what;
+    std::string name;                                  // what -o names
+    std::function<void(const std::string& folder)> make;
+    bool asNobody;
+    bool needsRoot;
+  };
+  const std::string longName = std::string(251, 'n') + ".png";
+  const Case cases[] = {
+      {"a name of 255 characters", longName,
+       [&](const std::string& f) { WriteOld(f + "/" + longName); }, false, false},
+      {"a dangling link", "link.png", [](const std::string& f) { EXPECT_EQ(symlink("made.png", (f + "/link.png").c_str()), 0); },
+       false, false},
+      {"hard links", "one.png",
+       [](const std::string& f) {
+         WriteOld(f + "/one.png");
+         EXPECT_EQ(link((f + "/one.png").c_str(), (f + "/two.png").c_str()), 0);
+       },
+       false, false},
+      {"another owner", "theirs.png",
+       [&](const std::string& f) {
+         WriteOld(f + "/theirs.png");
+         EXPECT_EQ(chown((f + "/theirs.png").c_str(), nobody, nobody), 0);
+       },
+       false, true},
+      {"a set-group-id bit", "setgid.png",
+       [](const std::string& f) {
+         WriteOld(f + "/setgid.png");
+         chmod((f + "/setgid.png").c_str(), 02664);
+       },
+       false, false},
+      {"a folder nobody may write", "shut/open.png",
+       [&](const std::string& f) {
+         mkdir((f + "/shut").c_str(), 0755);
+         WriteOld(f + "/shut/open.png");
+         EXPECT_EQ(chown((f + "/shut/open.png").c_str(), nobody, nobody), 0);
+       },
+       true, true},
+  };
+  for (const Case& c : cases) {
+    if (c.needsRoot && !root) continue;
+    ScratchFolder folder;
+    chmod(folder.path().c_str(), 0755);
+    c.make(folder.path());
+    const std::string target = folder.File(c.name);
+    struct stat before = {}, after = {};
+    const bool existed = stat(target.c_str(), &before) == 0;
+    Child::Options options;
+    options.output = folder.File("messages");
+    if (c.asNobody) {
+      options.inChild = [] {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+      };
+    }
+    Child run({kBinary, "-o", target, "x"}, options);
+    EXPECT_EQ(run.Wait(15000), 0) << c.what << ": " << ReadFileText(options.output);
+    ASSERT_EQ(stat(target.c_str(), &after), 0) << c.what;
+    EXPECT_EQ(DecodePng(ReadFileBytes(target)).colourType, PNG_COLOR_TYPE_PALETTE) << c.what;
+    if (existed) {
+      EXPECT_EQ(after.st_uid, before.st_uid) << c.what;
+      EXPECT_EQ(after.st_gid, before.st_gid) << c.what;
+      EXPECT_EQ(after.st_mode, before.st_mode) << c.what;
+    }
+    struct stat named;
+    if (c.name == "link.png") {
+      EXPECT_TRUE(lstat(target.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) << "the link stays a link";
+      EXPECT_EQ(stat(folder.File("made.png").c_str(), &named), 0) << "its target is made";
+    }
+    if (c.name == "one.png") {
+      EXPECT_EQ(after.st_ino, before.st_ino) << "the same file";
+      EXPECT_EQ(ReadFileBytes(folder.File("two.png")), ReadFileBytes(target)) << "both names, one file";
+    }
+    ProcessResult left = RunProgram({"/usr/bin/find", folder.path(), "-name", "*.png.*"}, Child::Options{}, 10000);
+    EXPECT_EQ(left.out, "") << c.what << ": nothing beside it";
+  }
+}
+
 // A pipe, a device or a link named as the output stays what it is: the
 // picture goes through it, not over it (renaming a finished file over
 // /dev/null, as root, would replace the device with that file).
