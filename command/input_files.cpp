@@ -10,8 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "encoders/dac.h"
-#include "encoders/default_palette.h"
 #include "failures.h"
 #include "gunzip.h"
 #include "run_time_libraries.h"
@@ -80,11 +78,9 @@ bool ReadFile(const char* path, const FileUse& use, Bytes* bytes, const char** r
     ok = false;
     *reason = "the file is empty";
   }
-  if (ok && !LooksGzipped(bytes->data, bytes->size)) {
-    if (bytes->size <= use.most) return true;
-    ok = false;
-    *reason = use.larger;
-  }
+  // Plain bytes a little past use.most are the use's to judge: it knows the
+  // size it wants, and says so with the size it got.
+  if (ok && !LooksGzipped(bytes->data, bytes->size)) return true;
   if (!ok) {
     free(bytes->data);
     *bytes = {nullptr, 0};
@@ -141,14 +137,23 @@ tfx_font* LoadFont(const char* name) {
   return font;
 }
 
+// A built-in palette by name, else a palette file.
 void LoadPalette(const char* name, uint8_t* rgb) {
+  if (tfx_palette_builtin(name, rgb)) return;
   Bytes bytes;
   const char* reason;
-  if (!ReadFile(name, FileUse{768, "more than 768 bytes, where a palette has 768"}, &bytes, &reason)) {
-    BadFile("%s: %s", name, reason);
+  if (!ReadFile(name, FileUse{768, "more than 768 bytes, where a palette is exactly 768"}, &bytes, &reason)) {
+    BadFile("%s: %s (the built-in palettes are demo and vga)", name, reason);
   }
-  if (bytes.size != 768) BadFile("%s: %zu bytes, where a palette has 768", name, bytes.size);
-  for (int i = 0; i < 768; ++i) rgb[i] = WidenDacComponent(bytes.data[i]);
+  if (!tfx_palette_load(bytes.data, bytes.size, rgb)) {
+    if (bytes.size != 768) {
+      BadFile("%s: %zu bytes, where a palette is exactly 768 (256 entries of 6-bit red, green, blue)", name,
+              bytes.size);
+    }
+    size_t bad = 0;
+    while (bytes.data[bad] <= 63) ++bad;
+    BadFile("%s: byte %zu is %u, where a palette holds 6-bit values (0 to 63)", name, bad, bytes.data[bad]);
+  }
   free(bytes.data);
 }
 
@@ -222,10 +227,8 @@ bool ReadIndexedPng(const Bytes& bytes, Backdrop* backdrop, const char** reason)
   int count = 0;
   png->get_PLTE(reader, info, &colours, &count);
   // The text's colours may lie past a short palette's end: there they are
-  // the PC's, as without a backdrop, not black.
-  uint8_t table[768];
-  LoadDefaultColourTable(table);
-  for (int i = 0; i < 768; ++i) backdrop->rgb[i] = WidenDacComponent(table[i]);
+  // the demo's, as without a backdrop, not black.
+  tfx_palette_builtin("demo", backdrop->rgb);
   for (int i = 0; i < count && i < 256; ++i) {
     backdrop->rgb[3 * i] = colours[i].red;
     backdrop->rgb[3 * i + 1] = colours[i].green;

@@ -30,9 +30,10 @@ struct FileUse {
 extern const FileUse kFontFile;
 
 // The whole of a file, gunzipped when it is gzip, never holding more than
-// about use.most bytes however large the file or whatever it unpacks to
-// (/dev/zero, a gzip bomb). False with the reason in *reason: errno's, the
-// unpacking's, use.larger, or an empty file.
+// use.most bytes and 64 KiB, however large the file or whatever it unpacks
+// to (/dev/zero, a gzip bomb): plain bytes up to that, gzip data that
+// unpacks to at most use.most. False with the reason in *reason: errno's,
+// the unpacking's, use.larger, or an empty file.
 bool ReadFile(const char* path, const FileUse& use, Bytes* bytes, const char** reason);
 
 // A built-in font by its name (vga, broadway), else a font file.

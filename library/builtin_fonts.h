@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Zlib
 #pragma once
 
-// The demo's two font files, compiled in from assets/ at build time.
+// The demo's two font files and its palette, compiled in from assets/ at
+// build time.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -17,3 +18,6 @@ struct BuiltinFont {
 
 const int kBuiltinFontCount = 2;
 extern const BuiltinFont kBuiltinFonts[kBuiltinFontCount];
+
+// tex.pal: 256 entries of 6-bit red, green and blue.
+extern const uint8_t kDemoPalette[768];

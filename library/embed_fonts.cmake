@@ -1,8 +1,20 @@
 # SPDX-License-Identifier: Zlib
-# Writes OUTPUT, a C++ source defining kBuiltinFonts (builtin_fonts.h) from
-# the demo's font files as they are. FONTS lists name, file and header bytes,
-# three entries per font.
-set(source "// Made by embed_fonts.cmake from the demo's font files.\n\n#include \"builtin_fonts.h\"\n\nnamespace {\n\n")
+# Writes OUTPUT, a C++ source defining kBuiltinFonts and kDemoPalette
+# (builtin_fonts.h) from the demo's font files and PALETTE, its palette file,
+# as they are. FONTS lists name, file and header bytes, three entries per font.
+
+# The bytes of file as C initialisers, 16 a line, and their count.
+function(bytes_of file bytes_var size_var)
+  file(READ ${file} hex HEX)
+  string(LENGTH "${hex}" digits)
+  math(EXPR size "${digits} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "((0x..,){16})" "\\1\n    " bytes "${bytes}")
+  set(${bytes_var} "${bytes}" PARENT_SCOPE)
+  set(${size_var} ${size} PARENT_SCOPE)
+endfunction()
+
+set(source "// Made by embed_fonts.cmake from the demo's font files and palette.\n\n#include \"builtin_fonts.h\"\n\nnamespace {\n\n")
 set(entries "")
 set(index 0)
 list(LENGTH FONTS count)
@@ -13,15 +25,16 @@ while(index LESS count)
   math(EXPR index "${index} + 1")
   list(GET FONTS ${index} header)
   math(EXPR index "${index} + 1")
-  file(READ ${file} hex HEX)
-  string(LENGTH "${hex}" digits)
-  math(EXPR size "${digits} / 2")
-  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-  string(REGEX REPLACE "((0x..,){16})" "\\1\n    " bytes "${bytes}")
+  bytes_of(${file} bytes size)
   string(APPEND source "const uint8_t k_${name}[${size}] = {\n    ${bytes}\n};\n\n")
   string(APPEND entries "    {\"${name}\", k_${name}, ${size}, ${header}},\n")
 endwhile()
+bytes_of(${PALETTE} bytes size)
+if(NOT size EQUAL 768)
+  message(FATAL_ERROR "${PALETTE}: ${size} bytes, where a palette has 768")
+endif()
 string(APPEND source "}  // namespace\n\nconst BuiltinFont kBuiltinFonts[kBuiltinFontCount] = {\n${entries}};\n")
+string(APPEND source "\nconst uint8_t kDemoPalette[768] = {\n    ${bytes}\n};\n")
 file(WRITE ${OUTPUT}.new "${source}")
 file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
 file(REMOVE ${OUTPUT}.new)

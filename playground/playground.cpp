@@ -16,8 +16,6 @@
 #include <string.h>
 
 #include "compose.h"
-#include "encoders/dac.h"
-#include "encoders/default_palette.h"
 #include "textfx/textfx.h"
 
 namespace {
@@ -68,14 +66,12 @@ EMSCRIPTEN_KEEPALIVE int PlaygroundLoadFont(const uint8_t* bytes, size_t size) {
 
 EMSCRIPTEN_KEEPALIVE const char* PlaygroundErrorText(int error) { return tfx_error_text(error); }
 
-// The colours: a palette file's first 768 bytes of 6-bit red, green and
-// blue, as textfx-render --palette reads them, or the PC's own table for a
-// null one. False, keeping the palette before, for a file shorter than that.
+// The colours: a palette file of 768 bytes of 6-bit red, green and blue,
+// as textfx-render --palette reads them, or the demo's own for a null one.
+// False, keeping the palette before, for a file that is no palette.
 EMSCRIPTEN_KEEPALIVE bool PlaygroundSetPalette(const uint8_t* bytes, size_t size) {
-  if (bytes && size < 768) return false;
-  uint8_t table[768];
-  if (!bytes) LoadDefaultColourTable(table);
-  for (int i = 0; i < 768; ++i) playground.palette[i] = WidenDacComponent(bytes ? bytes[i] : table[i]);
+  if (bytes && !tfx_palette_load(bytes, size, playground.palette)) return false;
+  if (!bytes) tfx_palette_builtin("demo", playground.palette);
   playground.ownPalette = bytes != nullptr;
   return true;
 }

@@ -109,9 +109,17 @@ Decoded DecodePng(const Bytes& file) {
   return d;
 }
 
-// The PC's default colours as 0xFFRRGGBB, each 6-bit component widened
-// as the VGA DAC shows it.
+// The demo's colours (tex.pal, the command's default) as 0xFFRRGGBB, each
+// 6-bit component widened as the VGA DAC shows it.
 uint32_t DefaultColour(uint8_t index) {
+  static const Bytes table = ReadFileBytes(TEXTFX_ASSETS "/tex.pal");
+  const uint8_t* c = table.data() + 3 * index;
+  return 0xFF000000u | uint32_t{WidenDacComponent(c[0])} << 16 | uint32_t{WidenDacComponent(c[1])} << 8 |
+         WidenDacComponent(c[2]);
+}
+
+// The PC's default colours, --palette vga.
+uint32_t PcColour(uint8_t index) {
   uint8_t table[768];
   LoadDefaultColourTable(table);
   const uint8_t* c = table + 3 * index;
@@ -123,7 +131,8 @@ uint32_t DefaultColour(uint8_t index) {
 // of its measured box, margin around, each pixel enlarged scale times; 0
 // (transparent) where nothing is drawn.
 std::vector<uint32_t> Expected(const tfx_font* font, tfx_style style, const std::string& text, uint8_t colour,
-                               int margin, int scale, unsigned* width, unsigned* height) {
+                               int margin, int scale, unsigned* width, unsigned* height,
+                               uint32_t (*colourOf)(uint8_t) = DefaultColour) {
   tfx_box box = tfx_measure(font, style, text.data(), text.size());
   int w = box.width + 2 * margin, h = box.height + 2 * margin;
   // One more than any index: nothing the draw writes.
@@ -138,7 +147,7 @@ std::vector<uint32_t> Expected(const tfx_font* font, tfx_style style, const std:
     for (unsigned x = 0; x < *width; ++x) {
       size_t i = size_t(y / scale) * w + x / scale;
       // A pixel is written when both draws put the same value there.
-      argb[size_t(y) * *width + x] = drawn[i] == drawnToo[i] ? DefaultColour(drawn[i]) : 0;
+      argb[size_t(y) * *width + x] = drawn[i] == drawnToo[i] ? colourOf(drawn[i]) : 0;
     }
   }
   return argb;
@@ -329,8 +338,8 @@ TEST(RenderCommand, EndlessInputsAndGzipBombsEndInBoundedMemory) {
       {{"-f", "/dev/zero", "-o", out, "hi"}, nothing, "larger than the 64 MiB a font may take", bound(64)},
       {{"-f", folder.File("bomb.gz"), "-o", out, "hi"}, nothing, "larger than the 64 MiB a font may take", bound(64)},
       {{"-f", folder.File("five.gz"), "-o", out, "hi"}, nothing, "larger than the 64 MiB a font may take", bound(64)},
-      {{"--palette", "/dev/zero", "-o", out, "hi"}, nothing, "more than 768 bytes", bound(0)},
-      {{"--palette", folder.File("bomb.gz"), "-o", out, "hi"}, nothing, "more than 768 bytes", bound(0)},
+      {{"--palette", "/dev/zero", "-o", out, "hi"}, nothing, "more than 768 bytes, where a palette is exactly 768", bound(0)},
+      {{"--palette", folder.File("bomb.gz"), "-o", out, "hi"}, nothing, "more than 768 bytes, where a palette is exactly 768", bound(0)},
       {{"--backdrop", "/dev/zero", "-o", out, "hi"}, nothing, "larger than the 256 MiB a backdrop", bound(256)},
       {{"--backdrop", folder.File("bomb.gz"), "-o", out, "hi"}, nothing, "larger than the 256 MiB a backdrop", bound(256)},
       {{"-o", out}, "/dev/zero", "more than 64 MiB of text", bound(64)},
@@ -351,8 +360,11 @@ TEST(RenderCommand, EndlessInputsAndGzipBombsEndInBoundedMemory) {
 TEST(RenderCommand, StatusAndMessages) {
   ScratchFolder folder;
   folder.Write("short.pal", Bytes(100, 1));
-  folder.Write("junk.font", Bytes(5000, 0xA5));
   folder.Write("long.pal", Bytes(769, 1));
+  Bytes eightBit(768, 10);
+  eightBit[300] = 64;
+  folder.Write("eight-bit.pal", eightBit);
+  folder.Write("junk.font", Bytes(5000, 0xA5));
   folder.Write("jpeg-sized", Bytes(64001, 0xFF));
   folder.Write("empty.gz", GzipOfZeros(0));
   // A PSF2 font of one 8 x 8 glyph mapped from "A" 4.5 million times: 72
@@ -393,12 +405,25 @@ TEST(RenderCommand, StatusAndMessages) {
       {{"--backdrop", "", "x"}, 1, "", "--backdrop takes a file name, not an empty one"},
       {{"-f", "/dev/null", "x"}, 2, "", "/dev/null: the file is empty"},
       {{"-f", folder.File("empty.gz"), "x"}, 2, "", "empty.gz: the file is empty once unpacked"},
-      {{"-f", folder.File("crowded.psfu"), "x"}, 2, "", "crowded.psfu: the font would take more than the 64 MiB"},
-      {{"--palette", folder.File("short.pal"), "x"}, 2, "", "short.pal: 100 bytes"},
-      {{"--palette", folder.File("long.pal"), "x"}, 2, "", "long.pal: more than 768 bytes, where a palette has 768"},
+      {{"-f", folder.File("crowded.psfu"), "x"}, 2, "", "crowded.psfu: the font is larger than the 64 MiB a font may take"},
       {{"--backdrop", folder.File("jpeg-sized"), "x"}, 2, "", "neither a PNG nor a 64000-byte picture (64001 bytes)"},
+      {{"--palette", folder.File("short.pal"), "x"}, 2, "", "short.pal: 100 bytes, where a palette is exactly 768"},
+      {{"--palette", folder.File("long.pal"), "x"}, 2, "", "long.pal: 769 bytes, where a palette is exactly 768"},
+      {{"--palette", folder.File("eight-bit.pal"), "x"}, 2, "", "eight-bit.pal: byte 300 is 64, where a palette"},
+      {{"--palette", "sunset", "x"}, 2, "", "sunset: No such file or directory (the built-in palettes are demo and vga)"},
       {{"--backdrop", folder.File("short.pal"), "x"}, 2, "", "short.pal: "},
       {{"-o", folder.File("no/such/folder.png"), "x"}, 2, "", "folder.png: No such file or directory"},
+      {{"--animate", "spin", "x"}, 1, "", "spin"},
+      {{"--animate", "cycle", "x"}, 1, "", "-E gif or apng"},
+      {{"--animate", "cycle", "-E", "gif", "--frame", "2", "-o", folder.File("x.gif"), "x"}, 1, "", "--frame"},
+      {{"--frame", "2", "x"}, 1, "", "--animate"},
+      {{"--animate", "wave", "--fps", "51", "x"}, 1, "", "--fps"},
+      {{"--animate", "wave", "--frames", "3", "--seconds", "1", "x"}, 1, "", "exclude"},
+      {{"--animate", "wave", "--seconds", "0", "x"}, 1, "", "0.001"},
+      {{"--animate", "cycle", "--range", "9-3", "x"}, 1, "", "9-3"},
+      {{"--animate", "wave", "--wave-by", "row", "x"}, 1, "", "row"},
+      {{"--animate", "wave", "-E", "apng", "--scale", "64", "--frames", "5000", "-o", folder.File("x.png"), "xx"},
+       1, "", "5000 frames of 1024x1024 pixels pass 2^28"},
   };
   for (const Case& c : cases) {
     std::string shown = c.arguments.empty() ? "" : c.arguments[0];
@@ -442,7 +467,7 @@ TEST(RenderCommand, HelpAndManualAgree) {
   std::string options = manual.substr(manual.find("### Options"));
   options = options.substr(0, options.find("\n### "));
   for (size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
-    std::string name = help.substr(at, help.find_first_of(" ,=\n", at) - at);
+    std::string name = help.substr(at, help.find_first_of(" ,=]\n", at) - at);
     EXPECT_NE(options.find("`" + name), std::string::npos) << name << " is not in docs/render.md";
   }
   for (size_t at = options.find("`--"); at != std::string::npos; at = options.find("`--", at + 1)) {
@@ -472,7 +497,7 @@ TEST(RenderCommand, TextFromArgumentsOrStandardInput) {
 }
 
 // Every style's PNG, as libpng decodes it, is tfx_draw's canvas in the
-// PC's default colours, with transparency around the letters; the palette
+// demo's colours, with transparency around the letters; the palette
 // holds only the colours used, transparent first.
 TEST(RenderCommand, PngIsTheDrawnCanvas) {
   ScratchFolder folder;
@@ -501,6 +526,24 @@ TEST(RenderCommand, PngIsTheDrawnCanvas) {
     }
   }
   tfx_font_free(vga);
+}
+
+// Without --palette the picture is in the demo's palette, which is also
+// "demo" and the demo's own file; "vga" is the PC's table.
+TEST(RenderCommand, PalettesByName) {
+  ScratchFolder folder;
+  const std::string text = "Hola, mundo";
+  std::string plain = Render({"-o", "-", text}).out;
+  EXPECT_EQ(Render({"--palette", "demo", "-o", "-", text}).out, plain);
+  EXPECT_EQ(Render({"--palette", TEXTFX_ASSETS "/tex.pal", "-o", "-", text}).out, plain);
+  std::string out = folder.File("vga.png");
+  ASSERT_EQ(Render({"--palette", "vga", "-o", out, text}).status, 0);
+  Decoded d = DecodePng(ReadFileBytes(out));
+  tfx_font* vga = tfx_font_builtin("vga");
+  unsigned width, height;
+  std::vector<uint32_t> expected = Expected(vga, TFX_SHADOWED, text, 24, 0, 1, &width, &height, PcColour);
+  tfx_font_free(vga);
+  EXPECT_TRUE(d.argb == expected);
 }
 
 // Under the text: a background index, the demo's picture in the demo's
@@ -565,7 +608,7 @@ TEST(RenderCommand, BackgroundsAndPalettes) {
     }
   }
   EXPECT_EQ(wrong, 0u);
-  // The text's colours past the tile's two are the PC's default ones.
+  // The text's colours past the tile's two are the demo's.
   std::vector<uint8_t> drawn(size_t(w) * h, 1);
   tfx_draw(drawn.data(), w, h, w, margin - box.x, margin - box.y, vga, TFX_ITALIC, text.data(), text.size(), 25);
   wrong = 0;
@@ -1084,10 +1127,9 @@ TEST(RenderCommand, FewerColoursForOlderTerminals) {
       {0x121212, 233, 0},  {0xE4E4E4, 254, 7},
   };
   for (const Case& c : cases) {
-    uint8_t r = uint8_t(c.rgb >> 16), g = uint8_t(c.rgb >> 8), b = uint8_t(c.rgb);
-    EXPECT_EQ(NearestXterm256(r, g, b), c.nearest256) << std::hex << c.rgb;
+    EXPECT_EQ(NearestXterm256(c.rgb), c.nearest256) << std::hex << c.rgb;
     if (c.nearest16 >= 0) {
-      EXPECT_EQ(NearestXterm16(r, g, b), c.nearest16) << std::hex << c.rgb;
+      EXPECT_EQ(NearestXterm16(c.rgb), c.nearest16) << std::hex << c.rgb;
     }
   }
   // The whole picture in 256 and 16 colours: every cell's colour is the
@@ -1101,8 +1143,8 @@ TEST(RenderCommand, FewerColoursForOlderTerminals) {
     size_t wrong = 0;
     for (size_t i = 0; i < cells.size(); ++i) {
       uint32_t c = png.argb[i];
-      uint8_t r = uint8_t(c >> 16), g = uint8_t(c >> 8), b = uint8_t(c);
-      int64_t want = c >> 24 == 0 ? -1 : strcmp(colours, "256") == 0 ? NearestXterm256(r, g, b) : NearestXterm16(r, g, b);
+      uint32_t rgb = c & 0xFFFFFF;
+      int64_t want = c >> 24 == 0 ? -1 : strcmp(colours, "256") == 0 ? NearestXterm256(rgb) : NearestXterm16(rgb);
       wrong += cells[i] != want;
     }
     EXPECT_EQ(wrong, 0u) << colours;
@@ -1324,7 +1366,7 @@ TEST_P(InARealTerminal, DrawsThePictureUnderThePrompt) {
   // U+2588 is the vga font's full block: 8x16 pixels of light red (index
   // 12, 0xFF5555), four times larger.
   std::string script = "printf 'above\\n'; env -u TMUX -u STY '" + kBinary +
-                       "' -s flat -c 12 --scale 4 '\u2588\u2588'; printf 'below\\n'; touch '" + folder.File("done") +
+                       "' -s flat --palette vga -c 12 --scale 4 '\u2588\u2588'; printf 'below\\n'; touch '" + folder.File("done") +
                        "'; sleep 60";
   std::vector<std::string> argv = t.command;
   argv[0] = FindTool(argv[0].c_str());

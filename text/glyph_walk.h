@@ -31,7 +31,11 @@
 //   shadowed, italic, mirrored   the shadow (c+1,1) in index 0, then (c,0)
 //   flat           (c,0) in the base colour itself
 //   bold           (c,1), then (c,0)
-// Every other write has colour (base - t - c) mod 256.
+// Every other write has colour (base - 16t/H - 8c/A) mod 256 for the line
+// height H and the glyph's advance A (8 where it has none), each quotient
+// rounded toward zero: the
+// ramp an 8x16 cell steps once a row and once a column (base - t - c),
+// spread over any other, so that every font shows the whole ramp once.
 
 #include <stdint.h>
 
@@ -116,7 +120,8 @@ template <GlyphStyle style, class Source, class Target>
 void WalkGlyphs(Source& source, const Target& target, typename Target::Point pen, uint8_t base) {
   typedef typename Target::Point Point;
   const intptr_t scale = IsQuadruple(style) ? 2 : 1;
-  const intptr_t lineHeight = scale * source.Height();
+  const intptr_t height = source.Height();
+  const intptr_t lineHeight = scale * height;
   Point line = pen;
   Point cell = pen;
   typename Source::Glyph glyph;
@@ -130,23 +135,25 @@ void WalkGlyphs(Source& source, const Target& target, typename Target::Point pen
     }
     const intptr_t left = glyph.Left(), top = glyph.Top();
     const intptr_t rowBytes = glyph.RowBytes(), stride = glyph.Stride();
-    const intptr_t rightEdge = glyph.Advance() - 1;
+    const intptr_t advance = glyph.Advance();
+    const intptr_t rightEdge = advance - 1;
     Point rowStart = cell;
     if (top != 0) {
       rowStart = target.Down(rowStart, scale * top);
       if (style == GlyphStyle::kItalic) rowStart = target.Right(rowStart, -top);
     }
-    cell = target.Right(cell, scale * glyph.Advance());
+    cell = target.Right(cell, scale * advance);
     const uint8_t* bits = glyph.rows;
     const uint8_t* const end = bits + glyph.count * stride;
-    // The row at t takes its colours from base - t.
-    uint8_t rowColour = static_cast<uint8_t>(base - top);
-    for (; bits != end; bits += stride, --rowColour) {
+    // The row at t takes its colours from base - 16t/H; the demo's 16-row
+    // cells step it by one, with no division.
+    uint8_t rowColour = static_cast<uint8_t>(base - top * 16 / height);
+    for (intptr_t t = top + 1; bits != end; bits += stride, ++t) {
       const auto row = target.RowAt(rowStart);
       for (intptr_t byte = 0; byte < rowBytes; ++byte) {
         for (uint_fast32_t list = kLitColumns.columns[bits[byte]]; list != 0; list >>= 4) {
           const intptr_t k = left + 8 * byte + static_cast<intptr_t>(list & 7);
-          const uint8_t colour = static_cast<uint8_t>(rowColour - k);
+          const uint8_t colour = static_cast<uint8_t>(rowColour - (advance == 8 || advance <= 0 ? k : k * 8 / advance));
           switch (style) {
             case GlyphStyle::kQuad:
               row.Put(2 * k, 0, colour);
@@ -179,6 +186,7 @@ void WalkGlyphs(Source& source, const Target& target, typename Target::Point pen
       // row one column further left than the last.
       rowStart = target.Down(rowStart, scale);
       if (style == GlyphStyle::kItalic) rowStart = target.Right(rowStart, -1);
+      rowColour = static_cast<uint8_t>(height == 16 ? rowColour - 1 : base - t * 16 / height);
     }
   }
 }

@@ -26,10 +26,16 @@
  * line one line height down: the font's height, twice that in the quadruple
  * styles, back at the pen's x.
  *
- * Colours: a lit pixel r rows below the line's top and k columns right of
- * its character's pen gets (colour - r - k) mod 256, except in TFX_FLAT,
- * where it gets colour itself. Shadows are index 0, one pixel right of and
- * one below their pixel.
+ * Colours: a lit pixel t rows below the line's top and c columns right of
+ * its character's pen gets (colour - 16t/H - 8c/A) mod 256 for the font's
+ * height H and the glyph's advance A, each quotient rounded toward zero (an
+ * 8 x 16 font: colour - t - c), so that every font runs through the same
+ * ramp of 23 indices; in TFX_FLAT it gets colour itself. Shadows are index
+ * 0, one pixel right of and one below their pixel.
+ *
+ * Pictures of RGBA pixels take the same styles in colours given as such
+ * (tfx_draw_rgba): a palette's ramp, one colour, a gradient, a rainbow, an
+ * outline; tfx_colour_parse reads colours as people write them.
  *
  * Text is UTF-8. A code point maps to a glyph through the font's Unicode
  * table; a font without one maps as codepage 437. A character the font lacks
@@ -72,9 +78,11 @@ enum {
   TFX_ERROR_TRUNCATED = 3,   /* the file ends before its own structures do */
   TFX_ERROR_MALFORMED = 4,   /* a structure of the file contradicts itself */
   TFX_ERROR_CELL_SIZE = 5,   /* glyphs, advances or lines over 512 pixels, or empty */
-  TFX_ERROR_ENCODING = 6,    /* a PCF/BDF registry other than ISO10646 or ISO8859-1 */
+  TFX_ERROR_ENCODING = 6,    /* a PCF/BDF character set not mapped to Unicode */
   TFX_ERROR_MEMORY = 7,      /* malloc failed */
-  TFX_ERROR_TOO_LARGE = 8    /* the font would take more than TFX_FONT_MAX_BYTES */
+  TFX_ERROR_NO_GZIP = 8,     /* gzip'd bytes, and the library was built without gzip */
+  TFX_ERROR_GZIP = 9,        /* gzip'd bytes that are damaged or cut short */
+  TFX_ERROR_TOO_LARGE = 10   /* the font, or its gzip'd bytes unpacked, past TFX_FONT_MAX_BYTES */
 };
 
 /* The most memory one loaded font may take, in bytes (64 MiB): far above
@@ -84,8 +92,10 @@ enum {
 
 /* Makes a font from the bytes of a font file, told by its content: PSF1,
  * PSF2, BDF 2.1, PCF, a raw table of 256 x N bytes (N = 1..32, 8 x N cells),
- * or a table of 256 x N bytes after an 18-byte header. Glyphs may be up to
- * 512 x 512 pixels; a file that says more is refused. bytes are only read,
+ * or a table of 256 x N bytes after an 18-byte header; any of them gzip'd
+ * (Debian's .psf.gz and .pcf.gz, unpacked to at most 64 MiB) where the
+ * library was built with gzip. Glyphs may be up to 512 x 512 pixels; a file
+ * that says more is refused. bytes are only read,
  * and not kept. Returns a font owned by the caller (tfx_font_free), or NULL
  * with *error set (error may be NULL). Never reads outside bytes[0..size). */
 tfx_font* tfx_font_load(const void* bytes, size_t size, int* error);
@@ -123,6 +133,199 @@ tfx_box tfx_measure(const tfx_font* font, tfx_style style, const char* utf8, siz
 void tfx_draw(uint8_t* pixels, int width, int height, ptrdiff_t stride, int x, int y,
               const tfx_font* font, tfx_style style, const char* utf8, size_t length,
               uint8_t colour);
+
+/* A colour, or an RGBA pixel: red, green, blue and alpha, 0 to 255 each
+ * (alpha 255 opaque, 0 transparent), in that order in memory. */
+typedef struct tfx_rgba {
+  uint8_t r, g, b, a;
+} tfx_rgba;
+
+/* Reads one colour as CSS writes it, length bytes of text (no terminator
+ * needed): one of CSS's 148 colour names, any case ("red",
+ * "RebeccaPurple", "transparent"), "#rgb", "#rrggbb", "#rgba", "#rrggbbaa"
+ * (hexadecimal digits, any case), or "r,g,b" (three whole numbers 0 to
+ * 255, spaces allowed around each). Alpha is 255 unless the text gives it.
+ * Returns 1 and sets *colour, or 0 and leaves it for anything else. */
+int tfx_colour_parse(const char* text, size_t length, tfx_rgba* colour);
+
+/* The most colours tfx_colour_list_parse reads: a gradient's stops. */
+#define TFX_MOST_STOPS 16
+
+/* Reads a list of colours separated by commas or spaces ("red,yellow",
+ * "#f00 #ff0 #0f0"; three numbers in a row are one colour, so
+ * "255,0,0,0,0,255" is red then blue) into colours, up to capacity. Returns
+ * how many; -1 when an item is no colour, with *bad (when not NULL) set to
+ * its offset and *bad_length to its length; -2 when there are more than
+ * capacity (*bad at the first one left over). An empty list gives 0. */
+int tfx_colour_list_parse(const char* text, size_t length, tfx_rgba* colours, int capacity, size_t* bad,
+                          size_t* bad_length);
+
+/* The colour of a full-saturation rainbow position / period of the way
+ * round from red (through yellow, green, cyan, blue, magenta and back);
+ * positions wrap, any integer counts. A period of 0 gives red. Opaque. */
+tfx_rgba tfx_hue(int64_t position, uint32_t period);
+
+/* The colour position / span of the way along count stops, each component
+ * (alpha too) mixed linearly between the two stops around it, evenly
+ * spaced; positions before 0 and after span give the end stops. count 1
+ * (or span 0) gives stops[0]; count 0 or NULL stops transparent black. */
+tfx_rgba tfx_gradient(const tfx_rgba* stops, int count, int64_t position, uint32_t span);
+
+/* The built-in palettes by name: "demo" (the demo's tex.pal, an orange
+ * ramp at 1 to 33) and "vga" (the table the PC's BIOS loads: 16 EGA
+ * colours, 16 greys, a colour wheel). Fills rgb with 256 entries of 8-bit
+ * red, green and blue, each 6-bit DAC value c widened as the DAC shows it,
+ * (c << 2) | (c >> 4). Returns 1, or 0 (rgb untouched) for another name. */
+int tfx_palette_builtin(const char* name, uint8_t rgb[768]);
+
+/* A palette file, 768 bytes of 6-bit red, green and blue (0 to 63), entry
+ * 0 first, widened as above into rgb. Returns 1, or 0 (rgb untouched) for
+ * another size, a byte above 63 or a null pointer. */
+int tfx_palette_load(const void* bytes, size_t size, uint8_t rgb[768]);
+
+/* How tfx_draw_rgba colours the lit pixels. */
+typedef enum tfx_fill {
+  TFX_FILL_PALETTE,  /* tfx_draw's indices, through palette: the demo's look */
+  TFX_FILL_SOLID,    /* every lit pixel in solid */
+  TFX_FILL_GRADIENT, /* down each glyph, from its top row to its bottom row */
+  TFX_FILL_RAINBOW   /* hue by x + y, diagonally across the text */
+} tfx_fill;
+
+/* The widest outline, in pixels. */
+#define TFX_MOST_OUTLINE 8
+
+/* A description of the colours; a zero-filled one is tfx_draw's look in the
+ * demo's palette at index 0 (set colour). Nothing is kept after a call. */
+typedef struct tfx_paint {
+  tfx_fill fill;
+  /* TFX_FILL_PALETTE: 768 bytes of 8-bit red, green, blue (NULL: "demo")
+   * and the base index, as tfx_draw's colour. */
+  const uint8_t* palette;
+  uint8_t colour;
+  /* TFX_FILL_SOLID. */
+  tfx_rgba solid;
+  /* TFX_FILL_GRADIENT: 1 to TFX_MOST_STOPS stops, the first on each glyph's
+   * top row, the last on its bottom row (in TFX_BOLD, whose rows also draw
+   * one row down, each row's pixels below it keep its colour). */
+  const tfx_rgba* stops;
+  int stop_count;
+  /* TFX_FILL_RAINBOW: tfx_hue(x + y + rainbow_offset, rainbow_period) for
+   * the pixel at column x, row y of the picture; a period of 0 is the
+   * width plus the height of this text's tfx_measure box, once round. */
+  uint32_t rainbow_period;
+  int64_t rainbow_offset;
+  /* The shadows' colour: NULL for palette entry 0 with TFX_FILL_PALETTE,
+   * opaque black otherwise; one of alpha 0 leaves the shadows undrawn. */
+  const tfx_rgba* shadow;
+  /* Around every lit pixel, out to outline_width pixels (0 none, at most
+   * TFX_MOST_OUTLINE; rounded: dx^2 + dy^2 <= w^2 + w, so 1 is the eight
+   * neighbours), drawn before the text, shadows and all, so that they lie
+   * over it; the drawing reaches outline_width pixels past tfx_measure's
+   * box on every side. */
+  tfx_rgba outline;
+  int outline_width;
+} tfx_paint;
+
+/* Draws like tfx_draw into pixels, a picture of width x height RGBA pixels
+ * (4 bytes each, as tfx_rgba) whose rows start stride bytes apart
+ * (|stride| >= 4 * width; negative for a bottom-up picture), in the colours
+ * paint describes. Every write replaces the pixel, alpha too; later writes
+ * win as in tfx_draw, so with TFX_FILL_PALETTE the picture is tfx_draw's
+ * indices through the palette. Writes only inside width x height and reads
+ * no pixel. Returns 1, or 0 with nothing drawn for what tfx_draw refuses,
+ * a null paint, a fill that is none of the above, no stops for a gradient,
+ * more than TFX_MOST_STOPS, or an outline width outside 0 to
+ * TFX_MOST_OUTLINE. */
+int tfx_draw_rgba(uint8_t* pixels, int width, int height, ptrdiff_t stride, int x, int y, const tfx_font* font,
+                  tfx_style style, const char* utf8, size_t length, const tfx_paint* paint);
+/* Animations. A frame is a pure function of the settings and its number:
+ * nothing is kept between calls, so frames may be drawn in any order, on
+ * any thread, and frame n is the same picture however it was reached.
+ *
+ * TFX_CYCLE rotates the colours of a range through the text each frame,
+ * as a VGA program rotates its palette: a write of an index i in
+ * first..last becomes first + (i - first + n * step) mod (last - first +
+ * 1) in frame n, so with step 1 the ramp of the gradient styles flows down
+ * and to the right through the letters. Index 0, the shadows', never
+ * moves. Writes outside the range keep their index, so the frame is exact
+ * in any indexed picture whatever its palette.
+ *
+ * TFX_TYPEWRITER shows the first n / frames_per_character characters of
+ * the text in frame n (none in frame 0), and a cursor, one character of
+ * the font drawn in the style, in the next character's place (on the next
+ * line after a line break); once every character shows, the cursor stands
+ * after the last one, shown for blink
+ * frames and hidden for as many (always shown when blink is 0). A
+ * character is a glyph the text draws; line breaks do not count. A caller
+ * that draws one text as several pieces (the lines of a layout) gives each
+ * piece the characters of the pieces before it, and says that more follow
+ * on all but the last, so that the typing runs through them in order with
+ * one cursor.
+ *
+ * TFX_WAVE moves every lit pixel down by amplitude * sin(2 pi (c /
+ * wavelength - n / period)) pixels, rounded down, where c is the picture
+ * column of the pixel (per_glyph 0) or of its glyph's cell (per_glyph
+ * non-zero, each glyph moving whole), so that the wave runs right and
+ * repeats every period frames. The sine is a table of integers: the same
+ * pixels on every machine. Pixels moved out of the picture are dropped.
+ *
+ * A field 0 takes its default: the range of TFX_CYCLE is the 23 indices
+ * the gradient steps through below the colour (colour - 22 up to colour,
+ * from 1 at the lowest; none for colour 0), step 1, frames_per_character 1, amplitude a
+ * quarter of the font's height (at least 1; twice that in the quadruple
+ * styles), wavelength eight characters' advances, period 20 frames.
+ */
+typedef enum tfx_motion {
+  TFX_CYCLE,      /* palette cycling */
+  TFX_TYPEWRITER, /* the characters one by one */
+  TFX_WAVE        /* pixel columns or glyphs on a running sine */
+} tfx_motion;
+
+typedef struct tfx_animation {
+  tfx_motion motion;
+  /* TFX_CYCLE: the range (1 <= first <= last <= 255, or both 0) and the
+   * places it moves a frame (negative the other way). */
+  uint8_t first, last;
+  int step;
+  /* TFX_TYPEWRITER */
+  uint32_t frames_per_character;
+  const char* cursor;          /* UTF-8, its first character drawn; NULL for none */
+  size_t cursor_length;
+  uint32_t blink;              /* frames, once all is typed; 0 for a steady cursor */
+  uint64_t characters_before;  /* characters of earlier pieces of the same text */
+  int more_follows;            /* non-zero: a later piece continues the text */
+  /* TFX_WAVE: in pixels, and frames; per_glyph as above. */
+  int amplitude, wavelength, period, per_glyph;
+} tfx_animation;
+
+/* Draws frame n of the animation of the text as tfx_draw draws the text,
+ * with the same contract (writes only inside the picture, reads no pixel,
+ * draws nothing for bad arguments). A null animation draws as tfx_draw, and
+ * so does a motion that is no tfx_motion. Returns the characters of the
+ * text (each glyph it draws or would draw), for the next piece's
+ * characters_before; 0 when it draws nothing for bad arguments. */
+size_t tfx_draw_frame(uint8_t* pixels, int width, int height, ptrdiff_t stride, int x, int y,
+                      const tfx_font* font, tfx_style style, const char* utf8, size_t length,
+                      uint8_t colour, const tfx_animation* animation, uint32_t n);
+
+/* The frames after which the animation's frames come round again: the
+ * cycle's range size over the greatest common divisor of it and the step,
+ * the wave's period; 0 for the typewriter, which ends, and for a null
+ * animation or a motion that is no tfx_motion. colour is the one drawn
+ * with (the default cycle's range depends on it). */
+uint32_t tfx_animation_period(const tfx_font* font, tfx_style style, uint8_t colour,
+                              const tfx_animation* animation);
+
+/* The characters of the text as the typewriter counts them: the glyphs it
+ * draws, line breaks not counted. 0 for a null font or text. */
+size_t tfx_count_characters(const tfx_font* font, const char* utf8, size_t length);
+
+/* A box, relative to the pen, that holds every pixel any frame of the
+ * animation writes: tfx_measure's box, together with the cursor in every
+ * place it stands for TFX_TYPEWRITER, and amplitude rows above and below
+ * for TFX_WAVE. As tfx_measure for a null animation. */
+tfx_box tfx_measure_frames(const tfx_font* font, tfx_style style, const char* utf8, size_t length,
+                           const tfx_animation* animation);
 
 #ifdef __cplusplus
 }
