@@ -9,6 +9,7 @@
 
 #include <errno.h>
 #include <getopt.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -23,6 +24,10 @@
 #include "terminal_output.h"
 
 int main(int argc, char** argv) {
+  // Past the file-size limit a write fails (EFBIG), so that the unfinished
+  // file is removed and the reason given, rather than the signal ending the
+  // run with it left behind.
+  signal(SIGXFSZ, SIG_IGN);
   Options o = ParseOptions(argc, argv);
   bool toStandardOutput = !o.output || strcmp(o.output, "-") == 0;
   if (o.encoding == kEncodingDefault) o.encoding = toStandardOutput && isatty(1) ? kEncodeTerm : kEncodePng;

@@ -235,9 +235,10 @@ tfx_font* tfx_font_load(const void* bytes, size_t size, int* error) {
     uint8_t* unpacked = nullptr;
     size_t unpackedSize = 0;
     const GunzipResult result = Gunzip(data, size, kMaxUnpackedFont, &unpacked, &unpackedSize);
-    code = result == kGunzipUnavailable                                       ? TFX_ERROR_NO_GZIP
-           : result == kGunzipTooLarge || result == kGunzipOutOfMemory ? TFX_ERROR_MEMORY
-                                                                            : TFX_ERROR_GZIP;
+    code = result == kGunzipUnavailable   ? TFX_ERROR_NO_GZIP
+           : result == kGunzipTooLarge    ? TFX_ERROR_TOO_LARGE
+           : result == kGunzipOutOfMemory ? TFX_ERROR_MEMORY
+                                          : TFX_ERROR_GZIP;
     if (result == kGunzipOk) {
       font = unpackedSize ? ParseFont(unpacked, unpackedSize, &code) : nullptr;
       if (!unpackedSize) code = TFX_ERROR_FORMAT;
@@ -304,6 +305,8 @@ const char* tfx_error_text(int error) {
       return "gzip'd font bytes, and this build of textfx has no gzip decoder (unpack them with gzip -d)";
     case TFX_ERROR_GZIP:
       return "the font's gzip data is damaged or cut short";
+    case TFX_ERROR_TOO_LARGE:
+      return "the font is larger than the 64 MiB a font may take";
   }
   return "unknown error";
 }
