@@ -26,97 +26,95 @@ bool Quadruple(tfx_style style) { return style == TFX_QUAD || style == TFX_DOTTE
 
 int LineHeight(const RenderSettings& s) { return tfx_font_height(s.font) * (Quadruple(s.style) ? 2 : 1); }
 
-// The box of a line in the canvas: that of every frame of the animation.
-tfx_box LineBox(const RenderSettings& s, const char* text, size_t start, size_t end) {
-  return tfx_measure_frames(s.font, s.style, text + start, end - start, s.animation);
-}
-
-int LitWidth(const RenderSettings& s, const char* text, size_t start, size_t end) {
-  return tfx_measure(s.font, s.style, text + start, end - start).width;
-}
-
-bool IsContinuation(char byte) { return (static_cast<uint8_t>(byte) & 0xC0) == 0x80; }
-
-// The first character start at or after at (end at most).
-size_t CharacterStart(const char* text, size_t at, size_t end) {
-  while (at < end && IsContinuation(text[at])) ++at;
-  return at;
-}
-
-// Where a line of text[start..end) that is too wide breaks: after its last
-// word that fits, else after its last character that does (at least one).
-// A prefix's lit width only grows as characters are added, so the break is
-// looked for between prefixes whose lengths double, then by halving: a line
-// costs time in proportion to what fits on it, not to the whole line, which
-// may be all of a large text.
-size_t WrapPoint(const RenderSettings& s, const char* text, size_t start, size_t end) {
-  int most = static_cast<int>(s.wrapWidth);
-  auto fits = [&](size_t until) { return LitWidth(s, text, start, until) <= most; };
-  // fitting..tooWide: the last prefix end known to fit and the first that does not.
-  size_t fitting = start, tooWide = end;
-  for (size_t probe = 64;; probe *= 2) {
-    size_t at = end - start <= probe ? end : CharacterStart(text, start + probe, end);
-    if (!fits(at)) {
-      tooWide = at;
-      break;
-    }
-    if (at == end) return end;
-    fitting = at;
-  }
-  while (tooWide - fitting > 1) {
-    // A character start between the two, near halfway, if there is one.
-    size_t half = fitting + (tooWide - fitting) / 2;
-    size_t middle = CharacterStart(text, half, tooWide);
-    if (middle == tooWide) {
-      middle = half;
-      while (middle > fitting && IsContinuation(text[middle])) --middle;
-      if (middle == fitting) break;
-    }
-    if (fits(middle)) {
-      fitting = middle;
-    } else {
-      tooWide = middle;
-    }
-  }
-  for (size_t b = fitting; b > start; --b) {
-    if (text[b] == ' ' && text[b - 1] != ' ') return b;
-  }
-  size_t first = CharacterStart(text, start + 1, end);
-  return fitting > first ? fitting : first;
-}
-
-// The lines as they are drawn, one after the other.
-struct LineWalk {
-  size_t at;
-  bool done;
-  // The end of the text's line that at is in, once found: a long line
-  // wrapped into many is searched for its end once, not once for each.
-  bool lineEndKnown;
-  size_t lineEnd;
+// One line as it is drawn: text[start..end), the box of its pixels from
+// its pen (that of every frame, in an animation). Its pen is one line
+// height below the one before.
+struct Line {
+  size_t start, end;
+  tfx_box box;
 };
 
-bool NextLine(const RenderSettings& s, const char* text, size_t length, LineWalk& walk, size_t* start,
-              size_t* end) {
-  if (walk.done) return false;
-  if (!walk.lineEndKnown || walk.at > walk.lineEnd) {
-    walk.lineEnd = walk.at;
-    while (walk.lineEnd < length && text[walk.lineEnd] != '\n') ++walk.lineEnd;
-    walk.lineEndKnown = true;
+// A line being measured, character by character, against the wrap width.
+struct Fitting {
+  const char* text;   // the line's first byte
+  int64_t most;       // the wrap width; 0 for none
+  bool lit;           // whether box holds any pixel yet
+  int64_t left, top, right, bottom;
+  // The last word end seen: a space after a character that is not one, and
+  // the box of the line up to it.
+  bool wordEnd;
+  size_t wordEndAt;
+  int64_t wordLeft, wordTop, wordRight, wordBottom;
+  bool wordLit;
+  size_t breakAt;  // where the line ends when it is too wide; 0 while it fits
+};
+
+tfx_box BoxOf(bool lit, int64_t left, int64_t top, int64_t right, int64_t bottom) {
+  if (!lit) return tfx_box{0, 0, 0, 0};
+  return tfx_box{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                 static_cast<int>(bottom - top)};
+}
+
+// Adds one character to the line, or ends the line before it: after the
+// last word that fits, else after the last character that does (at least
+// one a line). A prefix's lit width only grows as characters are added, so
+// the first character that makes it too wide ends the search.
+int AddCharacter(void* context, const tfx_character* c) {
+  Fitting& f = *static_cast<Fitting*>(context);
+  if (c->offset > 0 && f.text[c->offset] == ' ' && f.text[c->offset - 1] != ' ') {
+    f.wordEnd = true;
+    f.wordEndAt = c->offset;
+    f.wordLit = f.lit;
+    f.wordLeft = f.left, f.wordTop = f.top, f.wordRight = f.right, f.wordBottom = f.bottom;
   }
-  size_t lineEnd = walk.lineEnd;
-  size_t cut = s.wrapWidth > 0 ? WrapPoint(s, text, walk.at, lineEnd) : lineEnd;
-  *start = walk.at;
-  *end = cut;
-  size_t next = cut;
-  while (cut < lineEnd && next < lineEnd && text[next] == ' ') ++next;
-  if (next < lineEnd) {
-    walk.at = next;
-  } else if (lineEnd < length) {
-    walk.at = lineEnd + 1;
-  } else {
-    walk.done = true;
+  if (c->box.width <= 0 || c->box.height <= 0) return 1;
+  int64_t left = c->pen + c->box.x, right = left + c->box.width;
+  int64_t top = c->box.y, bottom = top + c->box.height;
+  if (f.lit) {
+    if (f.left < left) left = f.left;
+    if (f.right > right) right = f.right;
+    if (f.top < top) top = f.top;
+    if (f.bottom > bottom) bottom = f.bottom;
   }
-  return true;
+  if (f.most > 0 && c->offset > 0 && right - left > f.most) {
+    f.breakAt = c->offset;
+    return 0;
+  }
+  f.lit = true;
+  f.left = left, f.top = top, f.right = right, f.bottom = bottom;
+  return 1;
+}
+
+// Breaks the text into the lines it is drawn as, each measured as it is
+// read, and hands each to add(line), in order: "\n" ends a line, and with a
+// wrap width a line whose lit pixels are wider breaks after its last word
+// that fits, the spaces at the break dropped (a first word that alone is
+// wider breaks between characters, at least one a line). Each character
+// is measured once, and again only when it starts the next line.
+template <class Add>
+void BreakLines(const RenderSettings& s, const char* text, size_t length, Add&& add) {
+  size_t at = 0;
+  for (;;) {
+    Fitting f = {};
+    f.text = text + at;
+    f.most = s.wrapWidth;
+    size_t stop = at + tfx_measure_characters(s.font, s.style, text + at, length - at, AddCharacter, &f);
+    Line line = {at, stop, BoxOf(f.lit, f.left, f.top, f.right, f.bottom)};
+    size_t next = stop;
+    if (f.breakAt > 0) {
+      if (f.wordEnd) {
+        line.end = at + f.wordEndAt;
+        line.box = BoxOf(f.wordLit, f.wordLeft, f.wordTop, f.wordRight, f.wordBottom);
+      }
+      next = line.end;
+      while (next < length && text[next] == ' ') ++next;
+    }
+    if (s.animation) line.box = tfx_measure_frames(s.font, s.style, text + line.start, line.end - line.start, s.animation);
+    bool last = next == length;
+    add(line, last);
+    if (last) return;
+    at = text[next] == '\n' ? next + 1 : next;
+  }
 }
 
 // Where the lines go: each line's pen, relative to the canvas's content
@@ -128,6 +126,7 @@ struct Layout {
   uint32_t canvasWidth, canvasHeight;  // before scaling, margins in
   uint32_t finalWidth, finalHeight;
   uint64_t characters;  // for an animation: the lines' characters
+  size_t lines;         // how many, blank ones too
   bool tooLarge;
 };
 
@@ -139,17 +138,19 @@ int PenX(const RenderSettings& s, const Layout& layout, const tfx_box& box) {
 
 // One walk over the lines: left-aligned lines share the pen's column, so
 // their boxes are known where they stand; centred and right-aligned ones
-// all lie within the widest line's box, which spans the content.
-Layout MakeLayout(const RenderSettings& s, const char* text, size_t length) {
+// all lie within the widest line's box, which spans the content. With
+// lines (room for layout.lines of them, as a walk without found), each is
+// kept there for the drawing.
+Layout MakeLayout(const RenderSettings& s, const char* text, size_t length, Line* lines) {
   Layout layout = {};
-  LineWalk walk = {0, false, false, 0};
-  size_t start, end;
   int64_t right = 0, bottom = 0;
   bool any = false;
   int64_t penY = 0;
-  while (NextLine(s, text, length, walk, &start, &end)) {
-    tfx_box box = LineBox(s, text, start, end);
-    if (s.animation) layout.characters += tfx_count_characters(s.font, text + start, end - start);
+  BreakLines(s, text, length, [&](const Line& line, bool) {
+    if (lines) lines[layout.lines] = line;
+    ++layout.lines;
+    const tfx_box& box = line.box;
+    if (s.animation) layout.characters += tfx_count_characters(s.font, text + line.start, line.end - line.start);
     if (box.width > 0 && box.height > 0) {
       int64_t x = box.x, y = penY + box.y;
       if (!any || x < layout.left) layout.left = x;
@@ -160,7 +161,7 @@ Layout MakeLayout(const RenderSettings& s, const char* text, size_t length) {
       any = true;
     }
     penY += LineHeight(s);
-  }
+  });
   if (any) {
     if (s.align != kAlignLeft) {
       layout.left = 0;
@@ -210,6 +211,7 @@ uint8_t TransparentIndex(const RenderSettings& s) {
 
 // Our own deflate's workspace, when RenderPng uses it, comes first.
 struct Workspace {
+  Line* lines;       // layout.lines of them
   uint8_t* rgb;      // 768 bytes
   uint8_t* canvas;   // the final picture, rows finalWidth + 1 apart, one byte in
   uint8_t* unscaled; // the picture before scaling, when scaling
@@ -218,16 +220,20 @@ struct Workspace {
 size_t Align8(size_t n) { return (n + 7) & ~size_t{7}; }
 
 size_t WorkspaceBytes(const RenderSettings& s, const Layout& layout) {
-  size_t bytes = (s.compressor ? 0 : Align8(sizeof(DeflateWorkspace))) + Align8(768) +
+  size_t bytes = (s.compressor ? 0 : Align8(sizeof(DeflateWorkspace))) + layout.lines * sizeof(Line) + Align8(768) +
                  Align8((size_t{layout.finalWidth} + 1) * layout.finalHeight);
   if (s.scale > 1) bytes += size_t{layout.canvasWidth} * layout.canvasHeight;
   return bytes;
 }
 
+Line* LinesIn(const RenderSettings& s, void* memory) {
+  return reinterpret_cast<Line*>(static_cast<uint8_t*>(memory) + (s.compressor ? 0 : Align8(sizeof(DeflateWorkspace))));
+}
+
 Workspace SplitWorkspace(const RenderSettings& s, const Layout& layout, void* memory) {
-  uint8_t* at = static_cast<uint8_t*>(memory);
   Workspace w;
-  if (!s.compressor) at += Align8(sizeof(DeflateWorkspace));
+  w.lines = LinesIn(s, memory);
+  uint8_t* at = reinterpret_cast<uint8_t*>(w.lines + layout.lines);
   w.rgb = at;
   at += Align8(768);
   w.canvas = at;
@@ -238,7 +244,7 @@ Workspace SplitWorkspace(const RenderSettings& s, const Layout& layout, void* me
 
 // Draws the layout's lines with the background or backdrop (or the
 // transparent index) into canvas, rows stride apart.
-void Draw(const RenderSettings& s, const char* text, size_t length, const Layout& layout, bool plain,
+void Draw(const RenderSettings& s, const char* text, const Layout& layout, const Line* lines, bool plain,
           uint8_t transparent, uint8_t* canvas, size_t stride) {
   uint32_t w = layout.canvasWidth, h = layout.canvasHeight;
   for (uint32_t y = 0; y < h; ++y) {
@@ -252,19 +258,18 @@ void Draw(const RenderSettings& s, const char* text, size_t length, const Layout
     }
   }
   int64_t originX = int64_t{s.margin} - layout.left, originY = int64_t{s.margin} - layout.top;
-  LineWalk walk = {0, false, false, 0};
-  size_t start, end;
   int64_t penY = 0;
   // The lines are the pieces of one animation, typed one after the other.
   tfx_animation piece = s.animation ? *s.animation : tfx_animation{};
-  while (NextLine(s, text, length, walk, &start, &end)) {
-    int penX = 0;
-    if (s.align != kAlignLeft) penX = PenX(s, layout, LineBox(s, text, start, end));
-    piece.more_follows = !walk.done;
+  for (size_t i = 0; i < layout.lines; ++i) {
+    const Line& line = lines[i];
+    int penX = s.align != kAlignLeft ? PenX(s, layout, line.box) : 0;
+    piece.more_follows = i + 1 < layout.lines;
     piece.characters_before +=
         tfx_draw_frame(canvas, static_cast<int>(w), static_cast<int>(h), static_cast<ptrdiff_t>(stride),
                        static_cast<int>(originX + penX), static_cast<int>(originY + penY), s.font, s.style,
-                       text + start, end - start, s.colour, s.animation ? &piece : nullptr, s.frame);
+                       text + line.start, line.end - line.start, s.colour, s.animation ? &piece : nullptr,
+                       s.frame);
     penY += LineHeight(s);
   }
 }
@@ -272,7 +277,9 @@ void Draw(const RenderSettings& s, const char* text, size_t length, const Layout
 bool Compose(const RenderSettings* settings, const char* text, size_t length, void* memory, bool plain,
              IndexedCanvas* picture) {
   const RenderSettings& s = *settings;
-  Layout layout = MakeLayout(s, text, length);
+  // The lines go first in the workspace, which has room for as many as
+  // PlanRender found.
+  Layout layout = MakeLayout(s, text, length, LinesIn(s, memory));
   if (layout.tooLarge) return false;
   Workspace w = SplitWorkspace(s, layout, memory);
   if (s.palette) {
@@ -285,14 +292,14 @@ bool Compose(const RenderSettings* settings, const char* text, size_t length, vo
   size_t stride = size_t{layout.finalWidth} + 1;
   uint8_t* pixels = w.canvas + 1;
   if (s.scale > 1) {
-    Draw(s, text, length, layout, plain, clear, w.unscaled, layout.canvasWidth);
+    Draw(s, text, layout, w.lines, plain, clear, w.unscaled, layout.canvasWidth);
     for (uint32_t y = 0; y < layout.finalHeight; ++y) {
       const uint8_t* from = w.unscaled + size_t{y / s.scale} * layout.canvasWidth;
       uint8_t* row = pixels + y * stride;
       for (uint32_t x = 0; x < layout.finalWidth; ++x) row[x] = from[x / s.scale];
     }
   } else {
-    Draw(s, text, length, layout, plain, clear, pixels, stride);
+    Draw(s, text, layout, w.lines, plain, clear, pixels, stride);
   }
   *picture = {pixels, layout.finalWidth, layout.finalHeight, stride, w.rgb, transparent ? clear : -1};
   return true;
@@ -301,7 +308,7 @@ bool Compose(const RenderSettings* settings, const char* text, size_t length, vo
 }  // namespace
 
 int PlanRender(const RenderSettings* settings, const char* text, size_t length, RenderPlan* plan) {
-  Layout layout = MakeLayout(*settings, text, length);
+  Layout layout = MakeLayout(*settings, text, length, nullptr);
   if (layout.tooLarge) return kRenderTooLarge;
   plan->width = layout.finalWidth;
   plan->height = layout.finalHeight;
