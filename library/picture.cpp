@@ -11,6 +11,7 @@
 #pragma GCC visibility pop
 
 #include "compose.h"
+#include "native_compressor.h"
 
 namespace {
 
@@ -62,13 +63,19 @@ int tfx_render_png(const tfx_picture* picture, const char* utf8, size_t length, 
   settings.backdropWidth = p.backdrop ? p.backdrop_width : 0;
   settings.backdropHeight = p.backdrop ? p.backdrop_height : 0;
   settings.palette = p.palette;
+  PngCompressor compressor = {};
+  if (!OpenNativeCompressor(&compressor)) {
+    tfx_font_free(builtin);
+    return TFX_ERROR_MEMORY;
+  }
+  settings.compressor = &compressor;
   int result = TFX_OK;
   RenderPlan plan;
   void* workspace = nullptr;
   uint8_t* out = nullptr;
   size_t written = 0;
   if (PlanRender(&settings, utf8, length, &plan) != kRenderOk) {
-    result = TFX_ERROR_TOO_LARGE;
+    result = TFX_ERROR_PICTURE_TOO_LARGE;
   } else if (!(workspace = malloc(plan.workspaceBytes ? plan.workspaceBytes : 1)) ||
              !(out = static_cast<uint8_t*>(malloc(plan.pngMostBytes)))) {
     result = TFX_ERROR_MEMORY;
@@ -76,6 +83,7 @@ int tfx_render_png(const tfx_picture* picture, const char* utf8, size_t length, 
     result = TFX_ERROR_MEMORY;
   }
   free(workspace);
+  CloseNativeCompressor(&compressor);
   tfx_font_free(builtin);
   if (result != TFX_OK) {
     free(out);

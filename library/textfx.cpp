@@ -235,9 +235,10 @@ tfx_font* tfx_font_load(const void* bytes, size_t size, int* error) {
     uint8_t* unpacked = nullptr;
     size_t unpackedSize = 0;
     const GunzipResult result = Gunzip(data, size, kMaxUnpackedFont, &unpacked, &unpackedSize);
-    code = result == kGunzipUnavailable                                       ? TFX_ERROR_NO_GZIP
-           : result == kGunzipTooLarge || result == kGunzipOutOfMemory ? TFX_ERROR_MEMORY
-                                                                            : TFX_ERROR_GZIP;
+    code = result == kGunzipUnavailable   ? TFX_ERROR_NO_GZIP
+           : result == kGunzipTooLarge    ? TFX_ERROR_TOO_LARGE
+           : result == kGunzipOutOfMemory ? TFX_ERROR_MEMORY
+                                          : TFX_ERROR_GZIP;
     if (result == kGunzipOk) {
       font = unpackedSize ? ParseFont(unpacked, unpackedSize, &code) : nullptr;
       if (!unpackedSize) code = TFX_ERROR_FORMAT;
@@ -305,6 +306,8 @@ const char* tfx_error_text(int error) {
     case TFX_ERROR_GZIP:
       return "the font's gzip data is damaged or cut short";
     case TFX_ERROR_TOO_LARGE:
+      return "the font is larger than the 64 MiB a font may take";
+    case TFX_ERROR_PICTURE_TOO_LARGE:
       return "the picture would be larger than 2^30 pixels";
   }
   return "unknown error";

@@ -82,8 +82,14 @@ enum {
   TFX_ERROR_MEMORY = 7,      /* malloc failed */
   TFX_ERROR_NO_GZIP = 8,     /* gzip'd bytes, and the library was built without gzip */
   TFX_ERROR_GZIP = 9,        /* gzip'd bytes that are damaged or cut short */
-  TFX_ERROR_TOO_LARGE = 10   /* a picture too large to make */
+  TFX_ERROR_TOO_LARGE = 10,  /* the font, or its gzip'd bytes unpacked, past TFX_FONT_MAX_BYTES */
+  TFX_ERROR_PICTURE_TOO_LARGE = 11 /* a picture of more than 2^30 pixels */
 };
+
+/* The most memory one loaded font may take, in bytes (64 MiB): far above
+ * any real bitmap font's, and low enough that a hostile file's counts
+ * cannot make a load take the machine's memory. */
+#define TFX_FONT_MAX_BYTES ((size_t)64 << 20)
 
 /* Makes a font from the bytes of a font file, told by its content: PSF1,
  * PSF2, BDF 2.1, PCF, a raw table of 256 x N bytes (N = 1..32, 8 x N cells),
@@ -368,7 +374,7 @@ int tfx_picture_defaults(const char* style_name, tfx_picture* picture);
  * *png_size. Returns TFX_OK; TFX_ERROR_ARGUMENT (nothing written) for null
  * pointers, a size smaller than the fields up to palette, a style, colour,
  * alignment, scale or background out of range, or a backdrop of no pixels;
- * TFX_ERROR_TOO_LARGE for a canvas over 2^30 pixels; TFX_ERROR_MEMORY. */
+ * TFX_ERROR_PICTURE_TOO_LARGE for a canvas over 2^30 pixels; TFX_ERROR_MEMORY. */
 int tfx_render_png(const tfx_picture* picture, const char* utf8, size_t length, uint8_t** png,
                    size_t* png_size);
 
