@@ -157,7 +157,7 @@ double DemoPageMicroseconds(const std::vector<uint8_t>& vga) {
 // The page's canvas made in-process (layout and tfx_draw, no PNG):
 // milliseconds.
 double ComposeMilliseconds(const std::string& text) {
-  RenderSettings s = {tfx_font_builtin("vga"), TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr};
+  RenderSettings s = {tfx_font_builtin("vga"), TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr, nullptr, nullptr, kPlaceTiled, kCentre, 0, 0, nullptr};
   RenderPlan plan;
   PlanRender(&s, text.data(), text.size(), &plan);
   std::vector<uint64_t> workspace(plan.workspaceBytes / 8 + 1);

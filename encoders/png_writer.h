@@ -43,3 +43,28 @@ size_t PngMostBytes(uint32_t width, uint32_t height);
 // place and the picture is lost.
 size_t WritePng(const IndexedCanvas& picture, uint8_t* scratch, DeflateWorkspace* workspace, uint8_t* out,
                 size_t capacity);
+
+// A picture of width x height RGBA pixels, 4 bytes each (red, green, blue,
+// alpha, as tfx_rgba), row y at pixels + y * stride; sizes as above.
+struct RgbaCanvas {
+  const uint8_t* pixels;
+  uint32_t width, height;
+  size_t stride;
+};
+
+// The filtered rows at 4 bytes a pixel with their filter-type bytes, and
+// three rows more: the scratch space of WriteRgbaPng.
+size_t RgbaPngScratchBytes(uint32_t width, uint32_t height);
+
+// The largest file WriteRgbaPng can make of a picture of this size.
+size_t RgbaPngMostBytes(uint32_t width, uint32_t height);
+
+// Writes a truecolour PNG file, for pictures of more colours than a palette
+// holds: colour type 2 (8-bit RGB) where every pixel is opaque, else 6
+// (RGBA); each row filtered by whichever of PNG's five filters makes the
+// smallest sum of its bytes taken as signed (libpng's own heuristic); one
+// IDAT chunk, no others. scratch (RgbaPngScratchBytes) must not overlap the
+// picture. Returns the file's length; 0 when it does not fit in capacity
+// (never with capacity >= RgbaPngMostBytes).
+size_t WriteRgbaPng(const RgbaCanvas& picture, uint8_t* scratch, DeflateWorkspace* workspace, uint8_t* out,
+                    size_t capacity);
