@@ -34,6 +34,7 @@
 #include "display.h"
 #include "font.h"
 #include "process_runner.h"
+#include "sample_text.h"
 #include "sample_page.h"
 
 namespace {
@@ -41,14 +42,6 @@ namespace {
 const char kFont[] = "/usr/share/fonts/X11/misc/spleen-8x16.pcf.gz";
 const char kBanner[] = "Hola, mundo";
 // The sample page's ten lines, as driver/sample_page.cpp draws them.
-const char* const kSampleLines[10] = {
-    "Texto CUADRUPLE",           "Punteado Cuadruple",
-    "Texto Normal Sin Centrar",  "Texto Normal Sin Centrar en CURSIVA",
-    "Texto Centrado En Pantalla", "Texto Centrado En Pantalla en CURSIVA",
-    "Texto en NEGRITA",          "Texto en NEGRITA CENTRADO",
-    "Texto de SOLO 1 COLOR. No gradiente", "Texto INVERTIDO",
-};
-
 // One process of a pipeline: its arguments, and where its standard input
 // and output come from (a file name, or "" for the pipe or /dev/null).
 struct Stage {
@@ -117,17 +110,6 @@ long FileSize(const std::string& path) {
   return stat(path.c_str(), &info) == 0 ? long(info.st_size) : -1;
 }
 
-std::vector<uint8_t> ReadAll(const char* path) {
-  std::vector<uint8_t> bytes;
-  FILE* file = fopen(path, "rb");
-  if (!file) return bytes;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-  fclose(file);
-  return bytes;
-}
-
 // Lit pixels of an ASCII text in an 8x16 table of 16 bytes a glyph.
 long LitPixels(const uint8_t* table, const char* text) {
   long lit = 0;
@@ -157,7 +139,7 @@ double DemoPageMicroseconds(const std::vector<uint8_t>& vga) {
 // The page's canvas made in-process (layout and tfx_draw, no PNG):
 // milliseconds.
 double ComposeMilliseconds(const std::string& text) {
-  RenderSettings s = {tfx_font_builtin("vga"), TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr, nullptr, nullptr, kPlaceTiled, kCentre, 0, 0, nullptr};
+  RenderSettings s = {tfx_font_builtin("vga"), TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr};
   RenderPlan plan;
   PlanRender(&s, text.data(), text.size(), &plan);
   std::vector<uint64_t> workspace(plan.workspaceBytes / 8 + 1);
@@ -221,8 +203,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s could not be made into a BDF\n", kFont);
     return 1;
   }
-  std::string page;
-  for (int i = 0; i < 10000; ++i) page += std::string(kSampleLines[i % 10]) + "\n";
+  std::string page = SampleLines(10000);
   std::string pageFile = dir + "/page.txt";
   FILE* file = fopen(pageFile.c_str(), "w");
   fputs(page.c_str(), file);

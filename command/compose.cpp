@@ -30,16 +30,21 @@ int LineHeight(const RenderSettings& s) { return tfx_font_height(s.font) * (Quad
 
 int OutlineWidth(const RenderSettings& s) { return s.paint ? s.paint->outline_width : 0; }
 
-// The box of a line's lit pixels, its outline's included.
-tfx_box MeasureLine(const RenderSettings& s, const char* text, size_t length) {
-  tfx_box box = tfx_measure(s.font, s.style, text, length);
+// A box grown by the outline's width on every side.
+tfx_box Outlined(const RenderSettings& s, tfx_box box) {
   const int w = OutlineWidth(s);
   if (w > 0 && box.width > 0) box = tfx_box{box.x - w, box.y - w, box.width + 2 * w, box.height + 2 * w};
   return box;
 }
 
+// The box of a line in the canvas: that of every frame of the animation,
+// its outline's included.
+tfx_box LineBox(const RenderSettings& s, const char* text, size_t start, size_t end) {
+  return Outlined(s, tfx_measure_frames(s.font, s.style, text + start, end - start, s.animation));
+}
+
 int LitWidth(const RenderSettings& s, const char* text, size_t start, size_t end) {
-  return MeasureLine(s, text + start, end - start).width;
+  return Outlined(s, tfx_measure(s.font, s.style, text + start, end - start)).width;
 }
 
 bool IsContinuation(char byte) { return (static_cast<uint8_t>(byte) & 0xC0) == 0x80; }
@@ -135,6 +140,7 @@ struct Layout {
   int64_t originX, originY;    // where the content's top-left lies on the canvas
   uint32_t canvasWidth, canvasHeight;  // before scaling, margins in
   uint32_t finalWidth, finalHeight;
+  uint64_t characters;  // for an animation: the lines' characters
   bool tooLarge;
 };
 
@@ -159,7 +165,8 @@ Layout MakeLayout(const RenderSettings& s, const char* text, size_t length) {
   bool any = false;
   int64_t penY = 0;
   while (NextLine(s, text, length, walk, &start, &end)) {
-    tfx_box box = MeasureLine(s, text + start, end - start);
+    tfx_box box = LineBox(s, text, start, end);
+    if (s.animation) layout.characters += tfx_count_characters(s.font, text + start, end - start);
     if (box.width > 0 && box.height > 0) {
       int64_t x = box.x, y = penY + box.y;
       if (!any || x < layout.left) layout.left = x;
@@ -222,6 +229,10 @@ uint8_t TransparentIndex(const RenderSettings& s) {
     for (int j = 0; j <= reach; ++j) taken[(s.colour - j) & 0xFF] = true;
     taken[0] = true;
   }
+  // A cycle moves the colours anywhere in its range.
+  if (s.animation && s.animation->motion == TFX_CYCLE) {
+    for (int j = s.animation->first; j <= s.animation->last; ++j) taken[j] = true;
+  }
   // A font of more than 128 rows and columns can take every index; the
   // last one is then shared.
   unsigned i = 0;
@@ -237,6 +248,7 @@ bool InRgba(const RenderSettings& s) { return s.paint || s.backgroundColour || s
 // Colour bins at 5 bits a component, for pictures of more than 256 colours.
 const uint32_t kBins = 32768;
 
+// Our own deflate's workspace, when RenderPng uses it, comes first.
 struct Workspace {
   DeflateWorkspace* deflate;
   uint8_t* rgb;       // 768 bytes
@@ -258,7 +270,7 @@ void PartSizes(const RenderSettings& s, const Layout& layout, size_t sizes[8]) {
   const size_t canvas = size_t{layout.canvasWidth} * layout.canvasHeight;
   const size_t final = size_t{layout.finalWidth} * layout.finalHeight;
   const bool rgba = InRgba(s), scaled = s.scale > 1;
-  sizes[0] = sizeof(DeflateWorkspace);
+  sizes[0] = s.compressor ? 0 : sizeof(DeflateWorkspace);
   sizes[1] = 768;
   sizes[2] = (size_t{layout.finalWidth} + 1) * layout.finalHeight;
   sizes[3] = scaled ? canvas : 0;
@@ -288,7 +300,8 @@ Workspace SplitWorkspace(const RenderSettings& s, const Layout& layout, void* me
                    reinterpret_cast<uint32_t*>(parts[5]), parts[6], parts[7]};
 }
 
-// Calls draw(x, y, start, end) with each line's pen on the canvas.
+// Calls draw(x, y, start, end, last) with each line's pen on the canvas;
+// last tells the final line.
 template <class DrawLine>
 void ForEachLine(const RenderSettings& s, const char* text, size_t length, const Layout& layout, DrawLine draw) {
   int64_t originX = layout.originX - layout.left, originY = layout.originY - layout.top;
@@ -297,8 +310,8 @@ void ForEachLine(const RenderSettings& s, const char* text, size_t length, const
   int64_t penY = 0;
   while (NextLine(s, text, length, walk, &start, &end)) {
     int penX = 0;
-    if (s.align != kAlignLeft) penX = PenX(s, layout, MeasureLine(s, text + start, end - start));
-    draw(static_cast<int>(originX + penX), static_cast<int>(originY + penY), start, end);
+    if (s.align != kAlignLeft) penX = PenX(s, layout, LineBox(s, text, start, end));
+    draw(static_cast<int>(originX + penX), static_cast<int>(originY + penY), start, end, walk.done);
     penY += LineHeight(s);
   }
 }
@@ -326,9 +339,13 @@ void Draw(const RenderSettings& s, const char* text, size_t length, const Layout
       for (uint32_t x = 0; x < w; ++x) row[x] = fill;
     }
   }
-  ForEachLine(s, text, length, layout, [&](int x, int y, size_t start, size_t end) {
-    tfx_draw(canvas, static_cast<int>(w), static_cast<int>(h), static_cast<ptrdiff_t>(stride), x, y, s.font, s.style,
-             text + start, end - start, s.colour);
+  // The lines are the pieces of one animation, typed one after the other.
+  tfx_animation piece = s.animation ? *s.animation : tfx_animation{};
+  ForEachLine(s, text, length, layout, [&](int x, int y, size_t start, size_t end, bool last) {
+    piece.more_follows = !last;
+    piece.characters_before +=
+        tfx_draw_frame(canvas, static_cast<int>(w), static_cast<int>(h), static_cast<ptrdiff_t>(stride), x, y, s.font,
+                       s.style, text + start, end - start, s.colour, s.animation ? &piece : nullptr, s.frame);
   });
 }
 
@@ -367,7 +384,7 @@ void DrawRgba(const RenderSettings& s, const char* text, size_t length, const La
     paint.rainbow_period = static_cast<uint32_t>(layout.width + layout.height);
     paint.rainbow_offset -= layout.originX + layout.originY;
   }
-  ForEachLine(s, text, length, layout, [&](int x, int y, size_t start, size_t end) {
+  ForEachLine(s, text, length, layout, [&](int x, int y, size_t start, size_t end, bool) {
     tfx_draw_rgba(canvas, static_cast<int>(w), static_cast<int>(h), static_cast<ptrdiff_t>(stride), x, y, s.font,
                   s.style, text + start, end - start, &paint);
   });
@@ -549,9 +566,12 @@ int PlanRender(const RenderSettings* settings, const char* text, size_t length, 
   plan->width = layout.finalWidth;
   plan->height = layout.finalHeight;
   plan->workspaceBytes = WorkspaceBytes(*settings, layout);
-  plan->pngMostBytes = InRgba(*settings) ? RgbaPngMostBytes(layout.finalWidth, layout.finalHeight)
-                                         : PngMostBytes(layout.finalWidth, layout.finalHeight);
+  PngCompressor own = OwnDeflate(nullptr);
+  const PngCompressor& compressor = settings->compressor ? *settings->compressor : own;
+  plan->pngMostBytes = InRgba(*settings) ? RgbaPngMostBytes(layout.finalWidth, layout.finalHeight, compressor)
+                                         : PngMostBytes(layout.finalWidth, layout.finalHeight, compressor);
   plan->ansiMostBytes = AnsiMostBytes(layout.finalWidth, layout.finalHeight);
+  plan->characters = layout.characters;
   return kRenderOk;
 }
 
@@ -570,13 +590,13 @@ size_t RenderPng(const RenderSettings* settings, const char* text, size_t length
   IndexedCanvas picture;
   Truecolour truecolour = {};
   if (!Compose(settings, text, length, workspace, false, &picture, &truecolour)) return 0;
-  // The deflate workspace comes first in the workspace.
-  DeflateWorkspace* deflate = static_cast<DeflateWorkspace*>(workspace);
-  if (truecolour.picture.pixels) return WriteRgbaPng(truecolour.picture, truecolour.pngRows, deflate, out, capacity);
+  PngCompressor own = OwnDeflate(static_cast<DeflateWorkspace*>(workspace));
+  const PngCompressor& compressor = settings->compressor ? *settings->compressor : own;
+  if (truecolour.picture.pixels) return WriteRgbaPng(truecolour.picture, truecolour.pngRows, compressor, out, capacity);
   // The rows are packed over the canvas itself, which starts a byte before
   // the pixels for the first row's filter type.
   uint8_t* rows = const_cast<uint8_t*>(picture.pixels) - 1;
-  return WritePng(picture, rows, deflate, out, capacity);
+  return WritePng(picture, rows, compressor, out, capacity);
 }
 
 size_t RenderAnsi(const RenderSettings* settings, const char* text, size_t length, int colours, void* workspace,

@@ -70,19 +70,29 @@ struct RenderSettings {
   // 256 entries of red, green, blue, 8 bits each; null for the demo's
   // (tfx_palette_builtin's "demo").
   const uint8_t* palette;
+  // Frame `frame` of this animation, or null for the still text. The
+  // layout and the canvas are those of every frame at once (each line's
+  // tfx_measure_frames), so all frames of one animation have one size; the
+  // characters_before and more_follows fields are the layout's own.
+  const tfx_animation* animation = nullptr;
+  uint32_t frame = 0;
+  // What deflates RenderPng's rows; null for our own deflate, whose
+  // workspace is then in the plan's.
+  const PngCompressor* compressor = nullptr;
   // A colour under the text instead of the background index, or null.
-  const tfx_rgba* backgroundColour;
-  const uint8_t* backdropRgba;
+  const tfx_rgba* backgroundColour = nullptr;
+  const uint8_t* backdropRgba = nullptr;
   // Where the text goes on a backdrop (a Placement): tiled, at (atX, atY)
   // (the top-left of its lit pixels, in backdrop pixels), or by gravity.
-  uint8_t placement;
-  uint8_t gravity;  // a Gravity
-  int32_t atX, atY;
+  uint8_t placement = 0;
+  uint8_t gravity = 0;  // a Gravity
+  int32_t atX = 0, atY = 0;
   // The text's colours (tfx_draw_rgba's), or null for the palette's ramp
   // from colour with shadows in entry 0, as tfx_draw writes it. Its palette
   // and colour are the two above; a rainbow's period of 0 goes once round
-  // across the text's lit pixels, from red at their top-left corner.
-  const tfx_paint* paint;
+  // across the text's lit pixels, from red at their top-left corner. Not
+  // with an animation, whose frames are the palette's.
+  const tfx_paint* paint = nullptr;
 };
 
 enum Placement : uint8_t { kPlaceTiled, kPlaceAt, kPlaceGravity };
@@ -99,6 +109,7 @@ struct RenderPlan {
   size_t workspaceBytes;   // for RenderPng and RenderAnsi
   size_t pngMostBytes;     // the most RenderPng writes
   size_t ansiMostBytes;    // the most RenderAnsi writes
+  uint64_t characters;     // with an animation, the characters its lines type; else 0
 };
 
 // Status of PlanRender.

@@ -41,7 +41,7 @@ void ListFonts() {
     free(names[i]);
     Bytes bytes;
     const char* reason;
-    if (!ReadFile(path, &bytes, &reason)) continue;
+    if (!ReadFile(path, kFontFile, &bytes, &reason)) continue;
     int error;
     tfx_font* font = tfx_font_load(bytes.data, bytes.size, &error);
     free(bytes.data);
@@ -59,7 +59,7 @@ void ListStyles() {
     printf("%s\n", entry.name);
     if (!terminal) continue;
     RenderSettings settings = {font, entry.style, entry.colour, entry.centred ? kAlignCentre : kAlignLeft, 0, 0, 1,
-                               -1, nullptr, 0, 0, nullptr, nullptr, nullptr, kPlaceTiled, kCentre, 0, 0, nullptr};
+                               -1, nullptr, 0, 0, nullptr};
     RenderPlan plan;
     if (PlanRender(&settings, entry.name, strlen(entry.name), &plan) != kRenderOk) continue;
     void* workspace = Allocate(plan.workspaceBytes);

@@ -9,18 +9,25 @@
 
 #include <errno.h>
 #include <getopt.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
+#include "animate.h"
 #include "compose.h"
 #include "failures.h"
 #include "input_files.h"
+#include "native_compressor.h"
 #include "options.h"
 #include "output_file.h"
 #include "terminal_output.h"
 
 int main(int argc, char** argv) {
+  // Past the file-size limit a write fails (EFBIG), so that the unfinished
+  // file is removed and the reason given, rather than the signal ending the
+  // run with it left behind.
+  signal(SIGXFSZ, SIG_IGN);
   Options o = ParseOptions(argc, argv);
   bool toStandardOutput = !o.output || strcmp(o.output, "-") == 0;
   if (o.encoding == kEncodingDefault) o.encoding = toStandardOutput && isatty(1) ? kEncodeTerm : kEncodePng;
@@ -30,6 +37,16 @@ int main(int argc, char** argv) {
   }
   if (drawn && !toStandardOutput) {
     BadUsage("-E term, sixel and kitty draw on the terminal, not into a file (-o %s)", o.output);
+  }
+  bool animationFile = o.encoding == kEncodeGif || o.encoding == kEncodeApng;
+  if (animationFile && o.motion < 0) BadUsage("-E gif and apng write an animation: give --animate MOTION");
+  if (animationFile && o.frame >= 0) BadUsage("--frame makes one still picture, not -E gif or apng");
+  if (animationFile && toStandardOutput && isatty(1)) {
+    BadUsage("not writing animation bytes to a terminal: give -o FILE, or leave out -E to play it");
+  }
+  if (o.motion < 0 && o.frame >= 0) BadUsage("--frame is a frame of --animate's motion: give one");
+  if (o.motion >= 0 && o.frame < 0 && !animationFile) {
+    BadUsage("--animate makes frames: -E gif or apng writes them to a file, --frame N one of them");
   }
 
   tfx_font* font = LoadFont(o.font);
@@ -83,6 +100,10 @@ int main(int argc, char** argv) {
   settings.gravity = o.atGiven ? o.gravity : uint8_t{kCentre};
   settings.atX = o.atX;
   settings.atY = o.atY;
+  if (o.motion >= 0 && (settings.paint || settings.backgroundColour || settings.backdropRgba)) {
+    BadUsage("--animate moves the palette's own colours: not with -c COLOUR, --gradient, --rainbow, --shadow, "
+             "--outline, --background COLOUR or a PNG backdrop");
+  }
   TerminalDrawing how = kDrawCells;
   if (drawn) {
     how = ChooseTerminalDrawing(o.encoding == kEncodeSixel   ? kDrawSixel
@@ -96,8 +117,27 @@ int main(int argc, char** argv) {
   settings.scale = o.scale;
   settings.background = o.background;
   settings.palette = palette;
+  PngCompressor compressor = {};
+  bool png = drawn ? how == kDrawKitty : o.encoding == kEncodePng;
+  if (png) {
+    if (!OpenNativeCompressor(&compressor)) OutOfMemory();
+    settings.compressor = &compressor;
+  }
 
   const char* chars = reinterpret_cast<const char*>(text.data);
+  Motion motion;
+  if (o.motion >= 0) {
+    motion = MotionFromOptions(o, settings, chars, text.size);
+    settings.animation = &motion.animation;
+    settings.frame = o.frame >= 0 ? static_cast<uint32_t>(o.frame) : 0;
+  }
+  if (animationFile) {
+    WriteAnimationFile(o, settings, motion, chars, text.size);
+    free(backdrop.pixels);
+    free(text.data);
+    tfx_font_free(font);
+    return 0;
+  }
   RenderPlan plan;
   if (PlanRender(&settings, chars, text.size, &plan) != kRenderOk) {
     BadUsage("the picture would be too large (more than 2^30 pixels)");
@@ -108,7 +148,7 @@ int main(int argc, char** argv) {
     ComposePicture(&settings, chars, text.size, workspace, &picture);
     uint8_t colours = o.coloursGiven ? uint8_t{o.colours} : TerminalColours();
     if (!DrawPicture(picture, how, colours)) BadFile("standard output: %s", strerror(errno));
-  } else if (drawn || o.encoding == kEncodePng) {
+  } else if (png) {
     uint8_t* file = static_cast<uint8_t*>(Allocate(plan.pngMostBytes));
     size_t size = RenderPng(&settings, chars, text.size, workspace, file, plan.pngMostBytes);
     if (!drawn) {
@@ -129,6 +169,7 @@ int main(int argc, char** argv) {
     CloseOutput(out);
   }
   free(workspace);
+  if (png) CloseNativeCompressor(&compressor);
   free(backdrop.pixels);
   free(text.data);
   tfx_font_free(font);

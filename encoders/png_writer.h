@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: Zlib
 #pragma once
 
-// Indexed PNG files from a picture of palette indices: a palette of only
+// Indexed PNG files, and animated ones (APNG), from pictures of palette
+// indices, and truecolour ones from RGBA pictures of more colours. Indexed: a palette of only
 // the colours the picture uses, each once, in the order of their first
 // indices (the transparent one first, so its tRNS chunk is one byte),
-// packed at the smallest bit depth that holds them (1, 2, 4 or 8), every row unfiltered
-// (the filters predict sample values, which mean nothing for indices), and
-// one IDAT chunk from our own deflate encoder, so that the same picture
-// gives the same bytes on every machine and in WebAssembly. No other
-// chunks. Allocates nothing.
+// packed at the smallest bit depth that holds them (1, 2, 4 or 8), and the
+// rows deflated by the compressor the caller names. No other chunks.
+// Allocates nothing.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -28,12 +27,33 @@ struct IndexedCanvas {
   int transparent;
 };
 
-// The unfiltered rows at 8 bits a pixel, with their filter-type bytes: the
+// What makes the zlib stream of the filtered rows. compress writes the
+// stream of size bytes of input into out and returns its length, or 0 when
+// it does not fit in capacity (never with capacity >= mostBytes(size)).
+// Different compressors make different bytes of the same pixels.
+struct PngCompressor {
+  size_t (*compress)(void* context, const uint8_t* input, size_t size, uint8_t* out, size_t capacity);
+  size_t (*mostBytes)(void* context, size_t size);
+  void* context;
+};
+
+// Our own deflate (deflate.h) over the workspace, which the caller owns:
+// the same bytes on every machine and in WebAssembly.
+PngCompressor OwnDeflate(DeflateWorkspace* workspace);
+
+// How each row is filtered before it is deflated. A palette index is no
+// sample value for a filter to predict: unfiltered rows deflate smallest,
+// even over a backdrop that shades from row to row ("up" makes the files
+// 1-27 % larger: bench/compression_bench), so the command writes them so.
+// The other stays for the measurement.
+enum PngFilter { kPngFilterNone, kPngFilterUp };
+
+// The filtered rows at 8 bits a pixel, with their filter-type bytes: the
 // most the scratch space of WritePng needs.
 size_t PngScratchBytes(uint32_t width, uint32_t height);
 
 // The largest file WritePng can make of a picture of this size.
-size_t PngMostBytes(uint32_t width, uint32_t height);
+size_t PngMostBytes(uint32_t width, uint32_t height, const PngCompressor& compressor);
 
 // Writes the PNG file into out and returns its length; 0 when it does not
 // fit in capacity (never with capacity >= PngMostBytes).
@@ -41,8 +61,8 @@ size_t PngMostBytes(uint32_t width, uint32_t height);
 // the picture's rows are width + 1 bytes apart and start one byte into it
 // (pixels == scratch + 1, stride == width + 1): the rows are then packed in
 // place and the picture is lost.
-size_t WritePng(const IndexedCanvas& picture, uint8_t* scratch, DeflateWorkspace* workspace, uint8_t* out,
-                size_t capacity);
+size_t WritePng(const IndexedCanvas& picture, uint8_t* scratch, const PngCompressor& compressor, uint8_t* out,
+                size_t capacity, PngFilter filter = kPngFilterNone);
 
 // A picture of width x height RGBA pixels, 4 bytes each (red, green, blue,
 // alpha, as tfx_rgba), row y at pixels + y * stride; sizes as above.
@@ -57,14 +77,72 @@ struct RgbaCanvas {
 size_t RgbaPngScratchBytes(uint32_t width, uint32_t height);
 
 // The largest file WriteRgbaPng can make of a picture of this size.
-size_t RgbaPngMostBytes(uint32_t width, uint32_t height);
+size_t RgbaPngMostBytes(uint32_t width, uint32_t height, const PngCompressor& compressor);
 
 // Writes a truecolour PNG file, for pictures of more colours than a palette
 // holds: colour type 2 (8-bit RGB) where every pixel is opaque, else 6
 // (RGBA); each row filtered by whichever of PNG's five filters makes the
-// smallest sum of its bytes taken as signed (libpng's own heuristic); one
-// IDAT chunk, no others. scratch (RgbaPngScratchBytes) must not overlap the
-// picture. Returns the file's length; 0 when it does not fit in capacity
-// (never with capacity >= RgbaPngMostBytes).
-size_t WriteRgbaPng(const RgbaCanvas& picture, uint8_t* scratch, DeflateWorkspace* workspace, uint8_t* out,
+// smallest sum of its bytes taken as signed (libpng's own heuristic: these
+// are samples, which the filters predict); one IDAT chunk, no others.
+// scratch (RgbaPngScratchBytes) must not overlap the picture. Returns the
+// file's length; 0 when it does not fit in capacity (never with capacity >=
+// RgbaPngMostBytes).
+size_t WriteRgbaPng(const RgbaCanvas& picture, uint8_t* scratch, const PngCompressor& compressor, uint8_t* out,
                     size_t capacity);
+
+// The palette of a PNG or GIF file made of pictures that use the indices
+// marked in used: only those colours, each once, in the order of their
+// first indices, the transparent index first.
+struct UsedPalette {
+  uint8_t entry[256];  // each used index's place in the file's palette
+  uint8_t order[256];  // the indices in that order, count of them
+  unsigned count;
+  bool transparent;    // whether entry 0 is the transparent index
+};
+// Indices of one colour (rgb: 256 entries of red, green, blue) share an
+// entry; transparentIndex is -1 for none.
+void PlanUsedPalette(const bool used[256], const uint8_t* rgb, int transparentIndex, UsedPalette* palette);
+
+// Marks in used the indices the picture shows.
+void NoteColours(const IndexedCanvas& picture, bool used[256]);
+
+// Animated PNG: the PNG above, with an acTL chunk after its palette, and
+// each frame after an fcTL chunk: the first as the IDAT chunk (so that a
+// decoder without APNG shows the first frame), every later one as fdAT
+// chunks of the rectangle that differs from the frame before, which it
+// replaces (blend_op source) and leaves in place (dispose_op none). Bytes
+// go out through write as they are made, a frame at a time.
+typedef bool PngWrite(void* context, const uint8_t* bytes, size_t length);
+
+struct ApngWriter {
+  uint32_t width, height;
+  const UsedPalette* palette;
+  DeflateWorkspace* deflate;
+  uint8_t* shown;   // the last frame, as palette entries
+  uint8_t* packed;  // a frame's rows, packed
+  uint8_t* chunk;   // a frame's chunk
+  size_t chunkCapacity;
+  PngWrite* write;
+  void* context;
+  uint32_t sequence, frames;
+  bool failed;
+};
+
+// The memory ApngBegin takes for frames of width x height pixels, aligned
+// as malloc's is.
+size_t ApngWorkspaceBytes(uint32_t width, uint32_t height);
+
+// Writes the head of a file of frames frames (1 or more) of width x height
+// whose colours are rgb (256 entries of 8-bit red, green and blue) through
+// palette, made by PlanUsedPalette over every frame. loop false: it plays
+// once. palette must stay until ApngFinish. False when write did.
+bool ApngBegin(ApngWriter* writer, uint32_t width, uint32_t height, const UsedPalette* palette, const uint8_t* rgb,
+               uint32_t frames, bool loop, void* workspace, PngWrite* write, void* context);
+
+// Adds the next frame, shown for delayNumerator / delayDenominator seconds
+// (each 0-65535). False when a write failed, now or before.
+bool ApngAddFrame(ApngWriter* writer, const IndexedCanvas& frame, uint32_t delayNumerator,
+                  uint32_t delayDenominator);
+
+// Writes IEND. False when a write failed, now or before.
+bool ApngFinish(ApngWriter* writer);

@@ -17,6 +17,7 @@
 
 #include "fixtures.h"
 #include "font_data.h"
+#include "formats/charsets.h"
 #include "font_reference.h"
 #include "textfx/textfx.h"
 
@@ -205,8 +206,7 @@ TEST(FontFormats, EveryBadFileHasItsCode) {
       {"psf2 cut in its glyphs", Sample("cut-psf2-12x20.psfu"), TFX_ERROR_TRUNCATED},
       {"bdf cut", Sample("cut-bdf-5x9.bdf"), TFX_ERROR_TRUNCATED},
       {"bdf without ENDFONT", Replaced(bdf, "ENDFONT", ""), TFX_ERROR_TRUNCATED},
-      {"bdf in KOI8-R", Sample("bdf-koi8.bdf"), TFX_ERROR_ENCODING},
-      {"bdf in ISO8859-2", Replaced(Replaced(bdf, "\"ISO10646\"", "\"ISO8859\""), "\"1\"", "\"2\""), TFX_ERROR_ENCODING},
+      {"bdf in a set nobody maps", Replaced(bdf, "\"ISO10646\"", "\"SUN-OLGLYPH\""), TFX_ERROR_ENCODING},
       {"bdf without a registry or a name", Replaced(Replaced(bdf, "CHARSET_REGISTRY", "X"), "FONT -", "X"), TFX_ERROR_ENCODING},
       {"bdf glyph without BBX", Replaced(bdf, "BBX 5 7 0 -3", ""), TFX_ERROR_MALFORMED},
       {"bdf bitmap not hex", Replaced(bdf, "-3\nBITMAP\n", "-3\nBITMAP\nG0\n"), TFX_ERROR_MALFORMED},
@@ -224,7 +224,6 @@ TEST(FontFormats, EveryBadFileHasItsCode) {
       {"bdf without ascent or box", Text("STARTFONT 2.1\nCHARSET_REGISTRY \"ISO10646\"\nENDFONT\n"), TFX_ERROR_MALFORMED},
       {"pcf signature alone", Text("\1fcp"), TFX_ERROR_TRUNCATED},
       {"pcf cut", Sample("cut-pcf-lsb-byte-msb-bit-pad2-unit2.pcf"), TFX_ERROR_TRUNCATED},
-      {"pcf in KOI8-R", Sample("pcf-koi8.pcf"), TFX_ERROR_ENCODING},
       {"pcf of 1000 tables", Patched32(pcf, 4, 1000), TFX_ERROR_MALFORMED},
       {"pcf table past the end", Patched32(pcf, 8 + 12, 0x7FFFFFFF), TFX_ERROR_TRUNCATED},
       {"pcf without bitmaps", Patched32(pcf, 8 + 16 * 2, 0x80), TFX_ERROR_MALFORMED},
@@ -240,6 +239,8 @@ TEST(FontFormats, EveryBadFileHasItsCode) {
       {"pcf metrics 2^31", PatchedPcf(PatchedPcf(pcf, 4, 1, 0, 1), 4, 4, 0x80000000), TFX_ERROR_MALFORMED},
       {"pcf ascent 600", PatchedPcf(pcf, 0x100, 12, 600), TFX_ERROR_CELL_SIZE},
       {"pcf ascent 2^31", PatchedPcf(pcf, 0x100, 12, 0x7FFFFFF0), TFX_ERROR_MALFORMED},
+      {"psf2 of 4.5 million mappings, 72 MiB of map", Psf2(5, 8, 1, Text(std::string(4500000, 'A') + "\xFF")),
+       TFX_ERROR_TOO_LARGE},
   };
   for (const Failure& f : failures) {
     int error = -1;
@@ -343,7 +344,7 @@ TEST(FontFormats, XFontsWithoutARegistryTakeTheirNames) {
   FontPtr font = Parse(bdf, &error);
   ASSERT_NE(font, nullptr) << error;
   EXPECT_EQ(MapOf(*font).size(), 19u) << "the name's iso8859-1 keeps codes to 255, U+FFFD not among them";
-  EXPECT_EQ(Parse(Replaced(bdf, "iso8859-1", "koi8-r"), &error), nullptr);
+  EXPECT_EQ(Parse(Replaced(bdf, "iso8859-1", "cursor-cursor"), &error), nullptr);
   EXPECT_EQ(error, TFX_ERROR_ENCODING);
 }
 
@@ -604,14 +605,33 @@ TEST_P(DebianFonts, ReadAsAnIndependentDecoderReadsThem) {
   ExpectSameDrawing(d.path, *font, reference, "Canci\u00f3n, \u00f1and\u00fa, \u00bfqu\u00e9?");
 }
 
-TEST(DebianFontsRefused, OtherCharacterSets) {
+// KOI8-R's codes through iconv: its 0xE1 is U+0410, its 0xC1 U+0430.
+TEST(FontFormats, OtherCharacterSetsMapThroughIconv) {
+  for (const char* name : {"bdf-koi8.bdf", "pcf-koi8.pcf"}) {
+    int error = -1;
+    FontPtr font = Parse(Sample(name), &error);
+    if (!HaveIconv()) {
+      EXPECT_EQ(font, nullptr) << name;
+      EXPECT_EQ(error, TFX_ERROR_ENCODING) << name;
+      continue;
+    }
+    ASSERT_NE(font, nullptr) << name << ": " << error;
+    const std::map<std::u32string, size_t> map = MapOf(*font);
+    EXPECT_TRUE(std::any_of(map.begin(), map.end(), [](const auto& m) { return m.first[0] >= 0x410 && m.first[0] <= 0x44F; }))
+        << name << ": no Cyrillic";
+    EXPECT_TRUE(std::none_of(map.begin(), map.end(), [](const auto& m) { return m.first[0] >= 0x80 && m.first[0] < 0xA0; }))
+        << name << ": KOI8-R's box drawing taken for Latin-1's controls";
+  }
+}
+
+TEST(DebianFontsRefused, SymbolFontsHaveNoUnicode) {
   const struct {
     const char* path;
     int error;
   } refusals[] = {
-      {"/usr/share/fonts/X11/misc/10x20-KOI8-R.pcf.gz", TFX_ERROR_ENCODING},
-      {"/usr/share/fonts/X11/misc/7x14-JISX0201.1976-0.pcf.gz", TFX_ERROR_ENCODING},
-      {"/usr/share/fonts/X11/misc/9x15-ISO8859-5.pcf.gz", TFX_ERROR_ENCODING},
+      {"/usr/share/fonts/X11/misc/cursor.pcf.gz", TFX_ERROR_ENCODING},
+      {"/usr/share/fonts/X11/75dpi/symb12.pcf.gz", TFX_ERROR_ENCODING},
+      {"/usr/share/fonts/X11/100dpi/symb14.pcf.gz", TFX_ERROR_ENCODING},
   };
   int checked = 0;
   for (const auto& r : refusals) {
@@ -622,7 +642,7 @@ TEST(DebianFontsRefused, OtherCharacterSets) {
     EXPECT_EQ(error, r.error) << r.path;
     ++checked;
   }
-  if (checked == 0) GTEST_SKIP() << "none of the fonts: install xfonts-base";
+  if (checked == 0) GTEST_SKIP() << "none of the fonts: install xfonts-base and xfonts-75dpi";
 }
 
 // Unifont's PCF: 57,000 glyphs (more than a signed 16-bit count), the

@@ -21,6 +21,7 @@
 #include "fixtures.h"
 #include "font.h"
 #include "font_data.h"
+#include "gunzip.h"
 #include "render.h"
 #include "styles.h"
 #include "textfx/textfx.h"
@@ -500,8 +501,47 @@ TEST(Library, BuiltinFontsAndErrors) {
   int error = -1;
   EXPECT_EQ(tfx_font_load(nullptr, 10, &error), nullptr);
   EXPECT_EQ(error, TFX_ERROR_ARGUMENT);
-  for (int code = 0; code <= TFX_ERROR_MEMORY + 1; ++code) EXPECT_NE(tfx_error_text(code), nullptr);
+  for (int code = 0; code <= TFX_ERROR_TOO_LARGE + 1; ++code) EXPECT_NE(tfx_error_text(code), nullptr);
+  EXPECT_STRNE(tfx_error_text(TFX_ERROR_MEMORY), tfx_error_text(TFX_ERROR_TOO_LARGE));
   EXPECT_STRNE(tfx_error_text(TFX_ERROR_CELL_SIZE), tfx_error_text(TFX_ERROR_ENCODING));
+}
+
+// A console font's file as Debian ships it, gzip'd: the same font as its
+// unpacked bytes make, or a refusal that says gzip.
+TEST(Library, ReadsGzippedFontBytes) {
+  const std::string path = "/usr/share/consolefonts/Lat15-Terminus16.psf.gz";
+  const Bytes packed = ReadFileBytes(path);
+  if (packed.empty()) GTEST_SKIP() << path << " is missing: install console-setup-linux";
+  int error = -1;
+  FontPtr font(tfx_font_load(packed.data(), packed.size(), &error));
+  if (strcmp(GunzipDecoder(), "none") == 0) {
+    EXPECT_EQ(font, nullptr);
+    EXPECT_EQ(error, TFX_ERROR_NO_GZIP);
+    EXPECT_NE(strstr(tfx_error_text(error), "gzip"), nullptr);
+    return;
+  }
+  ASSERT_TRUE(font) << tfx_error_text(error);
+  uint8_t* unpacked = nullptr;
+  size_t size = 0;
+  ASSERT_EQ(Gunzip(packed.data(), packed.size(), 1 << 20, &unpacked, &size), kGunzipOk);
+  FontPtr plain(tfx_font_load(unpacked, size, &error));
+  free(unpacked);
+  ASSERT_TRUE(plain);
+  const char text[] = "gzip'd \u00e9";
+  std::vector<uint8_t> a(64 * 16), b(64 * 16);
+  tfx_draw(a.data(), 64, 16, 64, 0, 0, font.get(), TFX_SHADOWED, text, strlen(text), 40);
+  tfx_draw(b.data(), 64, 16, 64, 0, 0, plain.get(), TFX_SHADOWED, text, strlen(text), 40);
+  EXPECT_EQ(a, b);
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } damaged[] = {{"cut in half", Bytes(packed.begin(), packed.begin() + packed.size() / 2)},
+                 {"the gzip signature alone", Bytes(packed.begin(), packed.begin() + 10)}};
+  for (const auto& d : damaged) {
+    EXPECT_EQ(tfx_font_load(d.bytes.data(), d.bytes.size(), &error), nullptr) << d.name;
+    EXPECT_EQ(error, TFX_ERROR_GZIP) << d.name;
+    EXPECT_NE(strstr(tfx_error_text(error), "gzip"), nullptr) << d.name;
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: Zlib
+#include "charsets.h"
 #include "font_builder.h"
 #include "formats.h"
 #include "text_lines.h"
@@ -11,7 +12,6 @@ namespace {
 const long kNumberLimit = 1 << 20;
 const long kCodeLimit = 1 << 24;
 const long kMaxBitmapSide = 4096;
-const long kLastCodePoint = 0x10FFFF;
 
 struct BdfHeader {
   bool haveBox = false;
@@ -21,7 +21,7 @@ struct BdfHeader {
   long advance = -1;  // the font's DWIDTH, -1 where it gives none
   TextSpan registry{}, encoding{}, name{};
   // Settled at the first glyph.
-  bool latin1 = false;
+  CodeMap codes;
   long cellAscent = 0;
   unsigned height = 0;
   // Counted by the first pass, and again by the second as it fills.
@@ -53,9 +53,9 @@ int ReadNumbers(TextSpan line, long limit, long* values, size_t count) {
 int SettleHeader(BdfHeader* header) {
   TextSpan registry = header->registry, encoding = header->encoding;
   if (registry.length == 0) XlfdCharset(header->name, &registry, &encoding);
-  const CharacterSet set = CharacterSetOf(registry.text, registry.length, encoding.text, encoding.length);
-  if (set == CharacterSet::kOther) return TFX_ERROR_ENCODING;
-  header->latin1 = set == CharacterSet::kLatin1;
+  if (!header->codes.Open(registry.text, registry.length, encoding.text, encoding.length)) {
+    return TFX_ERROR_ENCODING;
+  }
   long ascent = header->ascent, descent = header->descent;
   if (!header->haveAscent || !header->haveDescent) {
     if (!header->haveBox) return TFX_ERROR_MALFORMED;
@@ -105,7 +105,7 @@ int ReadGlyph(TextLines* lines, BdfHeader* header, FontBuilder* builder, size_t*
     } else if (SpanIs(key, "BITMAP")) {
       if (!haveBox) return TFX_ERROR_MALFORMED;
       haveBitmap = true;
-      const bool kept = code >= 0 && code <= (header->latin1 ? 255 : kLastCodePoint);
+      const bool kept = code >= 0 && code <= static_cast<long>(header->codes.LastCode());
       const size_t rowBytes = static_cast<size_t>((box[0] + 7) / 8);
       uint8_t* out = nullptr;
       if (kept) {
@@ -126,7 +126,7 @@ int ReadGlyph(TextLines* lines, BdfHeader* header, FontBuilder* builder, size_t*
         }
       }
     } else if (SpanIs(key, "ENDCHAR")) {
-      if (!(code >= 0 && code <= (header->latin1 ? 255 : kLastCodePoint))) return TFX_OK;
+      if (!(code >= 0 && code <= static_cast<long>(header->codes.LastCode()))) return TFX_OK;
       if (advance < 0) advance = header->advance >= 0 ? header->advance : header->box[0];
       if (!builder) {
         ++header->glyphs;
@@ -138,8 +138,11 @@ int ReadGlyph(TextLines* lines, BdfHeader* header, FontBuilder* builder, size_t*
                     box[0] > 0 ? static_cast<size_t>((box[0] + 7) / 8) : 1)) {
         return TFX_ERROR_CELL_SIZE;
       }
-      const uint32_t codePoint = static_cast<uint32_t>(code);
-      if (!AddMapping(builder, &codePoint, 1, static_cast<uint32_t>(*next))) return TFX_ERROR_MALFORMED;
+      // A code its set has no character for keeps its glyph, unmapped.
+      const uint32_t codePoint = header->codes.CodePoint(static_cast<uint32_t>(code));
+      if (codePoint != kNoCodePoint && !AddMapping(builder, &codePoint, 1, static_cast<uint32_t>(*next))) {
+        return TFX_ERROR_MALFORMED;
+      }
       ++*next;
       return TFX_OK;
     } else if (SpanIs(key, "STARTCHAR") || SpanIs(key, "ENDFONT")) {

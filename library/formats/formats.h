@@ -18,10 +18,3 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error);
 // 256 glyphs 8 pixels wide, each (size - skip) / 256 rows of one byte, from
 // bytes[skip]; codepage 437.
 tfx_font* ParseByteTable(const uint8_t* bytes, size_t size, size_t skip, int* error);
-
-// The character sets whose codes are Unicode code points, told by an X
-// registry and encoding (compared without case): ISO10646-*, whose codes
-// run to U+10FFFF, and ISO8859-1, to U+00FF.
-enum class CharacterSet { kOther, kLatin1, kUnicode };
-CharacterSet CharacterSetOf(const char* registry, size_t registryLength, const char* encoding,
-                            size_t encodingLength);

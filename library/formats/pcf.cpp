@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Zlib
 #include <string.h>
 
+#include "charsets.h"
 #include "font_builder.h"
 #include "formats.h"
 #include "text_lines.h"
@@ -303,8 +304,8 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
   if (int failure = ReadProperties(bytes, properties, &props)) return Refuse(error, failure);
   TextSpan registry = props.registry, encoding = props.encoding;
   if (registry.length == 0) XlfdCharset(props.name, &registry, &encoding);
-  const CharacterSet set = CharacterSetOf(registry.text, registry.length, encoding.text, encoding.length);
-  if (set == CharacterSet::kOther) {
+  CodeMap codeMap;
+  if (!codeMap.Open(registry.text, registry.length, encoding.text, encoding.length)) {
     return Refuse(error, TFX_ERROR_ENCODING);
   }
 
@@ -376,8 +377,8 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
     const uint8_t* at = glyphIndices + 2 * i;
     return static_cast<uint16_t>(indicesBigEndian ? at[0] << 8 | at[1] : at[1] << 8 | at[0]);
   };
-  // ISO8859-1 has codes of row 0 only.
-  const long lastMappedRow = set == CharacterSet::kLatin1 ? Min(lastRow, 0) : lastRow;
+  // A set of single bytes has codes of row 0 only.
+  const long lastMappedRow = Min(lastRow, static_cast<long>(codeMap.LastCode() >> 8));
   const size_t mappedCodes = lastMappedRow < firstRow ? 0 : static_cast<size_t>(lastMappedRow - firstRow + 1) * columns;
   const size_t mapped = indicesBigEndian ? CountGlyphs<true>(glyphIndices, mappedCodes, glyphCount)
                                          : CountGlyphs<false>(glyphIndices, mappedCodes, glyphCount);
@@ -414,9 +415,11 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error) {
     i = SkipNoGlyphs(glyphIndices, i, mappedCodes);
     if (i == mappedCodes) break;
     if (glyphIndices[2 * i] == 0xFF && glyphIndices[2 * i + 1] == 0xFF) continue;
-    const uint32_t codePoint =
+    const uint32_t code =
         static_cast<uint32_t>((firstRow + static_cast<long>(i / columns)) * 256 + firstColumn + static_cast<long>(i % columns));
-    AddMapping(&builder, &codePoint, 1, glyphAt(i));
+    // A code its set has no character for keeps its glyph, unmapped.
+    const uint32_t codePoint = codeMap.CodePoint(code);
+    if (codePoint != kNoCodePoint) AddMapping(&builder, &codePoint, 1, glyphAt(i));
   }
   return FinishFont(&builder, error);
 }

@@ -22,26 +22,7 @@ bool IsByteTable(size_t bytes) {
   return bytes > 0 && bytes % 256 == 0 && bytes / 256 <= kMaxTableRows;
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameText(const char* a, size_t length, const char* b) {
-  if (length != strlen(b)) return false;
-  for (size_t i = 0; i < length; ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
-
-CharacterSet CharacterSetOf(const char* registry, size_t registryLength, const char* encoding,
-                            size_t encodingLength) {
-  if (SameText(registry, registryLength, "iso10646")) return CharacterSet::kUnicode;
-  if (SameText(registry, registryLength, "iso8859") && SameText(encoding, encodingLength, "1")) {
-    return CharacterSet::kLatin1;
-  }
-  return CharacterSet::kOther;
-}
 
 tfx_font* ParseFont(const uint8_t* bytes, size_t size, int* error) {
   int ignored;
