@@ -29,6 +29,7 @@
 #include "encoders/default_palette.h"
 #include "encoders/deflate.h"
 #include "fixtures.h"
+#include "native_compressor.h"
 #include "x_display.h"
 
 namespace {
@@ -1477,6 +1478,40 @@ TEST(RenderCommand, DeflateRoundTripsThroughZlib) {
     // Too little room is a clean failure.
     EXPECT_EQ(ZlibCompress(input.data(), input.size(), ours.data(), size - 1, &workspace), 0u);
   }
+}
+
+// The same picture through each compressor and filter reads back, through
+// libpng, as the same pixels; a file that does not fit is no file.
+TEST(RenderCommand, PngWriterCompressorsAndFilters) {
+  Bytes pixels = DemoPicture();
+  uint8_t rgb[768];
+  for (int i = 0; i < 768; ++i) rgb[i] = uint8_t(i * 7);
+  // A last row unlike the one above it, which "up" must take from the row
+  // as it was, not as it was filtered.
+  for (int x = 0; x < 320; ++x) pixels[199 * 320 + x] = uint8_t(x);
+  IndexedCanvas picture = {pixels.data(), 320, 200, 320, rgb, -1};
+  static DeflateWorkspace workspace;
+  PngCompressor native;
+  ASSERT_TRUE(OpenNativeCompressor(&native));
+  for (PngCompressor compressor : {OwnDeflate(&workspace), native}) {
+    for (PngFilter filter : {kPngFilterNone, kPngFilterUp}) {
+      SCOPED_TRACE(std::string(compressor.context == &workspace ? "own" : "native") + " filter " +
+                   std::to_string(filter));
+      Bytes scratch(PngScratchBytes(320, 200));
+      Bytes file(PngMostBytes(320, 200, compressor));
+      size_t size = WritePng(picture, scratch.data(), compressor, file.data(), file.size(), filter);
+      ASSERT_GT(size, 0u);
+      file.resize(size);
+      Decoded d = DecodePng(file);
+      ASSERT_EQ(d.argb.size(), 64000u);
+      for (size_t i = 0; i < 64000; ++i) {
+        const uint8_t* c = rgb + 3 * pixels[i];
+        ASSERT_EQ(d.argb[i], 0xFF000000u | uint32_t{c[0]} << 16 | c[1] << 8 | c[2]) << i;
+      }
+      EXPECT_EQ(WritePng(picture, scratch.data(), compressor, file.data(), size - 1, filter), 0u);
+    }
+  }
+  CloseNativeCompressor(&native);
 }
 
 }  // namespace
