@@ -223,4 +223,73 @@ std::string FontName(const testing::TestParamInfo<XFont>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Debian, XFontsAgainstFreeType, testing::ValuesIn(XFonts()), FontName);
 
+// Scalable fonts through the library's FreeType part against FreeType's
+// own rendering at the same size: every character's advance and pixels,
+// from outlines hinted for monochrome, or from a strike of that size.
+TEST(FreeTypeFonts, ScalableFontsAsFreeTypeRendersThem) {
+  if (!tfx_have_freetype()) GTEST_SKIP() << "the library was built without FreeType (libfreetype-dev)";
+  const struct {
+    const char* path;
+    const char* package;
+    int pixels;
+  } fonts[] = {
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "fonts-dejavu-core", 24},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "fonts-dejavu-core", 13},
+      {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", "fonts-liberation2", 16},
+      {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Italic.ttf", "fonts-liberation2", 20},
+      {"/usr/share/fonts/truetype/terminus/TerminusTTF-4.46.0.ttf", "fonts-terminus", 16},
+      {"/usr/share/fonts/truetype/terminus/TerminusTTF-4.46.0.ttf", "fonts-terminus", 17},
+      {"/usr/share/fonts/opentype/spleen/spleen-16x32.otf", "fonts-spleen", 32},
+  };
+  int checked = 0;
+  for (const auto& f : fonts) {
+    if (!Exists(f.path)) continue;
+    const Bytes file = ReadFileBytes(f.path);
+    int error = -1;
+    FontPtr font(tfx_font_load_sized(file.data(), file.size(), f.pixels, &error));
+    ASSERT_TRUE(font) << f.path << ": " << tfx_error_text(error);
+    ExpectSameAsFreeType(std::string(f.path) + " at " + std::to_string(f.pixels), *font,
+                         ReadWithFreeType(file, f.pixels), nullptr);
+    ++checked;
+  }
+  if (checked == 0) GTEST_SKIP() << "none of the fonts: install fonts-dejavu-core, fonts-liberation2, fonts-terminus";
+}
+
+// A font of bitmaps alone (an OTB that X's fonttosfnt makes of 6x13): its
+// strike, as FreeType reads the PCF it came from; another size is refused
+// with the sizes it has.
+TEST(FreeTypeFonts, BitmapFontsTakeTheirStrikesAlone) {
+  if (!tfx_have_freetype()) GTEST_SKIP() << "the library was built without FreeType (libfreetype-dev)";
+  const char* path = "/usr/share/fonts/X11/misc/6x13.pcf.gz";
+  if (!Exists(path)) GTEST_SKIP() << path << " is missing: install xfonts-base";
+  if (!HaveTool("fonttosfnt")) GTEST_SKIP() << "fonttosfnt is missing: install xfonts-utils";
+  const Bytes pcf = ReadFontFile(path);
+  ScratchFolder folder;
+  folder.Write("6x13.pcf", pcf);
+  const std::string otb = folder.File("6x13.otb");
+  ASSERT_EQ(system(("fonttosfnt -b -o '" + otb + "' '" + folder.File("6x13.pcf") + "'").c_str()), 0);
+  const Bytes file = ReadFileBytes(otb);
+  int sizes[4] = {};
+  EXPECT_EQ(tfx_font_sizes(file.data(), file.size(), sizes, 4), 1);
+  EXPECT_EQ(sizes[0], 13);
+  FreeTypeFont reference = ReadWithFreeType(pcf, 0);
+  reference.glyphs.erase(0);  // fonttosfnt leaves code 0 out
+  for (int pixels : {13, 0}) {
+    int error = -1;
+    FontPtr font(tfx_font_load_sized(file.data(), file.size(), pixels, &error));
+    ASSERT_TRUE(font) << pixels << ": " << tfx_error_text(error);
+    ExpectSameAsFreeType("6x13.otb at " + std::to_string(pixels), *font, reference, nullptr);
+  }
+  for (int pixels : {12, 20, 257, -1}) {
+    int error = -1;
+    EXPECT_EQ(tfx_font_load_sized(file.data(), file.size(), pixels, &error), nullptr) << pixels;
+    EXPECT_EQ(error, TFX_ERROR_SIZE) << pixels;
+  }
+  // A bitmap font of the library's own formats has its one size.
+  int error = -1;
+  FontPtr own(tfx_font_load_sized(pcf.data(), pcf.size(), 40, &error));
+  ASSERT_TRUE(own) << tfx_error_text(error);
+  EXPECT_EQ(tfx_font_height(own.get()), 13);
+}
+
 }  // namespace
