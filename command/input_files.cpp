@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "failures.h"
+#include "fonts.h"
 #include "gunzip.h"
 #include "run_time_libraries.h"
 
@@ -88,21 +89,7 @@ Bytes ReadStandardInput() {
 
 }  // namespace
 
-tfx_font* LoadFont(const char* name) {
-  if (strcmp(name, "vga") == 0 || strcmp(name, "broadway") == 0) {
-    tfx_font* font = tfx_font_builtin(name);
-    if (!font) OutOfMemory();
-    return font;
-  }
-  Bytes bytes;
-  const char* reason;
-  if (!ReadFile(name, &bytes, &reason)) BadFile("%s: %s", name, reason);
-  int error = 0;
-  tfx_font* font = tfx_font_load(bytes.data, bytes.size, &error);
-  free(bytes.data);
-  if (!font) BadFile("%s: %s", name, tfx_error_text(error));
-  return font;
-}
+tfx_font* LoadFont(const char* name, int pixels) { return LoadNamedFont(name, pixels); }
 
 // A built-in palette by name, else a palette file.
 void LoadPalette(const char* name, uint8_t* rgb) {

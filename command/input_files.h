@@ -23,8 +23,8 @@ void Append(Bytes& bytes, size_t& capacity, const void* more, size_t count);
 // (errno's or the unpacking's) in *reason.
 bool ReadFile(const char* path, Bytes* bytes, const char** reason);
 
-// A built-in font by its name (vga, broadway), else a font file.
-tfx_font* LoadFont(const char* name);
+// The font -f names (fonts.h), at --size pixels (0 where not given).
+tfx_font* LoadFont(const char* name, int pixels);
 
 // 768 bytes of 6-bit red, green, blue as 8-bit ones into rgb.
 void LoadPalette(const char* name, uint8_t* rgb);

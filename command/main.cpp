@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     BadUsage("-E term, sixel and kitty draw on the terminal, not into a file (-o %s)", o.output);
   }
 
-  tfx_font* font = LoadFont(o.font);
+  tfx_font* font = LoadFont(o.font, o.fontSize);
   static uint8_t palette[768];
   bool paletteGiven = o.palette != nullptr;
   if (paletteGiven) LoadPalette(o.palette, palette);

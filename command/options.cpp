@@ -57,10 +57,11 @@ Options ParseOptions(int argc, char** argv) {
   o.scale = 1;
   o.colours = kAnsiTruecolour;
   bool listStyles = false, listFonts = false;
-  enum { kPalette = 256, kBackground, kBackdrop, kAlign, kScale, kMargin, kColours };
+  enum { kPalette = 256, kBackground, kBackdrop, kAlign, kScale, kMargin, kColours, kFontSize };
   static const option kLong[] = {
       {"style", required_argument, nullptr, 's'},
       {"font", required_argument, nullptr, 'f'},
+      {"size", required_argument, nullptr, kFontSize},
       {"colour", required_argument, nullptr, 'c'},
       {"color", required_argument, nullptr, 'c'},
       {"palette", required_argument, nullptr, kPalette},
@@ -92,6 +93,9 @@ Options ParseOptions(int argc, char** argv) {
       case 'f':
         if (strcmp(optarg, "list") == 0) listFonts = true;
         o.font = optarg;
+        break;
+      case kFontSize:
+        o.fontSize = static_cast<int>(Number("--size", optarg, 1, 256));
         break;
       case 'c':
         o.colour = static_cast<int>(Number("--colour", optarg, 0, 255));

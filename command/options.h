@@ -14,6 +14,7 @@ enum Encoding { kEncodingDefault, kEncodePng, kEncodeTerm, kEncodeAnsi, kEncodeU
 struct Options {
   const StyleName* style;
   const char* font;
+  int fontSize;  // --size, pixels to the em; 0 where not given
   int colour;  // -1 for the style's own
   const char* palette;
   int background;

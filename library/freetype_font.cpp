@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: Zlib
 // Fonts only FreeType reads (TrueType, OpenType, OTB, Windows FON and FNT,
-// WOFF), rendered at load to the library's glyphs with metrics. This file is
-// the library's one use of FreeType, and the build leaves FreeType out
-// where it is missing (TEXTFX_HAVE_FREETYPE unset: the WebAssembly page,
-// or a system without libfreetype-dev); the calls then read the library's
-// own formats alone and say what else needs FreeType.
+// WOFF, Type 1), rendered at load to the library's glyphs with metrics.
+// This file is the library's one use of FreeType. FreeType is mapped at run
+// time (libfreetype.so.6), by the first load that needs it, so that neither
+// the library nor textfx-render links it: a run that reads a PSF or PCF
+// never maps it, and a system without it loses only these fonts. A build
+// without FreeType's header (TEXTFX_HAVE_FREETYPE unset: the WebAssembly
+// page, or a system without libfreetype-dev) leaves it out; the calls then
+// read the library's own formats alone and say what else needs FreeType.
 
 #include <stdlib.h>
 #include <string.h>
@@ -19,6 +22,9 @@
 #include "loading.h"
 
 #if defined(TEXTFX_HAVE_FREETYPE)
+#include <dlfcn.h>
+#include <pthread.h>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #endif
@@ -33,17 +39,57 @@ bool StartsWith(const uint8_t* bytes, size_t size, const char* signature, size_t
 // (TrueType, OpenType, OTB, a collection), WOFF and WOFF2, a Windows
 // executable (FON) or a bare FNT resource (version 2 or 3).
 bool LooksLikeFreeTypes(const uint8_t* bytes, size_t size) {
-  static const char* const kSignatures[] = {"\x00\x01\x00\x00", "OTTO", "true", "typ1", "ttcf", "wOFF", "wOF2"};
+  static const char* const kSignatures[] = {"\x00\x01\x00\x00", "OTTO", "true", "typ1", "ttcf", "wOFF", "wOF2", "%!PS",
+                                           "%!Fo"};
   for (const char* signature : kSignatures)
     if (StartsWith(bytes, size, signature, 4)) return true;
+  // A Type 1 font in its PFB segments.
+  if (StartsWith(bytes, size, "\x80\x01", 2)) return true;
   return StartsWith(bytes, size, "MZ", 2) || StartsWith(bytes, size, "\x00\x02", 2) ||
          StartsWith(bytes, size, "\x00\x03", 2);
 }
 
 #if defined(TEXTFX_HAVE_FREETYPE)
 
-const int kMaxPixels = 256;
 const int kDefaultPixels = 16;
+
+#define TEXTFX_FREETYPE_FUNCTIONS(F)                                                                       \
+  F(Init_FreeType) F(Done_FreeType) F(New_Memory_Face) F(Done_Face) F(Set_Pixel_Sizes) F(Select_Size)     \
+  F(Select_Charmap) F(Set_Charmap) F(Get_First_Char) F(Get_Next_Char) F(Load_Glyph)
+
+// FreeType's FT_name is reached as ft->name.
+struct FreeTypeFunctions {
+#define TEXTFX_FREETYPE_ENTRY(name) decltype(&::FT_##name) name;
+  TEXTFX_FREETYPE_FUNCTIONS(TEXTFX_FREETYPE_ENTRY)
+#undef TEXTFX_FREETYPE_ENTRY
+};
+
+FreeTypeFunctions gFreeType;
+bool gHaveFreeType = false;
+pthread_once_t gFreeTypeOnce = PTHREAD_ONCE_INIT;
+
+void MapFreeType() {
+  void* library = dlopen("libfreetype.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (!library) return;
+  static const char* const kNames[] = {
+#define TEXTFX_FREETYPE_NAME(name) "FT_" #name,
+      TEXTFX_FREETYPE_FUNCTIONS(TEXTFX_FREETYPE_NAME)
+#undef TEXTFX_FREETYPE_NAME
+  };
+  void** entries = reinterpret_cast<void**>(&gFreeType);
+  for (size_t i = 0; i < sizeof kNames / sizeof kNames[0]; ++i) {
+    entries[i] = dlsym(library, kNames[i]);
+    if (!entries[i]) return;
+  }
+  gHaveFreeType = true;
+}
+
+// The table, or null where libfreetype.so.6 cannot be mapped; mapped once,
+// whatever the threads that ask.
+const FreeTypeFunctions* FreeType() {
+  pthread_once(&gFreeTypeOnce, MapFreeType);
+  return gHaveFreeType ? &gFreeType : nullptr;
+}
 
 // One FreeType library and face over bytes, released as it goes out of
 // scope.
@@ -51,13 +97,13 @@ struct Face {
   FT_Library library = nullptr;
   FT_Face face = nullptr;
   ~Face() {
-    if (face) FT_Done_Face(face);
-    if (library) FT_Done_FreeType(library);
+    if (face) FreeType()->Done_Face(face);
+    if (library) FreeType()->Done_FreeType(library);
   }
   bool Open(const uint8_t* bytes, size_t size, long index) {
-    if (!library && FT_Init_FreeType(&library)) return false;
-    if (face) FT_Done_Face(face), face = nullptr;
-    return FT_New_Memory_Face(library, bytes, static_cast<FT_Long>(size), index, &face) == 0;
+    if (!library && FreeType()->Init_FreeType(&library)) return false;
+    if (face) FreeType()->Done_Face(face), face = nullptr;
+    return FreeType()->New_Memory_Face(library, bytes, static_cast<FT_Long>(size), index, &face) == 0;
   }
 };
 
@@ -95,7 +141,7 @@ struct Rendered {
 int RenderGlyph(FT_Face face, FT_UInt index, int ascent, Rendered* rendered, size_t g) {
   GlyphMetrics& m = rendered->metrics[g];
   m = GlyphMetrics{};
-  if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME)) return TFX_OK;
+  if (FreeType()->Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME)) return TFX_OK;
   const FT_GlyphSlot slot = face->glyph;
   const FT_Bitmap& bitmap = slot->bitmap;
   const long advance = (slot->advance.x + 32) >> 6;
@@ -136,8 +182,8 @@ int RenderGlyph(FT_Face face, FT_UInt index, int ascent, Rendered* rendered, siz
 // Every character of the face's Unicode map (else its first map's codes,
 // taken as code points) rendered at the size selected.
 tfx_font* RenderFace(FT_Face face, int* error) {
-  if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 && face->num_charmaps > 0) {
-    FT_Set_Charmap(face, face->charmaps[0]);
+  if (FreeType()->Select_Charmap(face, FT_ENCODING_UNICODE) != 0 && face->num_charmaps > 0) {
+    FreeType()->Set_Charmap(face, face->charmaps[0]);
   }
   const FT_Size_Metrics& size = face->size->metrics;
   const long ascent = (size.ascender + 63) >> 6, descent = (-size.descender + 63) >> 6;
@@ -155,7 +201,7 @@ tfx_font* RenderFace(FT_Face face, int* error) {
   memset(ours, 0xFF, glyphs * sizeof(uint32_t));
   size_t characters = 0, used = 0;
   FT_UInt index;
-  for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0; code = FT_Get_Next_Char(face, code, &index)) {
+  for (FT_ULong code = FreeType()->Get_First_Char(face, &index); index != 0; code = FreeType()->Get_Next_Char(face, code, &index)) {
     if (code > 0x10FFFF || index >= glyphs) continue;
     ++characters;
     if (ours[index] == UINT32_MAX) ours[index] = static_cast<uint32_t>(used++);
@@ -181,7 +227,7 @@ tfx_font* RenderFace(FT_Face face, int* error) {
   }
   memcpy(builder.glyphs, rendered.bitmaps, rendered.bytes);
   memcpy(builder.metrics, rendered.metrics, used * sizeof(GlyphMetrics));
-  for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0; code = FT_Get_Next_Char(face, code, &index)) {
+  for (FT_ULong code = FreeType()->Get_First_Char(face, &index); index != 0; code = FreeType()->Get_Next_Char(face, code, &index)) {
     if (code > 0x10FFFF || index >= glyphs) continue;
     const uint32_t codePoint = static_cast<uint32_t>(code);
     AddMapping(&builder, &codePoint, 1, ours[index]);
@@ -199,7 +245,7 @@ tfx_font* LoadThroughFreeType(Face* face, const uint8_t* bytes, size_t size, int
     return nullptr;
   }
   if (FT_IS_SCALABLE(face->face)) {
-    if (FT_Set_Pixel_Sizes(face->face, 0, static_cast<FT_UInt>(pixels ? pixels : kDefaultPixels))) {
+    if (FreeType()->Set_Pixel_Sizes(face->face, 0, static_cast<FT_UInt>(pixels ? pixels : kDefaultPixels))) {
       *error = TFX_ERROR_SIZE;
       return nullptr;
     }
@@ -210,7 +256,7 @@ tfx_font* LoadThroughFreeType(Face* face, const uint8_t* bytes, size_t size, int
     if (f > 0 && !face->Open(bytes, size, f)) break;
     for (int s = 0; s < face->face->num_fixed_sizes; ++s) {
       if (pixels && StrikePixels(face->face->available_sizes[s]) != pixels) continue;
-      if (FT_Select_Size(face->face, s)) continue;
+      if (FreeType()->Select_Size(face->face, s)) continue;
       return RenderFace(face->face, error);
     }
   }
@@ -253,7 +299,7 @@ int tfx_font_sizes(const void* bytes, size_t size, int* sizes, int capacity) {
   int count = 0;
 #if defined(TEXTFX_HAVE_FREETYPE)
   const uint8_t* data = static_cast<const uint8_t*>(bytes);
-  if (!data || !size || !LooksLikeFreeTypes(data, size)) return 0;
+  if (!data || !size || !LooksLikeFreeTypes(data, size) || !FreeType()) return 0;
   Face face;
   for (long f = 0; face.Open(data, size, f); ++f) {
     for (int s = 0; s < face.face->num_fixed_sizes; ++s) {
@@ -274,7 +320,7 @@ int tfx_font_sizes(const void* bytes, size_t size, int* sizes, int capacity) {
 
 int tfx_have_freetype(void) {
 #if defined(TEXTFX_HAVE_FREETYPE)
-  return 1;
+  return FreeType() != nullptr;
 #else
   return 0;
 #endif
