@@ -48,10 +48,6 @@ TtyPicture PictureOf(const IndexedCanvas& canvas) {
   return TtyPicture{canvas.pixels, canvas.width, canvas.height, canvas.stride, canvas.rgb, 8, canvas.transparent};
 }
 
-uint8_t Nearest16(uint32_t rgb) {
-  return NearestXterm16(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
-}
-
 uint32_t TerminalColumns() {
   winsize size = {};
   return ioctl(1, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
@@ -66,7 +62,7 @@ bool DrawCells(const IndexedCanvas& canvas, uint8_t colours) {
   if (columns > 0 && picture.width > columns) picture.width = columns;
   CellStyle style = {};
   style.colours256 = colours == kAnsi256;
-  if (colours == kAnsi16) style.nearest16 = Nearest16;
+  style.colours16 = colours == kAnsi16;
   style.spaces = !LocaleIsUtf8() || LinuxConsole(Environment);
   uint32_t* scratch = static_cast<uint32_t*>(malloc(CellsScratchBytes(picture)));
   StandardOutput output;

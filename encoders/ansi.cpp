@@ -3,16 +3,6 @@
 
 namespace {
 
-// xterm's default colours 0-15.
-const uint32_t kXterm16[16] = {0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5,
-                               0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00, 0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-const uint8_t kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
-
-uint32_t Distance(uint32_t colour, uint8_t red, uint8_t green, uint8_t blue) {
-  int dr = int(colour >> 16) - red, dg = int((colour >> 8) & 0xFF) - green, db = int(colour & 0xFF) - blue;
-  return uint32_t(dr * dr + dg * dg + db * db);
-}
-
 // Sentinels for the terminal's own colour, which a reset restores.
 const uint32_t kDefault = 0xFFFFFFFFu;
 
@@ -75,38 +65,6 @@ void PutColour(Writer& w, bool background, uint32_t shown, AnsiColours colours) 
 
 }  // namespace
 
-uint32_t Xterm256Colour(uint8_t n) {
-  if (n < 16) return kXterm16[n];
-  if (n >= 232) {
-    uint32_t level = 8 + 10 * uint32_t(n - 232);
-    return level << 16 | level << 8 | level;
-  }
-  unsigned i = n - 16;
-  return uint32_t{kCubeLevels[i / 36]} << 16 | uint32_t{kCubeLevels[i / 6 % 6]} << 8 | kCubeLevels[i % 6];
-}
-
-namespace {
-
-// The first of the xterm colours first to end - 1 nearest to the given one.
-uint8_t NearestXtermIn(unsigned first, unsigned end, uint8_t red, uint8_t green, uint8_t blue) {
-  uint8_t best = static_cast<uint8_t>(first);
-  uint32_t bestDistance = 0xFFFFFFFFu;
-  for (unsigned n = first; n < end; ++n) {
-    uint32_t d = Distance(Xterm256Colour(static_cast<uint8_t>(n)), red, green, blue);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = static_cast<uint8_t>(n);
-    }
-  }
-  return best;
-}
-
-}  // namespace
-
-uint8_t NearestXterm256(uint8_t red, uint8_t green, uint8_t blue) { return NearestXtermIn(16, 256, red, green, blue); }
-
-uint8_t NearestXterm16(uint8_t red, uint8_t green, uint8_t blue) { return NearestXtermIn(0, 16, red, green, blue); }
-
 size_t AnsiMostBytes(uint32_t width, uint32_t height) {
   // A cell: "\e[38;2;255;255;255;48;2;255;255;255m" and a three-byte glyph;
   // a row: "\e[0m\n".
@@ -121,9 +79,8 @@ void Encode(const IndexedCanvas& picture, AnsiColours colours, Writer& w) {
   uint32_t shown[256];
   for (unsigned i = 0; i < 256; ++i) {
     const uint8_t* c = picture.rgb + 3 * i;
-    shown[i] = colours == kAnsi256  ? NearestXterm256(c[0], c[1], c[2])
-               : colours == kAnsi16 ? NearestXterm16(c[0], c[1], c[2])
-                                    : uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2];
+    const uint32_t rgb = uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2];
+    shown[i] = colours == kAnsi256 ? NearestXterm256(rgb) : colours == kAnsi16 ? NearestXterm16(rgb) : rgb;
   }
   // A pixel's index, or -1 where it is transparent or below the picture.
   auto indexAt = [&](uint32_t x, uint32_t y) {

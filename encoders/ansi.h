@@ -16,11 +16,12 @@
 #include <stdint.h>
 
 #include "png_writer.h"
+#include "xterm_colours.h"
 
 enum AnsiColours : uint8_t {
   kAnsiTruecolour,  // SGR 38;2;r;g;b and 48;2;r;g;b: the palette's colours exactly
-  kAnsi256,         // SGR 38;5;n, the nearest of xterm's 6x6x6 cube and 24 greys (16-255)
-  kAnsi16,          // SGR 30-37, 90-97 (and 40-47, 100-107), nearest of xterm's 16 colours
+  kAnsi256,         // SGR 38;5;n, NearestXterm256's number
+  kAnsi16,          // SGR 30-37, 90-97 (and 40-47, 100-107), NearestXterm16's number
   kAnsiNone,        // no SGR at all: U+2588, U+2580, U+2584 or a space for lit and unlit
 };
 
@@ -40,11 +41,3 @@ size_t EncodeAnsi(const IndexedCanvas& picture, AnsiColours colours, char* out, 
 typedef bool AnsiWrite(void* context, const char* text, size_t length);
 bool StreamAnsi(const IndexedCanvas& picture, AnsiColours colours, char* buffer, size_t capacity, AnsiWrite* write,
                 void* context);
-
-// The colour numbers the 256- and 16-colour forms use for an 8-bit RGB
-// colour: 16-255, and 0-15 (xterm's order: 0-7 normal, 8-15 bright).
-uint8_t NearestXterm256(uint8_t red, uint8_t green, uint8_t blue);
-uint8_t NearestXterm16(uint8_t red, uint8_t green, uint8_t blue);
-
-// The 8-bit RGB colours of xterm's default 256-colour table, as 0xRRGGBB.
-uint32_t Xterm256Colour(uint8_t number);

@@ -2,7 +2,7 @@
 #include "cells.h"
 
 #include "grid_scaler.h"
-#include "palette256.h"
+#include "xterm_colours.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ uint8_t* PutCellColour(uint8_t* p, char layer, uint32_t rgb, const CellStyle& st
     *p++ = '9';
     return p;
   }
-  if (anyPicture && style.nearest16) {
-    unsigned n = style.nearest16(rgb);
+  if (anyPicture && style.colours16) {
+    unsigned n = NearestXterm16(rgb);
     return PutDecimal(p, (layer == '3' ? 30u : 40u) + (n < 8 ? n : n - 8 + 60));
   }
   *p++ = static_cast<uint8_t>(layer);
@@ -52,7 +52,7 @@ uint8_t* PutCellColour(uint8_t* p, char layer, uint32_t rgb, const CellStyle& st
     return PutRgb(p, rgb);
   }
   p = PutLiteral(p, ";5;");
-  return PutDecimal(p, NearestOf256(rgb));
+  return PutDecimal(p, NearestXterm256(rgb));
 }
 
 // One row of space cells, each in its pixel's colour, the colours in force
@@ -169,7 +169,7 @@ void EncodeCells(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
 }
 
 void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256) {
-  const CellStyle codes = {colours256, false, nullptr};
+  const CellStyle codes = {colours256, false, false};
   // The last byte of each glyph's UTF-8 (E2 96 xx), by the quadrants in the
   // foreground: bit 3 upper left, 2 upper right, 1 lower left, 0 lower
   // right. 0 is a space.
@@ -275,7 +275,7 @@ void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput&
 }
 
 void EncodeSpacePixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256) {
-  const CellStyle codes = {colours256, true, nullptr};
+  const CellStyle codes = {colours256, true, false};
   FrameWriter output(out);
   output.Put(kBeginUpdate);
   uint32_t background = 0xFFFFFFFF;
@@ -292,7 +292,7 @@ void EncodeSpacePixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& ou
 }
 
 void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256) {
-  const CellStyle codes = {colours256, false, nullptr};
+  const CellStyle codes = {colours256, false, false};
   FrameWriter output(out);
   output.Put(kBeginUpdate);
   // Nothing is known of the colours in force when a frame starts.

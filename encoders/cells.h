@@ -26,16 +26,16 @@ const uint16_t kMaxQuadrantColumns = 160;
 
 // For terminals that lack something the default needs.
 struct CellStyle {
-  // 256-colour codes (palette256.h) instead of 24-bit ones.
+  // 256-colour codes (xterm_colours.h) instead of 24-bit ones.
   bool colours256;
   // Spaces in background colours only, one pixel a cell (two above each
   // other averaged): no UTF-8 and no block glyphs needed, for a locale
   // whose character set is not UTF-8 and for the Linux console.
   bool spaces;
-  // Where not null, 16-colour codes (SGR 30-37 and 90-97, 40-47 and
-  // 100-107) instead of either, of the colour number (0-15, xterm's order)
-  // it gives for 0xRRGGBB.
-  uint8_t (*nearest16)(uint32_t rgb);
+  // 16-colour codes (SGR 30-37 and 90-97, 40-47 and 100-107, of
+  // xterm_colours.h's number) instead of either, for a picture at its own
+  // size.
+  bool colours16;
 };
 
 void EncodeCells(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid, const FrameOutput& out,

@@ -18,9 +18,9 @@
 #include "terminal_picture.h"
 #include "encoders/cells.h"
 #include "posix/zlib_library.h"
-#include "encoders/palette256.h"
 #include "encoders/kitty.h"
 #include "encoders/sixel.h"
+#include "encoders/xterm_colours.h"
 
 namespace {
 
@@ -187,15 +187,40 @@ TEST(HalfBlocks, NarrowGridsShowTwoPixelsAcrossACell) {
   EXPECT_TRUE(one.quadrants == std::vector<uint32_t>(154 * 48, ColoursOf({42}, uniform.colourTable)[0]));
 }
 
-// The 256-colour cube and grey ramp, nearest in linear light: 61 (DAC
-// level 15) is nearer 0 than 95 there, though not in the sRGB numbers.
-TEST(Colours256, NearestInLinearLight) {
+// The one 256-colour rule: the nearest of the cube and the greys in the
+// sRGB numbers, the lower number on a tie. 61 is nearer 95 than 0 there
+// (in linear light it is not); a dark blue keeps its hue where the cube
+// has one near (linear light made the backdrop's veins saturated blue and
+// this one navy); 115 lies halfway between the cube's 95 and 135.
+TEST(Colours256, NearestInTheSrgbNumbers) {
   const struct {
     uint32_t rgb;
     int index;
-  } cases[] = {{0x000000, 16}, {0xFFFFFF, 231}, {0xFF0000, 196}, {0x00FF00, 46}, {0x0000FF, 21},
-               {0x828282, 244}, {0x3DFFFF, 51}, {0xD7D7D7, 188}, {0x080808, 232}};
-  for (const auto& c : cases) EXPECT_EQ(NearestOf256(c.rgb), c.index) << std::hex << c.rgb;
+  } cases[] = {{0x000000, 16},  {0xFFFFFF, 231}, {0xFF0000, 196}, {0x00FF00, 46}, {0x0000FF, 21},
+               {0x828282, 244}, {0xD7D7D7, 188}, {0x080808, 232}, {0x3DFFFF, 87}, {0x2C3C7C, 24},
+               {0x1C2451, 236}, {0x730000, 52}};
+  for (const auto& c : cases) EXPECT_EQ(NearestXterm256(c.rgb), c.index) << std::hex << c.rgb;
+  // Every colour the DAC shows, against the search of all 240.
+  int wrong = 0;
+  for (uint32_t r = 0; r < 64; ++r)
+    for (uint32_t g = 0; g < 64; ++g)
+      for (uint32_t b = 0; b < 64; ++b) {
+        const uint32_t rgb = uint32_t{WidenDacComponent(uint8_t(r))} << 16 |
+                             uint32_t{WidenDacComponent(uint8_t(g))} << 8 | WidenDacComponent(uint8_t(b));
+        int best = 16;
+        uint32_t bestDistance = ~0u;
+        for (int n = 16; n < 256; ++n) {
+          const uint32_t c = Xterm256Colour(uint8_t(n));
+          uint32_t d = 0;
+          for (int shift : {16, 8, 0}) {
+            const int delta = int(rgb >> shift & 0xFF) - int(c >> shift & 0xFF);
+            d += uint32_t(delta * delta);
+          }
+          if (d < bestDistance) bestDistance = d, best = n;
+        }
+        wrong += NearestXterm256(rgb) != best;
+      }
+  EXPECT_EQ(wrong, 0);
 }
 
 struct GridCase {
