@@ -89,7 +89,7 @@ bool FindIn(const char* folder, const char* name, const char* const* endings, si
 #define TEXTFX_FONTCONFIG_FUNCTIONS(F)                                                                 \
   F(Init) F(NameParse) F(PatternGetDouble) F(PatternGetString) F(PatternGetBool) F(PatternDestroy)  \
   F(PatternCreate) F(PatternDel) F(PatternAddString) F(ConfigSubstitute) F(DefaultSubstitute)        \
-  F(FontMatch) F(ObjectSetBuild) F(ObjectSetDestroy) F(FontList) F(FontSetDestroy)
+  F(FontMatch) F(ObjectSetBuild) F(ObjectSetDestroy) F(FontList) F(FontSetDestroy) F(Fini)
 
 // fontconfig's Fcname is reached as fc->name.
 struct FontconfigFunctions {
@@ -349,6 +349,7 @@ void ListFontconfigFonts() {
     lines[count++] = strdup(line);
   }
   fc->FontSetDestroy(fonts);
+  fc->Fini();
   qsort(lines, count, sizeof(char*), CompareNames);
   for (int i = 0; i < count; ++i) {
     puts(lines[i]);
@@ -373,8 +374,11 @@ tfx_font* LoadNamedFont(const char* name, int pixels) {
   if (FindIn(kXFolder, name, kXEndings, 4, path, sizeof path)) return LoadPath(name, path, pixels);
 #if defined(TEXTFX_HAVE_FONTCONFIG)
   char nearest[256];
-  if (HaveFontconfig() && MatchPattern(name, path, sizeof path, &pixels, nearest, sizeof nearest)) {
-    return LoadPath(name, path, pixels);
+  if (HaveFontconfig()) {
+    const bool found = MatchPattern(name, path, sizeof path, &pixels, nearest, sizeof nearest);
+    // Its caches go with it: a run asks it one question.
+    fc->Fini();
+    if (found) return LoadPath(name, path, pixels);
   }
   if (*nearest) {
     BadFile("%s: no such file, console font, X font or fontconfig family (fontconfig's nearest is '%s'; see -f list)",

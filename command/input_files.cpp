@@ -69,7 +69,12 @@ bool ReadFile(const char* path, Bytes* bytes, const char** reason) {
   bool ok = fd >= 0 && ReadDescriptor(fd, bytes);
   *reason = strerror(errno);
   if (fd >= 0) close(fd);
-  if (!ok || !LooksGzipped(bytes->data, bytes->size)) return ok;
+  if (!ok) {
+    free(bytes->data);
+    *bytes = {nullptr, 0};
+    return false;
+  }
+  if (!LooksGzipped(bytes->data, bytes->size)) return true;
   Bytes packed = *bytes;
   *bytes = {nullptr, 0};
   GunzipResult result = Gunzip(packed.data, packed.size, kMaxUnpackedSize, &bytes->data, &bytes->size);

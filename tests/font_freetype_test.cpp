@@ -128,11 +128,12 @@ std::vector<XFont> XFonts() {
       {misc + "gb16st.pcf.gz", "xfonts-base", "EUC-CN", nullptr, true, false},
       {misc + "18x18ko.pcf.gz", "xfonts-base", nullptr, nullptr, false, false},
   };
-  for (const char* set : {"2", "3", "4", "5", "7", "8", "9", "10", "11", "13", "14", "15", "16"}) {
-    const std::string iso = std::string("ISO-8859-") + set;
-    fonts.push_back({misc + "9x15-ISO8859-" + set + ".pcf.gz", "xfonts-base", strdup(iso.c_str()), nullptr, false,
-                     false});
-  }
+  // iconv's names for ISO8859-N, made once for the whole run.
+  static const char* const kIso8859[] = {"ISO-8859-2",  "ISO-8859-3",  "ISO-8859-4",  "ISO-8859-5", "ISO-8859-7",
+                                         "ISO-8859-8",  "ISO-8859-9",  "ISO-8859-10", "ISO-8859-11", "ISO-8859-13",
+                                         "ISO-8859-14", "ISO-8859-15", "ISO-8859-16"};
+  for (const char* iso : kIso8859)
+    fonts.push_back({misc + "9x15-ISO8859-" + (iso + 9) + ".pcf.gz", "xfonts-base", iso, nullptr, false, false});
   return fonts;
 }
 

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -558,7 +559,9 @@ TEST(RenderCommand, FontsByNameAndSize) {
       gzclose(packed);
     }
     int error = 0;
-    tfx_font* font = tfx_font_load_sized(bytes.data(), bytes.size(), c.pixels, &error);
+    std::unique_ptr<tfx_font, void (*)(tfx_font*)> owned(tfx_font_load_sized(bytes.data(), bytes.size(), c.pixels, &error),
+                                                        tfx_font_free);
+    const tfx_font* font = owned.get();
     ASSERT_NE(font, nullptr) << c.file << ": " << tfx_error_text(error);
     std::vector<std::string> arguments = {"-s", "shadowed", text, "-o", out};
     arguments.insert(arguments.begin(), c.options.begin(), c.options.end());
@@ -569,7 +572,6 @@ TEST(RenderCommand, FontsByNameAndSize) {
     const Decoded d = DecodePng(ReadFileBytes(out));
     EXPECT_EQ(d.width, width) << c.options[1];
     EXPECT_TRUE(d.argb == expected) << c.options[1];
-    tfx_font_free(font);
     ++checked;
   }
   if (checked == 0) GTEST_SKIP() << "none of the fonts: install console-setup-linux, xfonts-75dpi, fonts-dejavu-core";
