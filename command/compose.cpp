@@ -208,8 +208,8 @@ uint8_t TransparentIndex(const RenderSettings& s) {
   return static_cast<uint8_t>(i);
 }
 
+// Our own deflate's workspace, when RenderPng uses it, comes first.
 struct Workspace {
-  DeflateWorkspace* deflate;
   uint8_t* rgb;      // 768 bytes
   uint8_t* canvas;   // the final picture, rows finalWidth + 1 apart, one byte in
   uint8_t* unscaled; // the picture before scaling, when scaling
@@ -217,18 +217,17 @@ struct Workspace {
 
 size_t Align8(size_t n) { return (n + 7) & ~size_t{7}; }
 
-size_t WorkspaceBytes(const Layout& layout, uint32_t scale) {
-  size_t bytes = Align8(sizeof(DeflateWorkspace)) + Align8(768) +
+size_t WorkspaceBytes(const RenderSettings& s, const Layout& layout) {
+  size_t bytes = (s.compressor ? 0 : Align8(sizeof(DeflateWorkspace))) + Align8(768) +
                  Align8((size_t{layout.finalWidth} + 1) * layout.finalHeight);
-  if (scale > 1) bytes += size_t{layout.canvasWidth} * layout.canvasHeight;
+  if (s.scale > 1) bytes += size_t{layout.canvasWidth} * layout.canvasHeight;
   return bytes;
 }
 
-Workspace SplitWorkspace(const Layout& layout, void* memory) {
+Workspace SplitWorkspace(const RenderSettings& s, const Layout& layout, void* memory) {
   uint8_t* at = static_cast<uint8_t*>(memory);
   Workspace w;
-  w.deflate = reinterpret_cast<DeflateWorkspace*>(at);
-  at += Align8(sizeof(DeflateWorkspace));
+  if (!s.compressor) at += Align8(sizeof(DeflateWorkspace));
   w.rgb = at;
   at += Align8(768);
   w.canvas = at;
@@ -275,7 +274,7 @@ bool Compose(const RenderSettings* settings, const char* text, size_t length, vo
   const RenderSettings& s = *settings;
   Layout layout = MakeLayout(s, text, length);
   if (layout.tooLarge) return false;
-  Workspace w = SplitWorkspace(layout, memory);
+  Workspace w = SplitWorkspace(s, layout, memory);
   if (s.palette) {
     for (int i = 0; i < 768; ++i) w.rgb[i] = s.palette[i];
   } else {
@@ -306,8 +305,10 @@ int PlanRender(const RenderSettings* settings, const char* text, size_t length, 
   if (layout.tooLarge) return kRenderTooLarge;
   plan->width = layout.finalWidth;
   plan->height = layout.finalHeight;
-  plan->workspaceBytes = WorkspaceBytes(layout, settings->scale);
-  plan->pngMostBytes = PngMostBytes(layout.finalWidth, layout.finalHeight);
+  plan->workspaceBytes = WorkspaceBytes(*settings, layout);
+  PngCompressor own = OwnDeflate(nullptr);
+  plan->pngMostBytes =
+      PngMostBytes(layout.finalWidth, layout.finalHeight, settings->compressor ? *settings->compressor : own);
   plan->ansiMostBytes = AnsiMostBytes(layout.finalWidth, layout.finalHeight);
   plan->characters = layout.characters;
   return kRenderOk;
@@ -330,7 +331,8 @@ size_t RenderPng(const RenderSettings* settings, const char* text, size_t length
   // The rows are packed over the canvas itself, which starts a byte before
   // the pixels for the first row's filter type.
   uint8_t* rows = const_cast<uint8_t*>(picture.pixels) - 1;
-  return WritePng(picture, rows, static_cast<DeflateWorkspace*>(workspace), out, capacity);
+  PngCompressor own = OwnDeflate(static_cast<DeflateWorkspace*>(workspace));
+  return WritePng(picture, rows, settings->compressor ? *settings->compressor : own, out, capacity);
 }
 
 size_t RenderAnsi(const RenderSettings* settings, const char* text, size_t length, int colours, void* workspace,

@@ -73,6 +73,9 @@ struct RenderSettings {
   // characters_before and more_follows fields are the layout's own.
   const tfx_animation* animation = nullptr;
   uint32_t frame = 0;
+  // What deflates RenderPng's rows; null for our own deflate, whose
+  // workspace is then in the plan's.
+  const PngCompressor* compressor = nullptr;
 };
 
 // The result of PlanRender: the picture's size and the memory the other

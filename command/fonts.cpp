@@ -38,7 +38,7 @@ bool EndsWith(const char* text, const char* ending) {
 // library's words, or the file's error).
 tfx_font* ReadFont(const char* path, int pixels, const char** reason) {
   Bytes bytes;
-  if (!ReadFile(path, &bytes, reason)) return nullptr;
+  if (!ReadFile(path, kFontFile, &bytes, reason)) return nullptr;
   int error = 0;
   tfx_font* font = tfx_font_load_sized(bytes.data, bytes.size, pixels, &error);
   if (!font && error == TFX_ERROR_SIZE) {

@@ -9,6 +9,7 @@
 
 #include <errno.h>
 #include <getopt.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -17,11 +18,16 @@
 #include "compose.h"
 #include "failures.h"
 #include "input_files.h"
+#include "native_compressor.h"
 #include "options.h"
 #include "output_file.h"
 #include "terminal_output.h"
 
 int main(int argc, char** argv) {
+  // Past the file-size limit a write fails (EFBIG), so that the unfinished
+  // file is removed and the reason given, rather than the signal ending the
+  // run with it left behind.
+  signal(SIGXFSZ, SIG_IGN);
   Options o = ParseOptions(argc, argv);
   bool toStandardOutput = !o.output || strcmp(o.output, "-") == 0;
   if (o.encoding == kEncodingDefault) o.encoding = toStandardOutput && isatty(1) ? kEncodeTerm : kEncodePng;
@@ -78,6 +84,12 @@ int main(int argc, char** argv) {
   settings.backdropWidth = backdrop.width;
   settings.backdropHeight = backdrop.height;
   settings.palette = paletteGiven ? palette : nullptr;
+  PngCompressor compressor = {};
+  bool png = drawn ? how == kDrawKitty : o.encoding == kEncodePng;
+  if (png) {
+    if (!OpenNativeCompressor(&compressor)) OutOfMemory();
+    settings.compressor = &compressor;
+  }
 
   const char* chars = reinterpret_cast<const char*>(text.data);
   Motion motion;
@@ -103,7 +115,7 @@ int main(int argc, char** argv) {
     ComposePicture(&settings, chars, text.size, workspace, &picture);
     uint8_t colours = o.coloursGiven ? uint8_t{o.colours} : TerminalColours();
     if (!DrawPicture(picture, how, colours)) BadFile("standard output: %s", strerror(errno));
-  } else if (drawn || o.encoding == kEncodePng) {
+  } else if (png) {
     uint8_t* file = static_cast<uint8_t*>(Allocate(plan.pngMostBytes));
     size_t size = RenderPng(&settings, chars, text.size, workspace, file, plan.pngMostBytes);
     if (!drawn) {
@@ -124,6 +136,7 @@ int main(int argc, char** argv) {
     CloseOutput(out);
   }
   free(workspace);
+  if (png) CloseNativeCompressor(&compressor);
   free(backdrop.pixels);
   free(text.data);
   tfx_font_free(font);

@@ -25,6 +25,13 @@ uint32_t Number(const char* option, const char* text, uint32_t min, uint32_t max
   return static_cast<uint32_t>(value);
 }
 
+// A file's name, or a bad usage for an empty one (which open() would call
+// missing, under no name at all).
+const char* FileName(const char* option, const char* name) {
+  if (name[0] == '\0') BadUsage("%s takes a file name, not an empty one", option);
+  return name;
+}
+
 struct Word {
   const char* name;
   int value;
@@ -157,7 +164,7 @@ Options ParseOptions(int argc, char** argv) {
         break;
       case 'f':
         if (strcmp(optarg, "list") == 0) listFonts = true;
-        o.font = optarg;
+        o.font = FileName("-f", optarg);
         break;
       case kFontSize:
         o.fontSize = static_cast<int>(Number("--size", optarg, 1, 256));
@@ -166,13 +173,13 @@ Options ParseOptions(int argc, char** argv) {
         o.colour = static_cast<int>(Number("--colour", optarg, 0, 255));
         break;
       case kPalette:
-        o.palette = optarg;
+        o.palette = FileName("--palette", optarg);
         break;
       case kBackground:
         o.background = static_cast<int>(Number("--background", optarg, 0, 255));
         break;
       case kBackdrop:
-        o.backdrop = optarg;
+        o.backdrop = FileName("--backdrop", optarg);
         break;
       case kAlign:
         o.align = Choice(kAligns, optarg, "--align takes left, centre or right");
@@ -230,14 +237,14 @@ Options ParseOptions(int argc, char** argv) {
         o.coloursGiven = true;
         break;
       case 'o':
-        o.output = optarg;
+        o.output = FileName("-o", optarg);
         break;
       case 'h':
         PutHelp(stdout);
-        exit(0);
+        FinishStandardOutput();
       case 'V':
         printf("%s %s\n", kProgram, TEXTFX_VERSION);
-        exit(0);
+        FinishStandardOutput();
       case ':':
         BadUsage("option '%s' needs a value", argv[optind - 1]);
       default:
@@ -254,11 +261,11 @@ Options ParseOptions(int argc, char** argv) {
   if (o.frames && o.milliseconds) BadUsage("--frames and --seconds exclude each other");
   if (listStyles) {
     ListStyles();
-    exit(0);
+    FinishStandardOutput();
   }
   if (listFonts) {
     ListFonts();
-    exit(0);
+    FinishStandardOutput();
   }
   return o;
 }

@@ -25,13 +25,22 @@ size_t RowBytes(uint32_t width, unsigned depth) { return (size_t{width} * depth 
 
 size_t Align8(size_t n) { return (n + 7) & ~size_t{7}; }
 
+size_t CompressOwn(void* context, const uint8_t* input, size_t size, uint8_t* out, size_t capacity) {
+  return ZlibCompress(input, size, out, capacity, static_cast<DeflateWorkspace*>(context));
+}
+
+size_t MostOwn(void*, size_t size) { return ZlibMostBytes(size); }
+
 }  // namespace
+
+PngCompressor OwnDeflate(DeflateWorkspace* workspace) { return {CompressOwn, MostOwn, workspace}; }
 
 size_t PngScratchBytes(uint32_t width, uint32_t height) { return (size_t{width} + 1) * height; }
 
-size_t PngMostBytes(uint32_t width, uint32_t height) {
+size_t PngMostBytes(uint32_t width, uint32_t height, const PngCompressor& compressor) {
   // Signature, IHDR, a full PLTE, a one-byte tRNS, IDAT's frame, IEND.
-  return 8 + 25 + (12 + 768) + 13 + 12 + ZlibMostBytes(PngScratchBytes(width, height)) + 12;
+  return 8 + 25 + (12 + 768) + 13 + 12 + compressor.mostBytes(compressor.context, PngScratchBytes(width, height)) +
+         12;
 }
 
 void PlanUsedPalette(const bool used[256], const uint8_t* rgb, int transparentIndex, UsedPalette* palette) {
@@ -122,18 +131,29 @@ size_t WriteHead(uint32_t width, uint32_t height, const UsedPalette& palette, co
 
 }  // namespace
 
-size_t WritePng(const IndexedCanvas& picture, uint8_t* scratch, DeflateWorkspace* workspace, uint8_t* out,
-                size_t capacity) {
+size_t WritePng(const IndexedCanvas& picture, uint8_t* scratch, const PngCompressor& compressor, uint8_t* out,
+                size_t capacity, PngFilter filter) {
   bool used[256] = {};
   NoteColours(picture, used);
   UsedPalette palette;
   PlanUsedPalette(used, picture.rgb, picture.transparent, &palette);
-  // Everything but IDAT's data, which ZlibCompress checks itself.
+  // Everything but IDAT's data, which the compressor checks itself.
   if (capacity < HeadBytes(palette.count) + 24) return 0;
   const size_t packed = PackRows(picture.pixels, picture.stride, picture.width, picture.height, palette.entry,
                                  DepthFor(palette.count), scratch);
+  // From the bottom up, so each row is taken from the one above as it was.
+  if (filter == kPngFilterUp) {
+    const size_t rowBytes = packed / (picture.height > 0 ? picture.height : 1);
+    for (uint32_t y = picture.height; y-- > 0;) {
+      uint8_t* row = scratch + y * rowBytes;
+      row[0] = 2;
+      if (y == 0) break;
+      const uint8_t* above = row - rowBytes;
+      for (size_t i = 1; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(row[i] - above[i]);
+    }
+  }
   size_t at = WriteHead(picture.width, picture.height, palette, picture.rgb, out);
-  size_t data = ZlibCompress(scratch, packed, out + at + 8, capacity - at - 24, workspace);
+  size_t data = compressor.compress(compressor.context, scratch, packed, out + at + 8, capacity - at - 24);
   if (data == 0) return 0;
   at += CloseChunk(out + at, "IDAT", data);
   at += CloseChunk(out + at, "IEND", 0);

@@ -233,9 +233,10 @@ bool UnpackFontBytes(const uint8_t** data, size_t* size, uint8_t** unpacked, int
   const GunzipResult result = Gunzip(*data, *size, kMaxFontBytes, unpacked, &unpackedSize);
   if (result != kGunzipOk) {
     *unpacked = nullptr;
-    *error = result == kGunzipUnavailable                                  ? TFX_ERROR_NO_GZIP
-             : result == kGunzipTooLarge || result == kGunzipOutOfMemory ? TFX_ERROR_MEMORY
-                                                                          : TFX_ERROR_GZIP;
+    *error = result == kGunzipUnavailable   ? TFX_ERROR_NO_GZIP
+             : result == kGunzipTooLarge    ? TFX_ERROR_TOO_LARGE
+             : result == kGunzipOutOfMemory ? TFX_ERROR_MEMORY
+                                            : TFX_ERROR_GZIP;
     return false;
   }
   if (unpackedSize == 0) {
@@ -314,6 +315,8 @@ const char* tfx_error_text(int error) {
       return "gzip'd font bytes, and this build of textfx has no gzip decoder (unpack them with gzip -d)";
     case TFX_ERROR_GZIP:
       return "the font's gzip data is damaged or cut short";
+    case TFX_ERROR_TOO_LARGE:
+      return "the font is larger than the 64 MiB a font may take";
     case TFX_ERROR_NO_FREETYPE:
       return "a font only FreeType reads (TrueType, OpenType, OTB, FON), and this build of textfx has no FreeType";
     case TFX_ERROR_SIZE:

@@ -82,9 +82,15 @@ enum {
   TFX_ERROR_MEMORY = 7,      /* malloc failed */
   TFX_ERROR_NO_GZIP = 8,     /* gzip'd bytes, and the library was built without gzip */
   TFX_ERROR_GZIP = 9,        /* gzip'd bytes that are damaged or cut short */
-  TFX_ERROR_NO_FREETYPE = 10, /* a font only FreeType reads, in a build without it */
-  TFX_ERROR_SIZE = 11        /* no strike of that size in a font of bitmaps alone */
+  TFX_ERROR_TOO_LARGE = 10,  /* the font, or its gzip'd bytes unpacked, past TFX_FONT_MAX_BYTES */
+  TFX_ERROR_NO_FREETYPE = 11, /* a font only FreeType reads, in a build without it */
+  TFX_ERROR_SIZE = 12         /* no strike of that size in a font of bitmaps alone */
 };
+
+/* The most memory one loaded font may take, in bytes (64 MiB): far above
+ * any real bitmap font's, and low enough that a hostile file's counts
+ * cannot make a load take the machine's memory. */
+#define TFX_FONT_MAX_BYTES ((size_t)64 << 20)
 
 /* Makes a font from the bytes of a font file, told by its content: PSF1,
  * PSF2, BDF 2.1, PCF, a raw table of 256 x N bytes (N = 1..32, 8 x N cells),
