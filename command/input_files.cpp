@@ -170,9 +170,10 @@ void ReadPngBytes(png_structp png, png_bytep data, png_size_t count) {
 }
 void PngWarning(png_structp, png_const_charp) {}
 
-// An indexed PNG (or a grey one of 8 bits or fewer, whose levels are the
-// indices): its pixels as one index a byte, and its palette.
-bool ReadIndexedPng(const Bytes& bytes, Backdrop* backdrop, const char** reason) {
+// Any PNG, as RGBA pixels: libpng expands palettes, greys, fewer bits and
+// transparency to 8-bit red, green, blue and alpha, and cuts 16-bit samples
+// to 8.
+bool ReadPng(const Bytes& bytes, Backdrop* backdrop, const char** reason) {
   static char loaderError[256];
   const PngReadFunctions* png = gPng = PngReader(loaderError, sizeof loaderError);
   if (!png) {
@@ -196,32 +197,21 @@ bool ReadIndexedPng(const Bytes& bytes, Backdrop* backdrop, const char** reason)
   }
   png->set_read_fn(reader, &source, ReadPngBytes);
   png->read_info(reader, info);
-  int type = png->get_color_type(reader, info);
-  int depth = png->get_bit_depth(reader, info);
-  if (type != PNG_COLOR_TYPE_PALETTE && !(type == PNG_COLOR_TYPE_GRAY && depth <= 8)) {
-    png->error(reader, "not an indexed picture (a PNG of palette indices)");
-  }
-  png->set_packing(reader);
+  png->set_expand(reader);
+  png->set_strip_16(reader);
+  png->set_gray_to_rgb(reader);
+  if (png->get_valid(reader, info, PNG_INFO_tRNS)) png->set_tRNS_to_alpha(reader);
+  png->set_filler(reader, 0xFF, PNG_FILLER_AFTER);
   png->read_update_info(reader, info);
   backdrop->width = png->get_image_width(reader, info);
   backdrop->height = png->get_image_height(reader, info);
-  if (uint64_t{backdrop->width} * backdrop->height > kMostBackdropPixels) png->error(reader, "too large a picture");
-  backdrop->pixels = static_cast<uint8_t*>(Allocate(size_t{backdrop->width} * backdrop->height));
+  // At 4 bytes a pixel: the same 256 MiB at most.
+  if (uint64_t{backdrop->width} * backdrop->height > kMostBackdropPixels / 4) png->error(reader, "too large a picture");
+  backdrop->pixels = static_cast<uint8_t*>(Allocate(4 * size_t{backdrop->width} * backdrop->height));
   rows = static_cast<uint8_t**>(Allocate(sizeof(uint8_t*) * backdrop->height));
-  for (uint32_t y = 0; y < backdrop->height; ++y) rows[y] = backdrop->pixels + size_t{y} * backdrop->width;
+  for (uint32_t y = 0; y < backdrop->height; ++y) rows[y] = backdrop->pixels + 4 * size_t{y} * backdrop->width;
   png->read_image(reader, rows);
-  png_colorp colours;
-  int count = 0;
-  png->get_PLTE(reader, info, &colours, &count);
-  // The text's colours may lie past a short palette's end: there they are
-  // the demo's, as without a backdrop, not black.
-  tfx_palette_builtin("demo", backdrop->rgb);
-  for (int i = 0; i < count && i < 256; ++i) {
-    backdrop->rgb[3 * i] = colours[i].red;
-    backdrop->rgb[3 * i + 1] = colours[i].green;
-    backdrop->rgb[3 * i + 2] = colours[i].blue;
-  }
-  backdrop->hasPalette = count > 0;
+  backdrop->rgba = true;
   free(rows);
   png->destroy_read_struct(&reader, &info, nullptr);
   return true;
@@ -237,13 +227,13 @@ void LoadBackdrop(const char* name, Backdrop* backdrop) {
   if (!ReadFile(name, use, &bytes, &reason)) BadFile("%s: %s", name, reason);
   static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (bytes.size >= 8 && memcmp(bytes.data, kPngSignature, 8) == 0) {
-    if (!ReadIndexedPng(bytes, backdrop, &reason)) BadFile("%s: %s", name, reason);
+    if (!ReadPng(bytes, backdrop, &reason)) BadFile("%s: %s", name, reason);
   } else if (bytes.size == 64000) {
     backdrop->width = 320;
     backdrop->height = 200;
     backdrop->pixels = static_cast<uint8_t*>(Allocate(64000));
     memcpy(backdrop->pixels, bytes.data, 64000);
-    backdrop->hasPalette = false;
+    backdrop->rgba = false;
   } else {
     BadFile("%s: neither a PNG nor a 64000-byte picture (%zu bytes)", name, bytes.size);
   }

@@ -39,16 +39,16 @@ bool ReadFile(const char* path, const FileUse& use, Bytes* bytes, const char** r
 // The font -f names (fonts.h), at --size pixels (0 where not given).
 tfx_font* LoadFont(const char* name, int pixels);
 
-// 768 bytes of 6-bit red, green, blue as 8-bit ones into rgb.
+// A built-in palette (demo, vga), else 768 bytes of 6-bit red, green, blue
+// from a file, as 8-bit ones into rgb.
 void LoadPalette(const char* name, uint8_t* rgb);
 
-// A picture laid under the text: pixels in malloc's memory, and the PNG's
-// palette where it had one.
+// A picture laid under the text, its pixels in malloc's memory: a PNG's
+// (any kind) as RGBA, 4 bytes each; a 64000-byte file's as its indices.
 struct Backdrop {
   uint8_t* pixels;
   uint32_t width, height;
-  bool hasPalette;
-  uint8_t rgb[768];
+  bool rgba;
 };
 
 void LoadBackdrop(const char* name, Backdrop* backdrop);

@@ -2,7 +2,7 @@
 #pragma once
 
 // Indexed PNG files, and animated ones (APNG), from pictures of palette
-// indices: a palette of only
+// indices, and truecolour ones from RGBA pictures of more colours. Indexed: a palette of only
 // the colours the picture uses, each once, in the order of their first
 // indices (the transparent one first, so its tRNS chunk is one byte),
 // packed at the smallest bit depth that holds them (1, 2, 4 or 8), and the
@@ -63,6 +63,32 @@ size_t PngMostBytes(uint32_t width, uint32_t height, const PngCompressor& compre
 // place and the picture is lost.
 size_t WritePng(const IndexedCanvas& picture, uint8_t* scratch, const PngCompressor& compressor, uint8_t* out,
                 size_t capacity, PngFilter filter = kPngFilterNone);
+
+// A picture of width x height RGBA pixels, 4 bytes each (red, green, blue,
+// alpha, as tfx_rgba), row y at pixels + y * stride; sizes as above.
+struct RgbaCanvas {
+  const uint8_t* pixels;
+  uint32_t width, height;
+  size_t stride;
+};
+
+// The filtered rows at 4 bytes a pixel with their filter-type bytes, and
+// three rows more: the scratch space of WriteRgbaPng.
+size_t RgbaPngScratchBytes(uint32_t width, uint32_t height);
+
+// The largest file WriteRgbaPng can make of a picture of this size.
+size_t RgbaPngMostBytes(uint32_t width, uint32_t height, const PngCompressor& compressor);
+
+// Writes a truecolour PNG file, for pictures of more colours than a palette
+// holds: colour type 2 (8-bit RGB) where every pixel is opaque, else 6
+// (RGBA); each row filtered by whichever of PNG's five filters makes the
+// smallest sum of its bytes taken as signed (libpng's own heuristic: these
+// are samples, which the filters predict); one IDAT chunk, no others.
+// scratch (RgbaPngScratchBytes) must not overlap the picture. Returns the
+// file's length; 0 when it does not fit in capacity (never with capacity >=
+// RgbaPngMostBytes).
+size_t WriteRgbaPng(const RgbaCanvas& picture, uint8_t* scratch, const PngCompressor& compressor, uint8_t* out,
+                    size_t capacity);
 
 // The palette of a PNG or GIF file made of pictures that use the indices
 // marked in used: only those colours, each once, in the order of their

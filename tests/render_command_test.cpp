@@ -390,7 +390,20 @@ TEST(RenderCommand, StatusAndMessages) {
       {{"-s", "wavy", "x"}, 1, "", "wavy"},
       {{"-c", "256", "x"}, 1, "", "256"},
       {{"--color", "-1", "x"}, 1, "", "--colour"},
-      {{"--colour", "red", "x"}, 1, "", "red"},
+      {{"--colour", "redd", "x"}, 1, "", "--colour: no colour 'redd'; it takes a palette index 0-255, a CSS colour"},
+      {{"-c", "#ff880", "x"}, 1, "", "'#ff880' is no #rgb or #rrggbb"},
+      {{"-c", "255,0", "x"}, 1, "", "'255,0' is no r,g,b"},
+      {{"--gradient", "red", "x"}, 1, "", "--gradient takes two or more colours"},
+      {{"--gradient", "red,bleu", "x"}, 1, "", "--gradient: 'bleu' in 'red,bleu' is no colour"},
+      {{"--gradient", "red,blue", "--rainbow", "x"}, 1, "", "exclude each other"},
+      {{"--outline", "white:9", "x"}, 1, "", "--outline: the width is a whole number of pixels from 1 to 8, not '9'"},
+      {{"--outline", "whit", "x"}, 1, "", "--outline: no colour 'whit'"},
+      {{"--shadow", "#12345", "x"}, 1, "", "--shadow: '#12345'"},
+      {{"--background", "nope", "x"}, 1, "", "--background: no colour 'nope'"},
+      {{"--at", "10,10", "x"}, 1, "", "--at places the text on a backdrop"},
+      {{"--at", "middle", "--backdrop", TEXTFX_ASSETS "/tex.scr", "x"}, 1, "", "--at takes X,Y"},
+      {{"--at", "320,5", "--backdrop", TEXTFX_ASSETS "/tex.scr", "x"}, 1, "", "--at 320,5 lies outside the 320x200 backdrop"},
+      {{"--at", "3,200", "--backdrop", TEXTFX_ASSETS "/tex.scr", "x"}, 1, "", "Y 0 to 199"},
       {{"--align", "middle", "x"}, 1, "", "middle"},
       {{"--scale", "0", "x"}, 1, "", "--scale"},
       {{"-E", "gif", "x"}, 1, "", "gif"},
@@ -469,7 +482,7 @@ TEST(RenderCommand, HelpAndManualAgree) {
   std::string options = manual.substr(manual.find("### Options"));
   options = options.substr(0, options.find("\n### "));
   for (size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
-    std::string name = help.substr(at, help.find_first_of(" ,=]\n", at) - at);
+    std::string name = help.substr(at, help.find_first_of(" ,=[]|\n", at) - at);
     EXPECT_NE(options.find("`" + name), std::string::npos) << name << " is not in docs/render.md";
   }
   for (size_t at = options.find("`--"); at != std::string::npos; at = options.find("`--", at + 1)) {
@@ -549,8 +562,9 @@ TEST(RenderCommand, PalettesByName) {
 }
 
 // Under the text: a background index, the demo's picture in the demo's
-// palette, or an indexed PNG in its own palette; each laid from the top-left
-// corner and repeated, with nothing transparent left.
+// palette, or an indexed PNG in its own palette while the text keeps the
+// demo's; each, with --tile, laid from the top-left corner and repeated,
+// with nothing transparent left.
 TEST(RenderCommand, BackgroundsAndPalettes) {
   ScratchFolder folder;
   tfx_font* vga = tfx_font_builtin("vga");
@@ -583,7 +597,7 @@ TEST(RenderCommand, BackgroundsAndPalettes) {
   EXPECT_EQ(filled.transparentEntries, 0);
 
   args = common;
-  args.insert(args.end(), {"--backdrop", TEXTFX_ASSETS "/tex.scr", "--palette", TEXTFX_ASSETS "/tex.pal"});
+  args.insert(args.end(), {"--backdrop", TEXTFX_ASSETS "/tex.scr", "--palette", TEXTFX_ASSETS "/tex.pal", "--tile"});
   ASSERT_EQ(Render(args).status, 0);
   Decoded demo = DecodePng(ReadFileBytes(out));
   EXPECT_TRUE(demo.argb == expect(picture, 320, 200, demoColour));
@@ -594,7 +608,7 @@ TEST(RenderCommand, BackgroundsAndPalettes) {
   ASSERT_EQ(Render({"-s", "flat", "-c", "40", "--background", "200", "-o", tile, "ab"}).status, 0);
   Decoded tileColours = DecodePng(ReadFileBytes(tile));
   args = common;
-  args.insert(args.end(), {"--backdrop", tile});
+  args.insert(args.end(), {"--backdrop", tile, "--tile"});
   ASSERT_EQ(Render(args).status, 0);
   Decoded tiled = DecodePng(ReadFileBytes(out));
   ASSERT_EQ(tiled.width, unsigned(w));
@@ -610,11 +624,11 @@ TEST(RenderCommand, BackgroundsAndPalettes) {
     }
   }
   EXPECT_EQ(wrong, 0u);
-  // The text's colours past the tile's two are the demo's.
+  // The text keeps its own colours, the demo's, whatever the tile's palette.
+  wrong = 0;
   std::vector<uint8_t> drawn(size_t(w) * h, 1);
   tfx_draw(drawn.data(), w, h, w, margin - box.x, margin - box.y, vga, TFX_ITALIC, text.data(), text.size(), 25);
-  wrong = 0;
-  for (size_t i = 0; i < drawn.size(); ++i) wrong += drawn[i] >= 2 && tiled.argb[i] != DefaultColour(drawn[i]);
+  for (size_t i = 0; i < drawn.size(); ++i) wrong += marks[i] != 1 && tiled.argb[i] != DefaultColour(drawn[i]);
   EXPECT_EQ(wrong, 0u);
   tfx_font_free(vga);
 }
@@ -1247,6 +1261,189 @@ TEST(RenderCommand, FewerColoursForOlderTerminals) {
   ProcessResult plain = Render({"-s", "quad", "-E", "utf8", "I"});
   EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
   EXPECT_NE(plain.out.find("\u2588"), std::string::npos);
+}
+
+// The colours people write, in every style: the PNG and -E ansi agree
+// pixel for pixel, and each fill shows the colours it says.
+TEST(RenderCommand, ColoursAsPeopleWriteThemInEveryStyle) {
+  const struct {
+    std::vector<std::string> options;
+    std::function<void(const std::map<uint32_t, int>&)> check;  // the opaque colours and their counts
+  } fills[] = {
+      {{"-c", "red"}, [](const std::map<uint32_t, int>& c) {
+         for (const auto& [colour, n] : c) EXPECT_TRUE(colour == 0xFFFF0000 || colour == 0xFF000000) << std::hex << colour;
+         EXPECT_EQ(c.count(0xFFFF0000), 1u);
+       }},
+      {{"-c", "#ff8800", "--shadow", "navy"}, [](const std::map<uint32_t, int>& c) {
+         for (const auto& [colour, n] : c) EXPECT_TRUE(colour == 0xFFFF8800 || colour == 0xFF000080) << std::hex << colour;
+       }},
+      {{"--gradient", "red,yellow,#00f"}, [](const std::map<uint32_t, int>& c) {
+         // Red to yellow on the glyphs' upper half, yellow to blue below.
+         int upper = 0, lower = 0;
+         for (const auto& [colour, n] : c) {
+           upper += (colour & 0xFF00FF) == 0xFF0000;
+           lower += (colour & 0xFF) > 0x80;
+         }
+         EXPECT_GT(upper, 2);
+         EXPECT_GT(lower, 2);
+       }},
+      {{"--rainbow"}, [](const std::map<uint32_t, int>& c) {
+         // Once round the hues, from red at the text's top-left corner.
+         int reds = 0, greens = 0, blues = 0;
+         for (const auto& [colour, n] : c) {
+           reds += (colour & 0xFF00FF) == 0xFF0000;
+           greens += (colour & 0x80FF80) == 0x00FF00;
+           blues += (colour & 0x8080FF) == 0x0000FF;
+         }
+         EXPECT_GT(reds * greens * blues, 0);
+         EXPECT_GT(c.size(), 12u);
+       }},
+      {{"--outline", "white:2", "-c", "0,0,255"}, [](const std::map<uint32_t, int>& c) {
+         EXPECT_GT(c.at(0xFFFFFFFF), c.at(0xFF0000FF)) << "more outline than letter";
+       }},
+      {{"--background", "#204060", "--outline", "yellow"}, [](const std::map<uint32_t, int>& c) {
+         EXPECT_GT(c.at(0xFF204060), 0);
+         EXPECT_GT(c.at(0xFFFFFF00), 0);
+       }},
+  };
+  const std::string text = "Hola, mundo";
+  for (const auto& fill : fills) {
+    for (const StyleCase& style : kStyles) {
+      std::vector<std::string> args = {"-s", style.name, "--margin", "1"};
+      args.insert(args.end(), fill.options.begin(), fill.options.end());
+      std::string shown = style.name;
+      for (const std::string& option : fill.options) shown += " " + option;
+      SCOPED_TRACE(shown);
+      std::vector<std::string> png = args, ansi = args;
+      png.insert(png.end(), {"-o", "-", text});
+      ansi.insert(ansi.end(), {"-E", "ansi", text});
+      ProcessResult file = Render(png);
+      ASSERT_EQ(file.status, 0) << file.err;
+      Decoded d = DecodePng(Bytes(file.out.begin(), file.out.end()));
+      ProcessResult cells = Render(ansi);
+      ASSERT_EQ(cells.status, 0) << cells.err;
+      std::vector<int64_t> decoded = DecodeCells(cells.out, d.width, d.height);
+      std::map<uint32_t, int> colours;
+      size_t wrong = 0;
+      for (size_t i = 0; i < d.argb.size(); ++i) {
+        const uint32_t c = d.argb[i];
+        if (c >> 24) ++colours[c];
+        wrong += decoded[i] != (c >> 24 == 0 ? -1 : int64_t(c & 0xFFFFFF));
+      }
+      EXPECT_EQ(wrong, 0u);
+      fill.check(colours);
+    }
+  }
+}
+
+// A picture of more colours than a palette holds is a truecolour PNG; a
+// backdrop of any PNG kind is the picture, the text placed on it.
+TEST(RenderCommand, TruecolourAndTextPlacedOnABackdrop) {
+  ScratchFolder folder;
+  // A long rainbow: more than 256 hues.
+  std::string wide(120, 'M');
+  ProcessResult rainbow = Render({"--rainbow", "-s", "flat", "-o", "-", wide});
+  Decoded r = DecodePng(Bytes(rainbow.out.begin(), rainbow.out.end()));
+  EXPECT_EQ(r.colourType, PNG_COLOR_TYPE_RGB_ALPHA);
+  std::map<uint32_t, int> hues;
+  for (uint32_t c : r.argb) hues[c]++;
+  EXPECT_GT(hues.size(), 256u);
+
+  // An RGB picture of our own, a smooth field of colours, and an RGBA one
+  // of the same, half transparent at the left, written by libpng.
+  const unsigned W = 150, H = 90;
+  auto writePng = [&](const std::string& name, bool alpha) {
+    std::string path = folder.File(name);
+    FILE* out = fopen(path.c_str(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, out);
+    png_set_IHDR(png, info, W, H, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<uint8_t> row(W * 4);
+    for (unsigned y = 0; y < H; ++y) {
+      unsigned n = 0;
+      for (unsigned x = 0; x < W; ++x) {
+        row[n++] = uint8_t(x * 255 / W);
+        row[n++] = uint8_t(y * 255 / H);
+        row[n++] = uint8_t((x + y) * 7);
+        if (alpha) row[n++] = x < W / 2 ? 128 : 255;
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    fclose(out);
+    return path;
+  };
+  const std::string photo = writePng("photo.png", false), glass = writePng("glass.png", true);
+  Decoded under = DecodePng(ReadFileBytes(photo));
+  // The text alone, transparent around it, and its size.
+  ProcessResult alone = Render({"-c", "#ff8800", "-o", "-", "Hola"});
+  Decoded text = DecodePng(Bytes(alone.out.begin(), alone.out.end()));
+  const struct {
+    std::vector<std::string> at;
+    int x, y;  // where the text's top-left lands
+  } places[] = {
+      {{"--at", "10,20"}, 10, 20},
+      {{"--at", "145,85"}, 145, 85},
+      {{}, int(W - text.width) / 2, int(H - text.height) / 2},
+      {{"--at", "south-east", "--margin", "3"}, int(W - text.width - 3), int(H - text.height - 3)},
+      {{"--at", "north-west"}, 0, 0},
+  };
+  for (const auto& place : places) {
+    std::vector<std::string> args = {"-c", "#ff8800", "--backdrop", photo, "-o", "-"};
+    args.insert(args.end(), place.at.begin(), place.at.end());
+    args.push_back("Hola");
+    ProcessResult run = Render(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    Decoded d = DecodePng(Bytes(run.out.begin(), run.out.end()));
+    ASSERT_EQ(d.width, W);
+    ASSERT_EQ(d.height, H);
+    EXPECT_EQ(d.colourType, PNG_COLOR_TYPE_RGB) << "more than 256 colours, all opaque";
+    size_t wrong = 0;
+    for (unsigned y = 0; y < H; ++y) {
+      for (unsigned x = 0; x < W; ++x) {
+        const int tx = int(x) - place.x, ty = int(y) - place.y;
+        uint32_t want = under.argb[y * W + x];
+        if (tx >= 0 && ty >= 0 && tx < int(text.width) && ty < int(text.height) && text.argb[ty * text.width + tx])
+          want = text.argb[ty * text.width + tx];
+        wrong += d.argb[y * W + x] != want;
+      }
+    }
+    EXPECT_EQ(wrong, 0u) << (place.at.empty() ? "centred" : place.at[1]);
+  }
+  // The transparency of an RGBA backdrop stays where no text covers it.
+  ProcessResult half = Render({"--backdrop", glass, "--at", "100,10", "-o", "-", "A"});
+  Decoded h = DecodePng(Bytes(half.out.begin(), half.out.end()));
+  EXPECT_EQ(h.colourType, PNG_COLOR_TYPE_RGB_ALPHA);
+  EXPECT_EQ(h.argb[0] >> 24, 128u);
+  EXPECT_EQ(h.argb[W - 1] >> 24, 255u);
+  // Tiling, asked for: the picture is the text's size, the photo repeated.
+  ProcessResult tiled = Render({"--backdrop", photo, "--tile", "--margin", "2", "-o", "-", "Hola"});
+  Decoded t = DecodePng(Bytes(tiled.out.begin(), tiled.out.end()));
+  EXPECT_EQ(t.width, text.width + 4);
+  EXPECT_EQ(t.argb[0], under.argb[0]);
+}
+
+// A font of 32 rows gets the whole ramp once: the demo's orange, 2 to 24,
+// and nothing from past it.
+TEST(RenderCommand, TallFontsRunTheWholeRamp) {
+  const std::string terminus32 = "/usr/share/consolefonts/Lat15-Terminus32x16.psf.gz";
+  if (access(terminus32.c_str(), R_OK) != 0) GTEST_SKIP() << terminus32 << " is not installed (console-setup-linux)";
+  ProcessResult run = Render({"-f", terminus32, "-o", "-", "\u2588"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  Decoded d = DecodePng(Bytes(run.out.begin(), run.out.end()));
+  std::map<uint32_t, int> ramp;
+  for (int i = 2; i <= 24; ++i) ramp[DefaultColour(uint8_t(i))] = i;
+  std::map<int, int> steps;
+  for (uint32_t c : d.argb) {
+    if (c == 0 || c == DefaultColour(0)) continue;
+    ASSERT_EQ(ramp.count(c), 1u) << std::hex << c << " is no colour of the ramp";
+    steps[ramp[c]]++;
+  }
+  EXPECT_EQ(steps.size(), 23u) << "every step of the ramp";
 }
 
 // What a run writes to a pseudo-terminal of 100 columns that answers no

@@ -210,7 +210,7 @@ int tfx_palette_load(const void* bytes, size_t size, uint8_t rgb[768]);
 typedef enum tfx_fill {
   TFX_FILL_PALETTE,  /* tfx_draw's indices, through palette: the demo's look */
   TFX_FILL_SOLID,    /* every lit pixel in solid */
-  TFX_FILL_GRADIENT, /* down each glyph, from its top row to its bottom row */
+  TFX_FILL_GRADIENT, /* down the glyphs, from their top lit row to their bottom one */
   TFX_FILL_RAINBOW   /* hue by x + y, diagonally across the text */
 } tfx_fill;
 
@@ -227,9 +227,11 @@ typedef struct tfx_paint {
   uint8_t colour;
   /* TFX_FILL_SOLID. */
   tfx_rgba solid;
-  /* TFX_FILL_GRADIENT: 1 to TFX_MOST_STOPS stops, the first on each glyph's
-   * top row, the last on its bottom row (in TFX_BOLD, whose rows also draw
-   * one row down, each row's pixels below it keep its colour). */
+  /* TFX_FILL_GRADIENT: 1 to TFX_MOST_STOPS stops, evenly down the glyphs:
+   * the first on the first glyph row (from the line's top) that the text
+   * of this call lights, the last on the last one, each glyph row in one
+   * colour (in TFX_BOLD, whose rows also draw one row down, the pixels
+   * below a row keep its colour). */
   const tfx_rgba* stops;
   int stop_count;
   /* TFX_FILL_RAINBOW: tfx_hue(x + y + rainbow_offset, rainbow_period) for

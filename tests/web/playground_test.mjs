@@ -54,7 +54,8 @@ function optionsOf(c) {
   const options = ['-s', c.style, '-f', c.file || c.font || 'vga', '-c', String(c.colour), '--scale', String(c.scale),
                    '--align', c.align];
   if (c.palette === 'tex') options.push('--palette', path.join(assets, 'tex.pal'));
-  if (c.background === 'backdrop') options.push('--backdrop', path.join(assets, 'tex.scr'));
+  // The playground lays the backdrop from the top-left and repeats it.
+  if (c.background === 'backdrop') options.push('--backdrop', path.join(assets, 'tex.scr'), '--tile');
   else if (c.background !== undefined && c.background !== 'none') options.push('--background', String(c.background));
   return options;
 }
