@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Zlib
 #include "compose.h"
 
+#include "encoders/png_writer.h"
+
 
 const StyleName kStyleNames[kStyleCount] = {
 #define TEXTFX_STYLE_NAME(name, glyph, centred, colour, ...) {name, TFX_##glyph, centred, colour},
@@ -256,7 +258,7 @@ void Draw(const RenderSettings& s, const char* text, size_t length, const Layout
 }
 
 bool Compose(const RenderSettings* settings, const char* text, size_t length, void* memory, bool plain,
-             IndexedCanvas* picture) {
+             IndexedPicture* picture) {
   const RenderSettings& s = *settings;
   Layout layout = MakeLayout(s, text, length);
   if (layout.tooLarge) return false;
@@ -280,7 +282,7 @@ bool Compose(const RenderSettings* settings, const char* text, size_t length, vo
   } else {
     Draw(s, text, length, layout, plain, clear, pixels, stride);
   }
-  *picture = {pixels, layout.finalWidth, layout.finalHeight, stride, w.rgb, transparent ? clear : -1};
+  *picture = {pixels, layout.finalWidth, layout.finalHeight, stride, w.rgb, 8, transparent ? clear : -1};
   return true;
 }
 
@@ -298,18 +300,18 @@ int PlanRender(const RenderSettings* settings, const char* text, size_t length, 
 }
 
 bool ComposePicture(const RenderSettings* settings, const char* text, size_t length, void* workspace,
-                    IndexedCanvas* picture) {
+                    IndexedPicture* picture) {
   return Compose(settings, text, length, workspace, false, picture);
 }
 
 bool ComposeAnsiPicture(const RenderSettings* settings, const char* text, size_t length, int colours,
-                        void* workspace, IndexedCanvas* picture) {
+                        void* workspace, IndexedPicture* picture) {
   return Compose(settings, text, length, workspace, colours == kAnsiNone, picture);
 }
 
 size_t RenderPng(const RenderSettings* settings, const char* text, size_t length, void* workspace, uint8_t* out,
                  size_t capacity) {
-  IndexedCanvas picture;
+  IndexedPicture picture;
   if (!Compose(settings, text, length, workspace, false, &picture)) return 0;
   // The rows are packed over the canvas itself, which starts a byte before
   // the pixels for the first row's filter type.
@@ -319,7 +321,7 @@ size_t RenderPng(const RenderSettings* settings, const char* text, size_t length
 
 size_t RenderAnsi(const RenderSettings* settings, const char* text, size_t length, int colours, void* workspace,
                   char* out, size_t capacity) {
-  IndexedCanvas picture;
+  IndexedPicture picture;
   AnsiColours form = static_cast<AnsiColours>(colours);
   if (!Compose(settings, text, length, workspace, form == kAnsiNone, &picture)) return 0;
   return EncodeAnsi(picture, form, out, capacity);

@@ -105,7 +105,7 @@ size_t RenderAnsi(const RenderSettings* settings, const char* text, size_t lengt
 // The picture RenderAnsi encodes with those colours, for a caller that
 // encodes it itself, in pieces (StreamAnsi); as ComposePicture otherwise.
 bool ComposeAnsiPicture(const RenderSettings* settings, const char* text, size_t length, int colours,
-                        void* workspace, IndexedCanvas* picture);
+                        void* workspace, IndexedPicture* picture);
 
 // The picture itself, for the command's terminal output and the tests:
 // draws into workspace (plan.workspaceBytes) and describes the result in
@@ -113,4 +113,4 @@ bool ComposeAnsiPicture(const RenderSettings* settings, const char* text, size_t
 // rows are width + 1 bytes apart, starting one byte in. Returns false if
 // PlanRender would fail.
 bool ComposePicture(const RenderSettings* settings, const char* text, size_t length, void* workspace,
-                    IndexedCanvas* picture);
+                    IndexedPicture* picture);

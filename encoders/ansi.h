@@ -1,22 +1,19 @@
 // SPDX-License-Identifier: Zlib
 #pragma once
 
-// A picture as text for a terminal: each character cell shows two pixels,
-// one above the other, as the upper half block U+2580 in the top pixel's
-// colour over the bottom one's, so that printing the text later (a motd, a
-// script's banner) shows the picture at one cell per 1x2 pixels. A
-// transparent pixel shows the terminal's own background: a cell with only
-// its bottom pixel lit is U+2584 instead, one with neither a space, and
-// the cells after a row's last lit one are left out. Each row ends with a
-// reset (ESC [ 0 m) and a line feed; a picture of odd height gets a
-// transparent row below. Only the colour changes a cell needs are sent.
-// Allocates nothing.
+// A picture as text for a terminal, so that printing the text later (a
+// motd, a script's banner) shows the picture at one cell per 1x2 pixels:
+// the cells of cells.h as text (kAsText), half blocks in the two pixels'
+// colours, the terminal's own background where a pixel is transparent, the
+// cells after a row's last lit one left out, each row ending with a reset
+// (ESC [ 0 m) and a line feed; a picture of odd height gets a transparent
+// row below. Allocates nothing.
 
 #include <stddef.h>
 #include <stdint.h>
 
-#include "png_writer.h"
-#include "xterm_colours.h"
+#include "byte_sink.h"
+#include "picture.h"
 
 enum AnsiColours : uint8_t {
   kAnsiTruecolour,  // SGR 38;2;r;g;b and 48;2;r;g;b: the palette's colours exactly
@@ -32,12 +29,9 @@ size_t AnsiMostBytes(uint32_t width, uint32_t height);
 // text's length, or 0 when it does not fit in capacity (never with capacity
 // >= AnsiMostBytes). With kAnsiNone a pixel counts as lit unless it is the
 // transparent index.
-size_t EncodeAnsi(const IndexedCanvas& picture, AnsiColours colours, char* out, size_t capacity);
+size_t EncodeAnsi(const IndexedPicture& picture, AnsiColours colours, char* out, size_t capacity);
 
-// The same text handed to write in pieces of at most capacity bytes (at
-// least 1), each made in buffer, so that a large picture's text takes no
-// more memory than that. write returns false to stop. Returns false if a
-// write did.
-typedef bool AnsiWrite(void* context, const char* text, size_t length);
-bool StreamAnsi(const IndexedCanvas& picture, AnsiColours colours, char* buffer, size_t capacity, AnsiWrite* write,
-                void* context);
+// The same text handed to write as it is made, in pieces of at most
+// kFramePieceBytes (frame_output.h), so that a large picture's text takes
+// no more memory than that.
+void StreamAnsi(const IndexedPicture& picture, AnsiColours colours, ByteSink write, void* context);

@@ -11,6 +11,15 @@ const int kHeight = kMode13Height;
 // The longest cell: both colours, "\e[38;2;255;255;255;48;2;255;255;255m",
 // and a three-byte glyph.
 const size_t kCellBound = 40;
+// The cells of a picture's row written at once: their bound fits in a
+// buffer of kFramePieceBytes.
+const uint32_t kPieceCells = 256;
+
+// What ends a row of a picture that is not the demo's screen, and the last.
+const char* RowBreak(TtyPlacement placement, const CellStyle& style) {
+  if (placement == kAsText) return style.colourless ? "\n" : "\x1b[0m\n";
+  return "\x1b[0m\r\n";
+}
 // A pixel of no colour (transparent): the terminal's own background, SGR
 // 49, never a foreground. Unlike every 0xRRGGBB, and unlike the 0xFFFFFFFF
 // that stands for a colour not known.
@@ -73,15 +82,27 @@ uint8_t* PutSpaceRow(uint8_t* p, const uint32_t* row, int columns, uint32_t& bac
   return p;
 }
 
-// One row of half-block cells from its upper and lower pixel rows, the
+// count cells of a row of half blocks from its upper and lower pixel rows,
+// which hold columns pixels (count, or one more to look ahead to), the
 // colours in force carried from cell to cell. At most kCellBound bytes a
-// cell. Only anyPicture looks for pixels of kNoColour.
+// cell. Only anyPicture looks for pixels of kNoColour and colourless.
 template <bool anyPicture>
-uint8_t* PutHalfBlockRow(uint8_t* p, const uint32_t* upperRow, const uint32_t* lowerRow, int columns,
+uint8_t* PutHalfBlockRow(uint8_t* p, const uint32_t* upperRow, const uint32_t* lowerRow, int count, int columns,
                          uint32_t& foreground, uint32_t& background, const CellStyle& style) {
-  for (int x = 0; x < columns; ++x) {
+  for (int x = 0; x < count; ++x) {
     uint32_t upper = upperRow[x];
     uint32_t lower = lowerRow[x];
+    if (anyPicture && style.colourless) {
+      const bool upperLit = upper != kNoColour, lowerLit = lower != kNoColour;
+      if (!upperLit && !lowerLit) {
+        *p++ = ' ';
+        continue;
+      }
+      *p++ = 0xE2;
+      *p++ = 0x96;
+      *p++ = upperLit ? (lowerLit ? 0x88 : 0x80) : 0x84;
+      continue;
+    }
     uint32_t wantForeground, wantBackground;
     uint8_t glyph;  // last byte of U+2580 (80h), U+2584 (84h), U+2588 (88h); 0: a space
     if (upper == lower) {
@@ -169,7 +190,7 @@ void EncodeCells(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
 }
 
 void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256) {
-  const CellStyle codes = {colours256, false, false};
+  const CellStyle codes = {colours256, false, false, false};
   // The last byte of each glyph's UTF-8 (E2 96 xx), by the quadrants in the
   // foreground: bit 3 upper left, 2 upper right, 1 lower left, 0 lower
   // right. 0 is a space.
@@ -275,7 +296,7 @@ void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput&
 }
 
 void EncodeSpacePixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256) {
-  const CellStyle codes = {colours256, true, false};
+  const CellStyle codes = {colours256, true, false, false};
   FrameWriter output(out);
   output.Put(kBeginUpdate);
   uint32_t background = 0xFFFFFFFF;
@@ -292,7 +313,7 @@ void EncodeSpacePixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& ou
 }
 
 void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256) {
-  const CellStyle codes = {colours256, false, false};
+  const CellStyle codes = {colours256, false, false, false};
   FrameWriter output(out);
   output.Put(kBeginUpdate);
   // Nothing is known of the colours in force when a frame starts.
@@ -306,60 +327,67 @@ void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput
       *p++ = '\n';
     }
     const uint32_t* upperRow = rgb + 2 * cellRow * columns;
-    output.Commit(PutHalfBlockRow<false>(p, upperRow, upperRow + columns, columns, foreground, background, codes));
+    output.Commit(PutHalfBlockRow<false>(p, upperRow, upperRow + columns, columns, columns, foreground, background,
+                                         codes));
   }
   output.Put(kEndUpdate);
   output.Flush();
 }
 
-size_t CellsScratchBytes(const TtyPicture& picture) { return size_t{picture.width} * 2 * sizeof(uint32_t); }
+size_t CellsRowMostBytes(const IndexedPicture& picture) {
+  return size_t{picture.width < kPieceCells ? picture.width : kPieceCells} * kCellBound + 8;
+}
 
-size_t CellsRowMostBytes(const TtyPicture& picture) { return size_t{picture.width} * kCellBound + 8; }
-
-void EncodeCells(const TtyPicture& picture, TtyPlacement placement, CellStyle style, uint32_t* scratch,
-                 const FrameOutput& out) {
+void EncodeCells(const IndexedPicture& picture, TtyPlacement placement, CellStyle style, const FrameOutput& out) {
   uint32_t colours[256];
   LoadPictureColours(picture, colours);
   if (picture.transparent >= 0) colours[picture.transparent] = kNoColour;
-  const uint32_t width = picture.width;
-  uint32_t* upper = scratch;
-  uint32_t* lower = scratch + width;
   FrameWriter output(out);
   output.Put(BeginUpdate(placement));
+  // Text printed later starts where a reset left the attributes.
   uint32_t foreground = 0xFFFFFFFF;
-  uint32_t background = 0xFFFFFFFF;
+  uint32_t background = placement == kAsText ? kNoColour : 0xFFFFFFFF;
+  const char* rowBreak = RowBreak(placement, style);
   for (uint32_t top = 0; top < picture.height; top += 2) {
     const uint8_t* upperIndices = picture.pixels + top * picture.stride;
-    for (uint32_t x = 0; x < width; ++x) upper[x] = colours[upperIndices[x]];
     // A picture of odd height has no colour below its last row.
-    if (top + 1 < picture.height) {
-      for (uint32_t x = 0; x < width; ++x) lower[x] = colours[upperIndices[picture.stride + x]];
-    } else {
-      for (uint32_t x = 0; x < width; ++x) lower[x] = kNoColour;
+    const uint8_t* lowerIndices = top + 1 < picture.height ? upperIndices + picture.stride : nullptr;
+    // At the cursor and as text, the cells after the last with a colour
+    // are left alone; each row ends with the attributes reset, so that a
+    // line the move below scrolls in is not painted in the last background.
+    uint32_t columns = picture.width;
+    if (placement != kFromHome) {
+      while (columns > 0 && colours[upperIndices[columns - 1]] == kNoColour &&
+             (!lowerIndices || colours[lowerIndices[columns - 1]] == kNoColour)) {
+        --columns;
+      }
     }
-    if (style.spaces) {
-      for (uint32_t x = 0; x < width; ++x) upper[x] = MeanOfTwo(upper[x], lower[x]);
-    }
-    // At the cursor, the cells after the last with a colour are left
-    // alone; each row ends with the attributes reset, so that a line the
-    // move below scrolls in is not painted in the last background.
-    uint32_t columns = width;
-    if (placement == kAtCursor) {
-      while (columns > 0 && upper[columns - 1] == kNoColour && lower[columns - 1] == kNoColour) --columns;
-    }
-    uint8_t* p = output.Ensure(columns * kCellBound + 8);
-    if (top > 0 && placement == kAtCursor) {
-      p = PutLiteral(p, "\x1b[0m\r\n");
+    if (top > 0 && placement != kFromHome) {
+      output.Put(rowBreak);
       foreground = 0xFFFFFFFF;
       background = kNoColour;
     } else if (top > 0) {
-      *p++ = '\r';
-      *p++ = '\n';
+      output.Put("\r\n");
     }
-    p = style.spaces ? PutSpaceRow<true>(p, upper, static_cast<int>(columns), background, style)
-                     : PutHalfBlockRow<true>(p, upper, lower, static_cast<int>(columns), foreground, background, style);
-    output.Commit(p);
+    // In pieces of kPieceCells cells, each with the colours of the cell
+    // after it (a half block looks one cell ahead), so that a row of any
+    // width goes through a buffer of kFramePieceBytes.
+    for (uint32_t from = 0; from < columns; from += kPieceCells) {
+      const uint32_t count = columns - from < kPieceCells ? columns - from : kPieceCells;
+      const uint32_t seen = from + count < columns ? count + 1 : count;
+      uint32_t upper[kPieceCells + 1], lower[kPieceCells + 1];
+      for (uint32_t x = 0; x < seen; ++x) {
+        upper[x] = colours[upperIndices[from + x]];
+        lower[x] = lowerIndices ? colours[lowerIndices[from + x]] : kNoColour;
+        if (style.spaces) upper[x] = MeanOfTwo(upper[x], lower[x]);
+      }
+      uint8_t* p = output.Ensure(count * kCellBound);
+      p = style.spaces ? PutSpaceRow<true>(p, upper, static_cast<int>(count), background, style)
+                       : PutHalfBlockRow<true>(p, upper, lower, static_cast<int>(count), static_cast<int>(seen),
+                                               foreground, background, style);
+      output.Commit(p);
+    }
   }
-  output.Put(EndUpdate(placement));
+  output.Put(placement == kFromHome ? kEndUpdate : rowBreak);
   output.Flush();
 }

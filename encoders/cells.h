@@ -36,6 +36,9 @@ struct CellStyle {
   // xterm_colours.h's number) instead of either, for a picture at its own
   // size.
   bool colours16;
+  // No codes at all, for a picture at its own size: U+2588, U+2580, U+2584
+  // or a space by which of a cell's pixels are not transparent.
+  bool colourless;
 };
 
 void EncodeCells(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid, const FrameOutput& out,
@@ -54,13 +57,12 @@ void EncodeSpacePixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& ou
 // cell in the two pixels' mean; placed as placement says. Transparent
 // pixels show the terminal's background (SGR 49): a cell with only its
 // lower pixel coloured is U+2584, one with neither a space; at the cursor
-// the cells after a row's last coloured one are not sent. Rows after the
-// first start with CR LF (at the cursor with the attributes reset before
-// it). scratch: CellsScratchBytes(picture) bytes, the caller's; out's
-// capacity at least CellsRowMostBytes(picture).
-size_t CellsScratchBytes(const TtyPicture& picture);
-size_t CellsRowMostBytes(const TtyPicture& picture);
-void EncodeCells(const TtyPicture& picture, TtyPlacement placement, CellStyle style, uint32_t* scratch,
-                 const FrameOutput& out);
+// and as text the cells after a row's last coloured one are not sent.
+// Rows after the first start with CR LF (at the cursor with the attributes
+// reset before it; as text see kAsText). The one encoder of pictures as
+// cells: ansi.h's text is this one as text. out's capacity at least
+// CellsRowMostBytes(picture), which kFramePieceBytes always is.
+size_t CellsRowMostBytes(const IndexedPicture& picture);
+void EncodeCells(const IndexedPicture& picture, TtyPlacement placement, CellStyle style, const FrameOutput& out);
 // The update's start and end, and each row's bound.
 constexpr size_t CellsMostBytes(CellGrid grid) { return 23 + size_t{grid.rows} * (size_t{grid.columns} * 40 + 2); }

@@ -32,8 +32,10 @@ size_t PngMostBytes(uint32_t width, uint32_t height) {
   return 8 + 25 + (12 + 768) + 13 + 12 + ZlibMostBytes(PngScratchBytes(width, height)) + 12;
 }
 
-size_t WritePng(const IndexedCanvas& picture, uint8_t* scratch, DeflateWorkspace* workspace, uint8_t* out,
+size_t WritePng(const IndexedPicture& picture, uint8_t* scratch, DeflateWorkspace* workspace, uint8_t* out,
                 size_t capacity) {
+  uint32_t colours[256];
+  LoadPictureColours(picture, colours);
   bool used[256] = {};
   for (uint32_t y = 0; y < picture.height; ++y) {
     const uint8_t* row = picture.pixels + y * picture.stride;
@@ -50,12 +52,8 @@ size_t WritePng(const IndexedCanvas& picture, uint8_t* scratch, DeflateWorkspace
   // Indices of the same colour share an entry.
   for (unsigned i = 0; i < 256; ++i) {
     if (!used[i] || (transparent && static_cast<int>(i) == picture.transparent)) continue;
-    const uint8_t* rgb = picture.rgb + 3 * i;
     unsigned same = transparent ? 1 : 0;
-    while (same < count && !(picture.rgb[3 * order[same]] == rgb[0] && picture.rgb[3 * order[same] + 1] == rgb[1] &&
-                             picture.rgb[3 * order[same] + 2] == rgb[2])) {
-      ++same;
-    }
+    while (same < count && colours[order[same]] != colours[i]) ++same;
     entry[i] = static_cast<uint8_t>(same);
     if (same == count) order[count++] = static_cast<uint8_t>(i);
   }
@@ -93,7 +91,7 @@ size_t WritePng(const IndexedCanvas& picture, uint8_t* scratch, DeflateWorkspace
   header[12] = 0;
   at += CloseChunk(out + at, "IHDR", 13);
   for (unsigned i = 0; i < count; ++i) {
-    for (int c = 0; c < 3; ++c) out[at + 8 + 3 * i + c] = picture.rgb[3 * order[i] + c];
+    for (int c = 0; c < 3; ++c) out[at + 8 + 3 * i + c] = static_cast<uint8_t>(colours[order[i]] >> (16 - 8 * c));
   }
   at += CloseChunk(out + at, "PLTE", 3 * count);
   if (transparent) {

@@ -14,19 +14,8 @@
 #include <stdint.h>
 
 #include "deflate.h"
+#include "picture.h"
 
-// A picture of width x height palette indices (each 1 to 2^30, at most 2^30
-// pixels in all); row y starts at pixels + y * stride, stride >= width.
-struct IndexedCanvas {
-  const uint8_t* pixels;
-  uint32_t width, height;
-  size_t stride;
-  // 256 entries of red, green, blue, 8 bits each.
-  const uint8_t* rgb;
-  // The index that stands for "no colour here", written as a fully
-  // transparent palette entry; -1 for none.
-  int transparent;
-};
 
 // The unfiltered rows at 8 bits a pixel, with their filter-type bytes: the
 // most the scratch space of WritePng needs.
@@ -35,11 +24,12 @@ size_t PngScratchBytes(uint32_t width, uint32_t height);
 // The largest file WritePng can make of a picture of this size.
 size_t PngMostBytes(uint32_t width, uint32_t height);
 
-// Writes the PNG file into out and returns its length; 0 when it does not
+// Writes the PNG file of a picture (each side 1 to 2^30, at most 2^30
+// pixels in all) into out and returns its length; 0 when it does not
 // fit in capacity (never with capacity >= PngMostBytes).
 // scratch: PngScratchBytes bytes. It may be the picture's own buffer when
 // the picture's rows are width + 1 bytes apart and start one byte into it
 // (pixels == scratch + 1, stride == width + 1): the rows are then packed in
 // place and the picture is lost.
-size_t WritePng(const IndexedCanvas& picture, uint8_t* scratch, DeflateWorkspace* workspace, uint8_t* out,
+size_t WritePng(const IndexedPicture& picture, uint8_t* scratch, DeflateWorkspace* workspace, uint8_t* out,
                 size_t capacity);
