@@ -28,6 +28,11 @@ bool Quadruple(tfx_style style) { return style == TFX_QUAD || style == TFX_DOTTE
 
 int LineHeight(const RenderSettings& s) { return tfx_font_height(s.font) * (Quadruple(s.style) ? 2 : 1); }
 
+// The box of a line in the canvas: that of every frame of the animation.
+tfx_box LineBox(const RenderSettings& s, const char* text, size_t start, size_t end) {
+  return tfx_measure_frames(s.font, s.style, text + start, end - start, s.animation);
+}
+
 int LitWidth(const RenderSettings& s, const char* text, size_t start, size_t end) {
   return tfx_measure(s.font, s.style, text + start, end - start).width;
 }
@@ -124,6 +129,7 @@ struct Layout {
   int64_t width, height;       // the content's size; 0 when nothing is lit
   uint32_t canvasWidth, canvasHeight;  // before scaling, margins in
   uint32_t finalWidth, finalHeight;
+  uint64_t characters;  // for an animation: the lines' characters
   bool tooLarge;
 };
 
@@ -144,7 +150,8 @@ Layout MakeLayout(const RenderSettings& s, const char* text, size_t length) {
   bool any = false;
   int64_t penY = 0;
   while (NextLine(s, text, length, walk, &start, &end)) {
-    tfx_box box = tfx_measure(s.font, s.style, text + start, end - start);
+    tfx_box box = LineBox(s, text, start, end);
+    if (s.animation) layout.characters += tfx_count_characters(s.font, text + start, end - start);
     if (box.width > 0 && box.height > 0) {
       int64_t x = box.x, y = penY + box.y;
       if (!any || x < layout.left) layout.left = x;
@@ -191,6 +198,10 @@ uint8_t TransparentIndex(const RenderSettings& s) {
     int reach = tfx_font_width(s.font) + tfx_font_height(s.font) - 2;
     for (int j = 0; j <= reach; ++j) taken[(s.colour - j) & 0xFF] = true;
     taken[0] = true;
+  }
+  // A cycle moves the colours anywhere in its range.
+  if (s.animation && s.animation->motion == TFX_CYCLE) {
+    for (int j = s.animation->first; j <= s.animation->last; ++j) taken[j] = true;
   }
   // A font of more than 128 rows and columns can take every index; the
   // last one is then shared.
@@ -247,12 +258,16 @@ void Draw(const RenderSettings& s, const char* text, size_t length, const Layout
   LineWalk walk = {0, false, false, 0};
   size_t start, end;
   int64_t penY = 0;
+  // The lines are the pieces of one animation, typed one after the other.
+  tfx_animation piece = s.animation ? *s.animation : tfx_animation{};
   while (NextLine(s, text, length, walk, &start, &end)) {
     int penX = 0;
-    if (s.align != kAlignLeft) penX = PenX(s, layout, tfx_measure(s.font, s.style, text + start, end - start));
-    tfx_draw(canvas, static_cast<int>(w), static_cast<int>(h), static_cast<ptrdiff_t>(stride),
-             static_cast<int>(originX + penX), static_cast<int>(originY + penY), s.font, s.style, text + start,
-             end - start, s.colour);
+    if (s.align != kAlignLeft) penX = PenX(s, layout, LineBox(s, text, start, end));
+    piece.more_follows = !walk.done;
+    piece.characters_before +=
+        tfx_draw_frame(canvas, static_cast<int>(w), static_cast<int>(h), static_cast<ptrdiff_t>(stride),
+                       static_cast<int>(originX + penX), static_cast<int>(originY + penY), s.font, s.style,
+                       text + start, end - start, s.colour, s.animation ? &piece : nullptr, s.frame);
     penY += LineHeight(s);
   }
 }
@@ -296,6 +311,7 @@ int PlanRender(const RenderSettings* settings, const char* text, size_t length, 
   plan->workspaceBytes = WorkspaceBytes(layout, settings->scale);
   plan->pngMostBytes = PngMostBytes(layout.finalWidth, layout.finalHeight);
   plan->ansiMostBytes = AnsiMostBytes(layout.finalWidth, layout.finalHeight);
+  plan->characters = layout.characters;
   return kRenderOk;
 }
 

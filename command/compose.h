@@ -67,6 +67,12 @@ struct RenderSettings {
   // 256 entries of red, green, blue, 8 bits each; null for the demo's
   // (tfx_palette_builtin's "demo").
   const uint8_t* palette;
+  // Frame `frame` of this animation, or null for the still text. The
+  // layout and the canvas are those of every frame at once (each line's
+  // tfx_measure_frames), so all frames of one animation have one size; the
+  // characters_before and more_follows fields are the layout's own.
+  const tfx_animation* animation = nullptr;
+  uint32_t frame = 0;
 };
 
 // The result of PlanRender: the picture's size and the memory the other
@@ -76,6 +82,7 @@ struct RenderPlan {
   size_t workspaceBytes;   // for RenderPng and RenderAnsi
   size_t pngMostBytes;     // the most RenderPng writes
   size_t ansiMostBytes;    // the most RenderAnsi writes
+  uint64_t characters;     // with an animation, the characters its lines type; else 0
 };
 
 // Status of PlanRender.

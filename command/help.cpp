@@ -7,8 +7,10 @@
 
 const char kUsage[] =
     "usage: textfx-render [-s STYLE] [-f FONT] [-c COLOUR] [--palette demo|vga|FILE] [--background INDEX | --backdrop "
-    "FILE] [--align left|centre|right] [-w WIDTH] [--scale N] [--margin N] [-E png|term|ansi|utf8|sixel|kitty] "
-    "[--colors 16|256|truecolor] [-o FILE|-] [TEXT...]\n";
+    "FILE] [--align left|centre|right] [-w WIDTH] [--scale N] [--margin N] [-E png|term|ansi|utf8|sixel|kitty|gif|apng] "
+    "[--colors 16|256|truecolor] [-o FILE|-] [--animate cycle|typewriter|wave [--fps N] [--frames N | --seconds S] "
+    "[--once] [--frame N] [--range FIRST-LAST] [--cursor CHAR] [--amplitude N] [--wavelength N] [--wave-by "
+    "column|glyph]] [TEXT...]\n";
 const char kDefaultStyle[] = "shadowed";
 
 namespace {
@@ -36,10 +38,24 @@ const char kOptions[] =
     "      --scale N         enlarge N times (1-64)\n"
     "      --margin N        N transparent (or background) pixels on every side\n"
     "  -E, --encoding WHAT   png (default unless standard output is a terminal),\n"
-    "                        term (the default there), ansi, utf8, sixel, kitty\n"
+    "                        term (the default there), ansi, utf8, sixel, kitty;\n"
+    "                        with --animate gif or apng\n"
     "      --colors COLOURS  for ansi and term's cells: truecolor (default; term: 256\n"
     "                        where the terminal takes no more), 256 or 16\n"
     "  -o, --output FILE     write FILE (whole, or not at all); '-' for standard output\n"
+    "      --animate MOTION  cycle (the colours run through the letters),\n"
+    "                        typewriter (one character a frame), wave (a running\n"
+    "                        sine), written by -E gif or apng\n"
+    "      --fps N           frames a second, 1-50 (default: 12, 10, 20)\n"
+    "      --frames N        the length (default: one cycle, or the text and 1 s)\n"
+    "      --seconds S       the length in seconds, instead\n"
+    "      --once            play once (default: loop)\n"
+    "      --frame N         only frame N, as a still picture in any encoding\n"
+    "      --range FIRST-LAST  the cycle's colours (default: the style's ramp)\n"
+    "      --cursor CHAR     the typewriter's cursor (default: none)\n"
+    "      --amplitude N     the wave's height in pixels (default: a quarter glyph)\n"
+    "      --wavelength N    the wave's length in pixels (default: 8 characters)\n"
+    "      --wave-by WHAT    column (default) or glyph: what moves as one\n"
     "  -h, --help            show this help\n"
     "  -V, --version         show the version\n"
     "\n"

@@ -13,6 +13,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "animate.h"
 #include "compose.h"
 #include "failures.h"
 #include "input_files.h"
@@ -30,6 +31,16 @@ int main(int argc, char** argv) {
   }
   if (drawn && !toStandardOutput) {
     BadUsage("-E term, sixel and kitty draw on the terminal, not into a file (-o %s)", o.output);
+  }
+  bool animationFile = o.encoding == kEncodeGif || o.encoding == kEncodeApng;
+  if (animationFile && o.motion < 0) BadUsage("-E gif and apng write an animation: give --animate MOTION");
+  if (animationFile && o.frame >= 0) BadUsage("--frame makes one still picture, not -E gif or apng");
+  if (animationFile && toStandardOutput && isatty(1)) {
+    BadUsage("not writing animation bytes to a terminal: give -o FILE, or leave out -E to play it");
+  }
+  if (o.motion < 0 && o.frame >= 0) BadUsage("--frame is a frame of --animate's motion: give one");
+  if (o.motion >= 0 && o.frame < 0 && !animationFile) {
+    BadUsage("--animate makes frames: -E gif or apng writes them to a file, --frame N one of them");
   }
 
   tfx_font* font = LoadFont(o.font);
@@ -69,6 +80,19 @@ int main(int argc, char** argv) {
   settings.palette = paletteGiven ? palette : nullptr;
 
   const char* chars = reinterpret_cast<const char*>(text.data);
+  Motion motion;
+  if (o.motion >= 0) {
+    motion = MotionFromOptions(o, settings, chars, text.size);
+    settings.animation = &motion.animation;
+    settings.frame = o.frame >= 0 ? static_cast<uint32_t>(o.frame) : 0;
+  }
+  if (animationFile) {
+    WriteAnimationFile(o, settings, motion, chars, text.size);
+    free(backdrop.pixels);
+    free(text.data);
+    tfx_font_free(font);
+    return 0;
+  }
   RenderPlan plan;
   if (PlanRender(&settings, chars, text.size, &plan) != kRenderOk) {
     BadUsage("the picture would be too large (more than 2^30 pixels)");

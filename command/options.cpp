@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "animation_file.h"
 #include "failures.h"
 #include "help.h"
 #include "lists.h"
@@ -30,8 +31,10 @@ struct Word {
 };
 
 const Word kAligns[] = {{"left", kAlignLeft}, {"centre", kAlignCentre}, {"center", kAlignCentre}, {"right", kAlignRight}};
-const Word kEncodings[] = {{"png", kEncodePng},   {"term", kEncodeTerm},   {"ansi", kEncodeAnsi},
-                           {"utf8", kEncodeUtf8}, {"sixel", kEncodeSixel}, {"kitty", kEncodeKitty}};
+const Word kEncodings[] = {{"png", kEncodePng},     {"term", kEncodeTerm},   {"ansi", kEncodeAnsi},
+                           {"utf8", kEncodeUtf8},   {"sixel", kEncodeSixel}, {"kitty", kEncodeKitty},
+                           {"gif", kEncodeGif},     {"apng", kEncodeApng}};
+const Word kWaveBy[] = {{"column", 0}, {"glyph", 1}};
 const Word kColourDepths[] = {
     {"truecolor", kAnsiTruecolour}, {"truecolour", kAnsiTruecolour}, {"256", kAnsi256}, {"16", kAnsi16}};
 
@@ -45,6 +48,34 @@ int Choice(const Word (&words)[count], const char* text, const char* takes) {
   BadUsage("%s, not '%s'", takes, text);
 }
 
+// --seconds: a number of seconds with up to three decimals, 0.001 to 3600.
+uint32_t Milliseconds(const char* text) {
+  uint32_t whole = 0, fraction = 0, digits = 0;
+  const char* at = text;
+  while (*at >= '0' && *at <= '9' && whole < 100000) whole = whole * 10 + uint32_t(*at++ - '0');
+  if (*at == '.') {
+    ++at;
+    while (*at >= '0' && *at <= '9' && digits < 3) fraction = fraction * 10 + uint32_t(*at++ - '0'), ++digits;
+  }
+  while (digits++ < 3) fraction *= 10;
+  uint64_t milliseconds = uint64_t{whole} * 1000 + fraction;
+  if (at == text || *at != 0 || milliseconds == 0 || milliseconds > 3600000) {
+    BadUsage("--seconds takes a number of seconds from 0.001 to 3600 (three decimals at most), not '%s'", text);
+  }
+  return static_cast<uint32_t>(milliseconds);
+}
+
+// --range FIRST-LAST: palette indices 1 to 255, the first no greater.
+void Range(const char* text, int* first, int* last) {
+  unsigned a, b;
+  char end;
+  if (sscanf(text, "%u-%u%c", &a, &b, &end) != 2 || a < 1 || b > 255 || a > b) {
+    BadUsage("--range takes FIRST-LAST, palette indices from 1 to 255 with FIRST no greater, not '%s'", text);
+  }
+  *first = static_cast<int>(a);
+  *last = static_cast<int>(b);
+}
+
 }  // namespace
 
 Options ParseOptions(int argc, char** argv) {
@@ -56,8 +87,30 @@ Options ParseOptions(int argc, char** argv) {
   o.align = -1;
   o.scale = 1;
   o.colours = kAnsiTruecolour;
+  o.motion = -1;
+  o.frame = -1;
+  o.rangeFirst = o.rangeLast = -1;
   bool listStyles = false, listFonts = false;
-  enum { kPalette = 256, kBackground, kBackdrop, kAlign, kScale, kMargin, kColours };
+  enum {
+    kPalette = 256,
+    kBackground,
+    kBackdrop,
+    kAlign,
+    kScale,
+    kMargin,
+    kColours,
+    kAnimate,
+    kFps,
+    kFrames,
+    kSeconds,
+    kOnce,
+    kFrame,
+    kRange,
+    kCursor,
+    kAmplitude,
+    kWavelength,
+    kWaveBy
+  };
   static const option kLong[] = {
       {"style", required_argument, nullptr, 's'},
       {"font", required_argument, nullptr, 'f'},
@@ -74,6 +127,17 @@ Options ParseOptions(int argc, char** argv) {
       {"colors", required_argument, nullptr, kColours},
       {"colours", required_argument, nullptr, kColours},
       {"output", required_argument, nullptr, 'o'},
+      {"animate", required_argument, nullptr, kAnimate},
+      {"fps", required_argument, nullptr, kFps},
+      {"frames", required_argument, nullptr, kFrames},
+      {"seconds", required_argument, nullptr, kSeconds},
+      {"once", no_argument, nullptr, kOnce},
+      {"frame", required_argument, nullptr, kFrame},
+      {"range", required_argument, nullptr, kRange},
+      {"cursor", required_argument, nullptr, kCursor},
+      {"amplitude", required_argument, nullptr, kAmplitude},
+      {"wavelength", required_argument, nullptr, kWavelength},
+      {"wave-by", required_argument, nullptr, kWaveBy},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
       {nullptr, 0, nullptr, 0},
@@ -119,7 +183,42 @@ Options ParseOptions(int argc, char** argv) {
         o.margin = Number("--margin", optarg, 0, 1u << 16);
         break;
       case 'E':
-        o.encoding = static_cast<Encoding>(Choice(kEncodings, optarg, "-E takes png, term, ansi, utf8, sixel or kitty"));
+        o.encoding = static_cast<Encoding>(
+            Choice(kEncodings, optarg, "-E takes png, term, ansi, utf8, sixel, kitty, gif or apng"));
+        break;
+      case kAnimate:
+        if ((o.motion = FindMotion(optarg)) < 0) BadUsage("--animate takes cycle, typewriter or wave, not '%s'", optarg);
+        break;
+      case kFps:
+        o.fps = Number("--fps", optarg, 1, kMostFramesPerSecond);
+        break;
+      case kFrames:
+        o.frames = Number("--frames", optarg, 1, 100000);
+        break;
+      case kSeconds:
+        o.milliseconds = Milliseconds(optarg);
+        break;
+      case kOnce:
+        o.once = true;
+        break;
+      case kFrame:
+        o.frame = Number("--frame", optarg, 0, UINT32_MAX);
+        break;
+      case kRange:
+        Range(optarg, &o.rangeFirst, &o.rangeLast);
+        break;
+      case kCursor:
+        if (!*optarg) BadUsage("--cursor takes a character");
+        o.cursor = optarg;
+        break;
+      case kAmplitude:
+        o.amplitude = Number("--amplitude", optarg, 1, 4096);
+        break;
+      case kWavelength:
+        o.wavelength = Number("--wavelength", optarg, 1, 65536);
+        break;
+      case kWaveBy:
+        o.waveByGlyph = Choice(::kWaveBy, optarg, "--wave-by takes column or glyph") != 0;
         break;
       case kColours:
         o.colours = static_cast<AnsiColours>(Choice(kColourDepths, optarg, "--colors takes 16, 256 or truecolor"));
@@ -147,6 +246,7 @@ Options ParseOptions(int argc, char** argv) {
     }
   }
   if (o.background >= 0 && o.backdrop) BadUsage("--background and --backdrop exclude each other");
+  if (o.frames && o.milliseconds) BadUsage("--frames and --seconds exclude each other");
   if (listStyles) {
     ListStyles();
     exit(0);

@@ -9,7 +9,17 @@
 
 #include "compose.h"
 
-enum Encoding { kEncodingDefault, kEncodePng, kEncodeTerm, kEncodeAnsi, kEncodeUtf8, kEncodeSixel, kEncodeKitty };
+enum Encoding {
+  kEncodingDefault,
+  kEncodePng,
+  kEncodeTerm,
+  kEncodeAnsi,
+  kEncodeUtf8,
+  kEncodeSixel,
+  kEncodeKitty,
+  kEncodeGif,
+  kEncodeApng
+};
 
 struct Options {
   const StyleName* style;
@@ -27,6 +37,17 @@ struct Options {
   AnsiColours colours;
   bool coloursGiven;  // else term's cells take what the terminal shows
   const char* output;
+  // --animate and its settings; 0 for those not given.
+  int motion;           // a tfx_motion, -1 for none
+  uint32_t fps;
+  uint32_t frames;
+  uint32_t milliseconds;  // --seconds, for frames at fps
+  bool once;
+  int64_t frame;        // --frame, -1 for none
+  int rangeFirst, rangeLast;  // --range, -1 for the style's ramp
+  const char* cursor;
+  uint32_t amplitude, wavelength;
+  bool waveByGlyph;
 };
 
 // The options in argv; optind is left at the first of the text's words.

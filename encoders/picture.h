@@ -45,3 +45,11 @@ inline void LoadPictureColours(const IndexedPicture& picture, uint32_t* colours)
     colours[i] = uint32_t{entry[0]} << 16 | uint32_t{entry[1]} << 8 | entry[2];
   }
 }
+
+// The picture's table at 8 bits a component: its own where it is one, else
+// a 6-bit table widened into rgb (768 bytes), which is returned.
+inline const uint8_t* EightBitColours(const IndexedPicture& picture, uint8_t* rgb) {
+  if (picture.componentBits == 8) return picture.colourTable;
+  for (int i = 0; i < 768; ++i) rgb[i] = WidenDacComponent(picture.colourTable[i]);
+  return rgb;
+}

@@ -23,6 +23,8 @@ size_t CloseChunk(uint8_t* out, const char* type, size_t length) {
 
 size_t RowBytes(uint32_t width, unsigned depth) { return (size_t{width} * depth + 7) / 8; }
 
+size_t Align8(size_t n) { return (n + 7) & ~size_t{7}; }
+
 }  // namespace
 
 size_t PngScratchBytes(uint32_t width, uint32_t height) { return (size_t{width} + 1) * height; }
@@ -32,75 +34,206 @@ size_t PngMostBytes(uint32_t width, uint32_t height) {
   return 8 + 25 + (12 + 768) + 13 + 12 + ZlibMostBytes(PngScratchBytes(width, height)) + 12;
 }
 
-size_t WritePng(const IndexedPicture& picture, uint8_t* scratch, DeflateWorkspace* workspace, uint8_t* out,
-                size_t capacity) {
-  uint32_t colours[256];
-  LoadPictureColours(picture, colours);
-  bool used[256] = {};
+void PlanUsedPalette(const bool used[256], const uint8_t* rgb, int transparentIndex, UsedPalette* palette) {
+  unsigned count = 0;
+  const bool transparent = transparentIndex >= 0 && used[transparentIndex];
+  if (transparent) {
+    palette->entry[transparentIndex] = 0;
+    palette->order[count++] = static_cast<uint8_t>(transparentIndex);
+  }
+  // Indices of the same colour share an entry.
+  for (unsigned i = 0; i < 256; ++i) {
+    if (!used[i] || (transparent && static_cast<int>(i) == transparentIndex)) continue;
+    const uint8_t* colour = rgb + 3 * i;
+    unsigned same = transparent ? 1 : 0;
+    while (same < count && !(rgb[3 * palette->order[same]] == colour[0] &&
+                             rgb[3 * palette->order[same] + 1] == colour[1] &&
+                             rgb[3 * palette->order[same] + 2] == colour[2])) {
+      ++same;
+    }
+    palette->entry[i] = static_cast<uint8_t>(same);
+    if (same == count) palette->order[count++] = static_cast<uint8_t>(i);
+  }
+  palette->count = count;
+  palette->transparent = transparent;
+}
+
+void NoteColours(const IndexedPicture& picture, bool used[256]) {
   for (uint32_t y = 0; y < picture.height; ++y) {
     const uint8_t* row = picture.pixels + y * picture.stride;
     for (uint32_t x = 0; x < picture.width; ++x) used[row[x]] = true;
   }
-  uint8_t entry[256];  // each used index's place in the file's palette
-  uint8_t order[256];  // the indices in that order
-  unsigned count = 0;
-  bool transparent = picture.transparent >= 0 && used[picture.transparent];
-  if (transparent) {
-    entry[picture.transparent] = 0;
-    order[count++] = static_cast<uint8_t>(picture.transparent);
-  }
-  // Indices of the same colour share an entry.
-  for (unsigned i = 0; i < 256; ++i) {
-    if (!used[i] || (transparent && static_cast<int>(i) == picture.transparent)) continue;
-    unsigned same = transparent ? 1 : 0;
-    while (same < count && colours[order[same]] != colours[i]) ++same;
-    entry[i] = static_cast<uint8_t>(same);
-    if (same == count) order[count++] = static_cast<uint8_t>(i);
-  }
-  // Everything but IDAT's data, which ZlibCompress checks itself.
-  if (capacity < 8 + 25 + 12 + 3 * size_t{count} + (transparent ? 13 : 0) + 24) return 0;
-  unsigned depth = count <= 2 ? 1 : count <= 4 ? 2 : count <= 16 ? 4 : 8;
+}
 
-  // Packing moves every byte to an offset no later than the one it came
-  // from, so the rows may be packed over the picture itself.
-  size_t rowBytes = RowBytes(picture.width, depth);
-  for (uint32_t y = 0; y < picture.height; ++y) {
-    const uint8_t* row = picture.pixels + y * picture.stride;
+namespace {
+
+unsigned DepthFor(unsigned count) { return count <= 2 ? 1 : count <= 4 ? 2 : count <= 16 ? 4 : 8; }
+
+// Rows of width x height pixels from pixels (rows stride apart) as the
+// palette's entries at depth bits, each after its filter-type byte, into
+// scratch. Packing moves every byte to an offset no later than the one it
+// came from, so the rows may be packed over the picture itself.
+size_t PackRows(const uint8_t* pixels, size_t stride, uint32_t width, uint32_t height, const uint8_t* entry,
+                unsigned depth, uint8_t* scratch) {
+  const size_t rowBytes = RowBytes(width, depth);
+  const unsigned perByte = 8 / depth;
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* row = pixels + y * stride;
     uint8_t* packed = scratch + y * (rowBytes + 1);
     packed[0] = 0;
-    unsigned perByte = 8 / depth;
-    for (uint32_t x = 0; x < picture.width; x += perByte) {
+    for (uint32_t x = 0; x < width; x += perByte) {
       unsigned byte = 0;
       for (unsigned k = 0; k < perByte; ++k) {
-        unsigned value = x + k < picture.width ? entry[row[x + k]] : 0;
+        unsigned value = x + k < width ? entry[row[x + k]] : 0;
         byte |= value << (8 - depth * (k + 1));
       }
       packed[1 + x / perByte] = static_cast<uint8_t>(byte);
     }
   }
+  return (rowBytes + 1) * height;
+}
 
+// The signature, IHDR, PLTE and (with a transparent entry) tRNS: the most
+// HeadBytes says.
+size_t HeadBytes(unsigned count) { return 8 + 25 + 12 + 3 * size_t{count} + 13; }
+
+size_t WriteHead(uint32_t width, uint32_t height, const UsedPalette& palette, const uint8_t* rgb, uint8_t* out) {
   size_t at = 0;
   for (uint8_t b : kSignature) out[at++] = b;
   uint8_t* header = out + at + 8;
-  PutBig32(header, picture.width);
-  PutBig32(header + 4, picture.height);
-  header[8] = static_cast<uint8_t>(depth);
+  PutBig32(header, width);
+  PutBig32(header + 4, height);
+  header[8] = static_cast<uint8_t>(DepthFor(palette.count));
   header[9] = 3;  // colour type: palette indices
   header[10] = 0;
   header[11] = 0;
   header[12] = 0;
   at += CloseChunk(out + at, "IHDR", 13);
-  for (unsigned i = 0; i < count; ++i) {
-    for (int c = 0; c < 3; ++c) out[at + 8 + 3 * i + c] = static_cast<uint8_t>(colours[order[i]] >> (16 - 8 * c));
+  for (unsigned i = 0; i < palette.count; ++i) {
+    for (int c = 0; c < 3; ++c) out[at + 8 + 3 * i + c] = rgb[3 * palette.order[i] + c];
   }
-  at += CloseChunk(out + at, "PLTE", 3 * count);
-  if (transparent) {
+  at += CloseChunk(out + at, "PLTE", 3 * palette.count);
+  if (palette.transparent) {
     out[at + 8] = 0;
     at += CloseChunk(out + at, "tRNS", 1);
   }
-  size_t data = ZlibCompress(scratch, (rowBytes + 1) * picture.height, out + at + 8, capacity - at - 24, workspace);
+  return at;
+}
+
+}  // namespace
+
+size_t WritePng(const IndexedPicture& picture, uint8_t* scratch, DeflateWorkspace* workspace, uint8_t* out,
+                size_t capacity) {
+  bool used[256] = {};
+  NoteColours(picture, used);
+  UsedPalette palette;
+  uint8_t widened[768];
+  const uint8_t* rgb = EightBitColours(picture, widened);
+  PlanUsedPalette(used, rgb, picture.transparent, &palette);
+  // Everything but IDAT's data, which ZlibCompress checks itself.
+  if (capacity < HeadBytes(palette.count) + 24) return 0;
+  const size_t packed = PackRows(picture.pixels, picture.stride, picture.width, picture.height, palette.entry,
+                                 DepthFor(palette.count), scratch);
+  size_t at = WriteHead(picture.width, picture.height, palette, rgb, out);
+  size_t data = ZlibCompress(scratch, packed, out + at + 8, capacity - at - 24, workspace);
   if (data == 0) return 0;
   at += CloseChunk(out + at, "IDAT", data);
   at += CloseChunk(out + at, "IEND", 0);
   return at;
+}
+
+size_t ApngWorkspaceBytes(uint32_t width, uint32_t height) {
+  const size_t packed = PngScratchBytes(width, height);
+  return Align8(sizeof(DeflateWorkspace)) + Align8(size_t{width} * height) + Align8(packed) +
+         Align8(ZlibMostBytes(packed) + 16);
+}
+
+bool ApngBegin(ApngWriter* w, uint32_t width, uint32_t height, const UsedPalette* palette, const uint8_t* rgb,
+               uint32_t frames, bool loop, void* workspace, PngWrite* write, void* context) {
+  uint8_t* at = static_cast<uint8_t*>(workspace);
+  const size_t packed = PngScratchBytes(width, height);
+  w->width = width;
+  w->height = height;
+  w->palette = palette;
+  w->deflate = reinterpret_cast<DeflateWorkspace*>(at);
+  at += Align8(sizeof(DeflateWorkspace));
+  w->shown = at;
+  at += Align8(size_t{width} * height);
+  w->packed = at;
+  at += Align8(packed);
+  w->chunk = at;
+  w->chunkCapacity = ZlibMostBytes(packed) + 16;
+  w->write = write;
+  w->context = context;
+  w->sequence = 0;
+  w->frames = 0;
+  uint8_t head[8 + 25 + 12 + 768 + 13 + 20];
+  size_t length = WriteHead(width, height, *palette, rgb, head);
+  PutBig32(head + length + 8, frames);
+  PutBig32(head + length + 12, loop ? 0 : 1);
+  length += CloseChunk(head + length, "acTL", 8);
+  w->failed = !write(context, head, length);
+  return !w->failed;
+}
+
+bool ApngAddFrame(ApngWriter* w, const IndexedPicture& frame, uint32_t delayNumerator, uint32_t delayDenominator) {
+  if (w->failed) return false;
+  const uint8_t* entry = w->palette->entry;
+  const bool first = w->frames++ == 0;
+  // The rectangle that changed: the whole picture first.
+  uint32_t left = 0, top = 0, right = w->width, bottom = w->height;
+  if (!first) {
+    left = w->width, top = w->height, right = 0, bottom = 0;
+    for (uint32_t y = 0; y < w->height; ++y) {
+      const uint8_t* row = frame.pixels + y * frame.stride;
+      const uint8_t* shown = w->shown + size_t{y} * w->width;
+      for (uint32_t x = 0; x < w->width; ++x) {
+        if (entry[row[x]] == shown[x]) continue;
+        if (x < left) left = x;
+        if (x >= right) right = x + 1;
+        if (y < top) top = y;
+        if (y >= bottom) bottom = y + 1;
+      }
+    }
+    if (left >= right) left = 0, top = 0, right = 1, bottom = 1;
+  }
+  for (uint32_t y = top; y < bottom; ++y) {
+    const uint8_t* row = frame.pixels + y * frame.stride;
+    uint8_t* shown = w->shown + size_t{y} * w->width;
+    for (uint32_t x = left; x < right; ++x) shown[x] = entry[row[x]];
+  }
+  // The frame's control: its place, its delay, left in place after it
+  // (dispose_op 0) and its pixels replacing those under it (blend_op 0).
+  uint8_t control[12 + 26];
+  PutBig32(control + 8, w->sequence++);
+  PutBig32(control + 12, right - left);
+  PutBig32(control + 16, bottom - top);
+  PutBig32(control + 20, left);
+  PutBig32(control + 24, top);
+  control[28] = static_cast<uint8_t>(delayNumerator >> 8);
+  control[29] = static_cast<uint8_t>(delayNumerator);
+  control[30] = static_cast<uint8_t>(delayDenominator >> 8);
+  control[31] = static_cast<uint8_t>(delayDenominator);
+  control[32] = 0;
+  control[33] = 0;
+  CloseChunk(control, "fcTL", 26);
+  if (!w->write(w->context, control, sizeof control)) return !(w->failed = true);
+  const size_t packed = PackRows(frame.pixels + top * frame.stride + left, frame.stride, right - left, bottom - top,
+                                 entry, DepthFor(w->palette->count), w->packed);
+  // The first frame is the picture's own IDAT; the others are fdAT, their
+  // data after a sequence number.
+  const size_t skip = first ? 0 : 4;
+  const size_t data = ZlibCompress(w->packed, packed, w->chunk + 8 + skip, w->chunkCapacity - 12 - skip, w->deflate);
+  if (data == 0) return !(w->failed = true);
+  if (!first) PutBig32(w->chunk + 8, w->sequence++);
+  const size_t length = CloseChunk(w->chunk, first ? "IDAT" : "fdAT", data + skip);
+  if (!w->write(w->context, w->chunk, length)) w->failed = true;
+  return !w->failed;
+}
+
+bool ApngFinish(ApngWriter* w) {
+  uint8_t end[12];
+  CloseChunk(end, "IEND", 0);
+  if (!w->failed && !w->write(w->context, end, sizeof end)) w->failed = true;
+  return !w->failed;
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Zlib
 #pragma once
 
-// Indexed PNG files from a picture of palette indices: a palette of only
+// Indexed PNG files, and animated ones (APNG), from pictures of palette
+// indices: a palette of only
 // the colours the picture uses, each once, in the order of their first
 // indices (the transparent one first, so its tRNS chunk is one byte),
 // packed at the smallest bit depth that holds them (1, 2, 4 or 8), every row unfiltered
@@ -33,3 +34,60 @@ size_t PngMostBytes(uint32_t width, uint32_t height);
 // place and the picture is lost.
 size_t WritePng(const IndexedPicture& picture, uint8_t* scratch, DeflateWorkspace* workspace, uint8_t* out,
                 size_t capacity);
+
+// The palette of a PNG or GIF file made of pictures that use the indices
+// marked in used: only those colours, each once, in the order of their
+// first indices, the transparent index first.
+struct UsedPalette {
+  uint8_t entry[256];  // each used index's place in the file's palette
+  uint8_t order[256];  // the indices in that order, count of them
+  unsigned count;
+  bool transparent;    // whether entry 0 is the transparent index
+};
+// Indices of one colour (rgb: 256 entries of red, green, blue) share an
+// entry; transparentIndex is -1 for none.
+void PlanUsedPalette(const bool used[256], const uint8_t* rgb, int transparentIndex, UsedPalette* palette);
+
+// Marks in used the indices the picture shows.
+void NoteColours(const IndexedPicture& picture, bool used[256]);
+
+// Animated PNG: the PNG above, with an acTL chunk after its palette, and
+// each frame after an fcTL chunk: the first as the IDAT chunk (so that a
+// decoder without APNG shows the first frame), every later one as fdAT
+// chunks of the rectangle that differs from the frame before, which it
+// replaces (blend_op source) and leaves in place (dispose_op none). Bytes
+// go out through write as they are made, a frame at a time.
+typedef bool PngWrite(void* context, const uint8_t* bytes, size_t length);
+
+struct ApngWriter {
+  uint32_t width, height;
+  const UsedPalette* palette;
+  DeflateWorkspace* deflate;
+  uint8_t* shown;   // the last frame, as palette entries
+  uint8_t* packed;  // a frame's rows, packed
+  uint8_t* chunk;   // a frame's chunk
+  size_t chunkCapacity;
+  PngWrite* write;
+  void* context;
+  uint32_t sequence, frames;
+  bool failed;
+};
+
+// The memory ApngBegin takes for frames of width x height pixels, aligned
+// as malloc's is.
+size_t ApngWorkspaceBytes(uint32_t width, uint32_t height);
+
+// Writes the head of a file of frames frames (1 or more) of width x height
+// whose colours are rgb (256 entries of 8-bit red, green and blue) through
+// palette, made by PlanUsedPalette over every frame. loop false: it plays
+// once. palette must stay until ApngFinish. False when write did.
+bool ApngBegin(ApngWriter* writer, uint32_t width, uint32_t height, const UsedPalette* palette, const uint8_t* rgb,
+               uint32_t frames, bool loop, void* workspace, PngWrite* write, void* context);
+
+// Adds the next frame, shown for delayNumerator / delayDenominator seconds
+// (each 0-65535). False when a write failed, now or before.
+bool ApngAddFrame(ApngWriter* writer, const IndexedPicture& frame, uint32_t delayNumerator,
+                  uint32_t delayDenominator);
+
+// Writes IEND. False when a write failed, now or before.
+bool ApngFinish(ApngWriter* writer);

@@ -516,3 +516,380 @@ int tfx_draw_rgba(uint8_t* pixels, int width, int height, ptrdiff_t stride, int 
   Walk(style, font, text, length, RgbaPicture{pixels, width, height, stride, &painter}, pen, 255);
   return 1;
 }
+
+namespace {
+
+// A turn of the sine in kSineSteps steps, in units of 1/16384, made by the
+// compiler: the same integers on every machine, where a run-time sin() may
+// differ in its last bit between C libraries and move a pixel.
+constexpr int kSineSteps = 1024;
+
+struct SineTable {
+  int16_t values[kSineSteps];
+};
+
+constexpr double kPi = 3.14159265358979323846;
+
+// sin x for x in [-pi, pi], by its series to the 21st power: within 1e-9.
+constexpr double SeriesSine(double x) {
+  double term = x, sum = x;
+  for (int k = 1; k <= 10; ++k) {
+    term *= -x * x / ((2 * k) * (2 * k + 1));
+    sum += term;
+  }
+  return sum;
+}
+
+constexpr SineTable MakeSineTable() {
+  SineTable table = {};
+  for (int i = 0; i < kSineSteps; ++i) {
+    const double x = 2 * kPi * (i < kSineSteps / 2 ? i : i - kSineSteps) / kSineSteps;
+    const double value = SeriesSine(x) * 16384;
+    table.values[i] = static_cast<int16_t>(value < 0 ? value - 0.5 : value + 0.5);
+  }
+  return table;
+}
+
+constexpr SineTable kSine = MakeSineTable();
+
+int64_t FloorDivide(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+
+int64_t FloorModulo(int64_t a, int64_t b) { return a - FloorDivide(a, b) * b; }
+
+const int64_t kMostWaveField = 65536;
+
+// A field of tfx_animation as used: its default for 0 or less, at most
+// kMostWaveField.
+int64_t WaveField(int value, int64_t fallback) {
+  return value <= 0 ? fallback : value > kMostWaveField ? kMostWaveField : value;
+}
+
+struct Wave {
+  int64_t amplitude, wavelength, period;
+  int64_t phase;  // the frame's part of the phase, in table steps times wavelength * period
+  bool perGlyph;
+  // How far down the pixels of a column move.
+  int64_t Offset(int64_t column) const {
+    const int64_t turn = FloorModulo(column, wavelength) * kSineSteps * period - phase;
+    const int64_t step = FloorModulo(FloorDivide(turn, wavelength * period), kSineSteps);
+    return FloorDivide(amplitude * kSine.values[step], 16384);
+  }
+};
+
+bool IsQuadrupleStyle(tfx_style style) { return style == TFX_QUAD || style == TFX_DOTTED_QUAD; }
+
+Wave MakeWave(const tfx_font* font, tfx_style style, const tfx_animation& a, uint32_t n) {
+  const int64_t quad = IsQuadrupleStyle(style) ? 2 : 1;
+  Wave wave;
+  wave.amplitude = WaveField(a.amplitude, quad * (font->height / 4 > 0 ? font->height / 4 : 1));
+  wave.wavelength = WaveField(a.wavelength, 8 * quad * font->width);
+  wave.period = WaveField(a.period, 20);
+  wave.phase = FloorModulo(n, wave.period) * kSineSteps * wave.wavelength;
+  wave.perGlyph = a.per_glyph != 0;
+  return wave;
+}
+
+// Writes moved down by the wave, clipped to the picture. Per glyph, each
+// glyph's offset is its cell's: the first row of a glyph starts at the
+// cell's column, so the offset is taken there when the glyph count moves on.
+struct WavedRow {
+  const Picture* picture;
+  const Wave* wave;
+  Point at;
+  int64_t glyphOffset;
+  void Put(intptr_t columns, intptr_t rows, uint8_t value) const {
+    const int64_t x = at.x + columns;
+    if (static_cast<uint64_t>(x) >= static_cast<uint64_t>(picture->width)) return;
+    const int64_t y = at.y + rows + (wave->perGlyph ? glyphOffset : wave->Offset(x));
+    if (static_cast<uint64_t>(y) >= static_cast<uint64_t>(picture->height)) return;
+    picture->pixels[y * picture->stride + x] = value;
+  }
+};
+
+struct WavedPicture {
+  typedef ::Point Point;
+  Picture picture;
+  Wave wave;
+  const uint64_t* glyphs;  // the glyphs the source has given so far
+  mutable uint64_t latched = ~uint64_t{0};
+  mutable int64_t glyphOffset = 0;
+  Point Right(Point p, intptr_t columns) const { return Point{p.x + columns, p.y}; }
+  Point Down(Point p, intptr_t rows) const { return Point{p.x, p.y + rows}; }
+  WavedRow RowAt(Point p) const {
+    if (wave.perGlyph && *glyphs != latched) {
+      latched = *glyphs;
+      glyphOffset = wave.Offset(p.x);
+    }
+    return WavedRow{&picture, &wave, p, glyphOffset};
+  }
+};
+
+// Writes with their colours passed through a table.
+struct RecolouredRow {
+  ClippedRow row;
+  const uint8_t* map;
+  void Put(intptr_t columns, intptr_t rows, uint8_t value) const { row.Put(columns, rows, map[value]); }
+};
+
+struct RecolouredPicture {
+  typedef ::Point Point;
+  Picture picture;
+  const uint8_t* map;
+  Point Right(Point p, intptr_t columns) const { return Point{p.x + columns, p.y}; }
+  Point Down(Point p, intptr_t rows) const { return Point{p.x, p.y + rows}; }
+  RecolouredRow RowAt(Point p) const { return RecolouredRow{picture.RowAt(p), map}; }
+};
+
+// The text's glyphs, counted into *count.
+template <class Inner>
+struct CountedGlyphs {
+  typedef typename Inner::Glyph Glyph;
+  Inner text;
+  uint64_t* count;
+  static constexpr bool kLineBreaks = true;
+  intptr_t Height() const { return text.Height(); }
+  GlyphStep Next(Glyph* glyph) {
+    const GlyphStep step = text.Next(glyph);
+    if (step == GlyphStep::kGlyph) ++*count;
+    return step;
+  }
+};
+
+// The first glyph of a cursor's text, in the walk's form.
+template <class Glyph>
+bool CursorGlyph(const tfx_font* font, const tfx_animation& a, Glyph* glyph) {
+  if (!a.cursor || a.cursor_length == 0) return false;
+  const uint8_t* at = reinterpret_cast<const uint8_t*>(a.cursor);
+  GlyphOf(font, FindGlyph(font, &at, at + a.cursor_length), glyph);
+  return true;
+}
+
+// Calls walk with the text as glyphs of the font's own form.
+template <class Walker>
+void WithGlyphs(const tfx_font* font, const uint8_t* text, size_t length, Walker walk) {
+  if (font->metrics)
+    walk(TextGlyphs<PlacedGlyph>{font, text, text + length});
+  else if (font->rowBytes == 1)
+    walk(TextGlyphs<CellGlyph<1>>{font, text, text + length});
+  else
+    walk(TextGlyphs<CellGlyph<0>>{font, text, text + length});
+}
+
+// The typed characters of a piece, then the cursor where it stands in this
+// piece, then nothing; the rest of the text is still read, to count it.
+template <class Inner>
+struct TypedGlyphs {
+  typedef typename Inner::Glyph Glyph;
+  CountedGlyphs<Inner> text;
+  int64_t shown;         // characters of this piece shown; negative: none, nor the cursor
+  bool hasCursor;
+  Glyph cursor;
+  bool moreFollows;
+  uint64_t before;       // characters of the pieces before
+  uint64_t perCharacter; // frames a character
+  uint32_t blink;
+  uint32_t frame;
+  enum { kTyping, kDrain, kDone } state = kTyping;
+  static constexpr bool kLineBreaks = true;
+  intptr_t Height() const { return text.Height(); }
+  // Whether the cursor after the whole text is lit in this frame.
+  bool BlinkOn() const {
+    if (blink == 0) return true;
+    const uint64_t done = (before + *text.count) * perCharacter;
+    return frame < done || ((frame - done) / blink) % 2 == 0;
+  }
+  GlyphStep Next(Glyph* glyph) {
+    switch (state) {
+      case kTyping: {
+        if (shown < 0) {
+          state = kDrain;
+          return Next(glyph);
+        }
+        if (static_cast<int64_t>(*text.count) < shown) {
+          const GlyphStep step = text.Next(glyph);
+          if (step != GlyphStep::kEnd) return step;
+          state = kDone;
+          if (hasCursor && !moreFollows && BlinkOn()) {
+            *glyph = cursor;
+            return GlyphStep::kGlyph;
+          }
+          return GlyphStep::kEnd;
+        }
+        // Every shown character is out: the cursor goes in the next one's
+        // place, past line breaks, unless the piece ends here and the next
+        // piece shows it.
+        Glyph next;
+        const GlyphStep step = text.Next(&next);
+        if (step == GlyphStep::kLineBreak) return step;
+        const bool ended = step == GlyphStep::kEnd;
+        state = ended ? kDone : kDrain;
+        if (hasCursor && !(ended && (moreFollows || !BlinkOn()))) {
+          *glyph = cursor;
+          return GlyphStep::kGlyph;
+        }
+        return ended ? GlyphStep::kEnd : Next(glyph);
+      }
+      case kDrain: {
+        Glyph ignored;
+        while (text.Next(&ignored) != GlyphStep::kEnd) {
+        }
+        state = kDone;
+        return GlyphStep::kEnd;
+      }
+      case kDone:
+        break;
+    }
+    return GlyphStep::kEnd;
+  }
+};
+
+// The cursor in every place it can stand: in each character's, moving on
+// by that character's advance, and after the last.
+template <class Inner>
+struct CursorPlaces {
+  typedef typename Inner::Glyph Glyph;
+  Inner text;
+  Glyph cursor;
+  bool ended = false;
+  static constexpr bool kLineBreaks = true;
+  intptr_t Height() const { return text.Height(); }
+  GlyphStep Next(Glyph* glyph) {
+    if (ended) return GlyphStep::kEnd;
+    Glyph character;
+    GlyphStep step = text.Next(&character);
+    if (step == GlyphStep::kLineBreak) return step;
+    *glyph = cursor;
+    if (step == GlyphStep::kEnd) {
+      ended = true;
+    } else {
+      glyph->advance = character.Advance();
+    }
+    return GlyphStep::kGlyph;
+  }
+};
+
+// The steps of the gradient below its base colour: 15 down a glyph's rows
+// and 7 across its columns, whatever the font (glyph_walk.h).
+const int kRampReach = 22;
+
+// The range a cycle moves, first..last; empty (last < first) for none.
+void CycleRange(uint8_t colour, const tfx_animation& a, int* first, int* last) {
+  *first = a.first;
+  *last = a.last;
+  if (*first == 0 && *last == 0) {
+    *last = colour;
+    *first = colour - kRampReach;
+    if (*first < 1) *first = 1;
+  }
+  if (*first < 1) *last = *first - 1;
+}
+
+int64_t CycleStep(const tfx_animation& a) { return a.step == 0 ? 1 : a.step; }
+
+// Where each index goes in frame n of a cycle.
+void CycleMap(uint8_t colour, const tfx_animation& a, uint32_t n, uint8_t* map) {
+  int first, last;
+  CycleRange(colour, a, &first, &last);
+  for (int i = 0; i < 256; ++i) map[i] = static_cast<uint8_t>(i);
+  if (last < first) return;
+  const int64_t count = last - first + 1;
+  const int64_t step = CycleStep(a);
+  const int64_t shift = FloorModulo(FloorModulo(step, count) * FloorModulo(n, count), count);
+  for (int i = first; i <= last; ++i) map[i] = static_cast<uint8_t>(first + (i - first + shift) % count);
+}
+
+}  // namespace
+
+size_t tfx_draw_frame(uint8_t* pixels, int width, int height, ptrdiff_t stride, int x, int y,
+                      const tfx_font* font, tfx_style style, const char* utf8, size_t length,
+                      uint8_t colour, const tfx_animation* animation, uint32_t n) {
+  if (!pixels || width <= 0 || height <= 0 || !font || !utf8) return 0;
+  if (stride < width && stride > -ptrdiff_t{width}) return 0;
+  const ptrdiff_t reach = height > 1 ? PTRDIFF_MAX / (height - 1) : PTRDIFF_MAX;
+  if (stride > reach || stride < -reach) return 0;
+  const uint8_t* text = reinterpret_cast<const uint8_t*>(utf8);
+  const Picture picture{pixels, width, height, stride};
+  const Point pen{x, y};
+  uint64_t characters = 0;
+  // Anything but a known motion draws the still text: a cycle at its start.
+  const bool moving = animation && (animation->motion == TFX_CYCLE || animation->motion == TFX_TYPEWRITER ||
+                                    animation->motion == TFX_WAVE);
+  const tfx_animation still = {};
+  const tfx_animation& a = moving ? *animation : still;
+  WithGlyphs(font, text, length, [&](auto glyphs) {
+    typedef decltype(glyphs) Inner;
+    const CountedGlyphs<Inner> counted{glyphs, &characters};
+    if (a.motion == TFX_CYCLE) {
+      uint8_t map[256];
+      CycleMap(colour, a, moving ? n : 0, map);
+      WalkStyle(style, counted, RecolouredPicture{picture, map}, pen, colour);
+    } else if (a.motion == TFX_TYPEWRITER) {
+      const uint64_t perCharacter = a.frames_per_character ? a.frames_per_character : 1;
+      const uint64_t typing = n / perCharacter;
+      const int64_t shown = typing < a.characters_before ? -1 : static_cast<int64_t>(typing - a.characters_before);
+      typename Inner::Glyph cursor = {};
+      const bool hasCursor = CursorGlyph(font, a, &cursor);
+      const TypedGlyphs<Inner> typed{counted,        shown,        hasCursor, cursor, a.more_follows != 0,
+                                     a.characters_before, perCharacter, a.blink,   n};
+      WalkStyle(style, typed, picture, pen, colour);
+    } else {
+      WalkStyle(style, counted, WavedPicture{picture, MakeWave(font, style, a, n), &characters}, pen, colour);
+    }
+  });
+  return characters;
+}
+
+uint32_t tfx_animation_period(const tfx_font* font, tfx_style style, uint8_t colour,
+                              const tfx_animation* animation) {
+  if (!font || !animation) return 0;
+  if (animation->motion == TFX_WAVE) return static_cast<uint32_t>(MakeWave(font, style, *animation, 0).period);
+  if (animation->motion != TFX_CYCLE) return 0;
+  int first, last;
+  CycleRange(colour, *animation, &first, &last);
+  if (last < first) return 1;
+  const int64_t count = last - first + 1;
+  int64_t a = count, b = FloorModulo(CycleStep(*animation), count);
+  while (b != 0) {
+    const int64_t r = a % b;
+    a = b;
+    b = r;
+  }
+  return static_cast<uint32_t>(count / a);
+}
+
+size_t tfx_count_characters(const tfx_font* font, const char* utf8, size_t length) {
+  if (!font || !utf8) return 0;
+  uint64_t count = 0;
+  WithGlyphs(font, reinterpret_cast<const uint8_t*>(utf8), length, [&](auto glyphs) {
+    typename decltype(glyphs)::Glyph glyph;
+    for (GlyphStep step; (step = glyphs.Next(&glyph)) != GlyphStep::kEnd;) count += step == GlyphStep::kGlyph;
+  });
+  return static_cast<size_t>(count);
+}
+
+tfx_box tfx_measure_frames(const tfx_font* font, tfx_style style, const char* utf8, size_t length,
+                           const tfx_animation* animation) {
+  tfx_box box = tfx_measure(font, style, utf8, length);
+  if (!animation || !font || !utf8) return box;
+  if (animation->motion == TFX_TYPEWRITER) {
+    Extent extent = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+    if (box.width > 0) extent = {box.x, box.y, int64_t{box.x} + box.width, int64_t{box.y} + box.height};
+    bool hasCursor = false;
+    WithGlyphs(font, reinterpret_cast<const uint8_t*>(utf8), length, [&](auto glyphs) {
+      typedef decltype(glyphs) Inner;
+      typename Inner::Glyph cursor = {};
+      if (!(hasCursor = CursorGlyph(font, *animation, &cursor))) return;
+      WalkStyle(style, CursorPlaces<Inner>{glyphs, cursor}, Measure{&extent}, Point{0, 0}, 0);
+    });
+    if (!hasCursor || extent.left > extent.right) return box;
+    box.x = ClampToInt(extent.left);
+    box.y = ClampToInt(extent.top);
+    box.width = ClampToInt(extent.right - extent.left);
+    box.height = ClampToInt(extent.bottom - extent.top);
+  } else if (animation->motion == TFX_WAVE && box.width > 0) {
+    const int64_t amplitude = MakeWave(font, style, *animation, 0).amplitude;
+    box.y = ClampToInt(box.y - amplitude);
+    box.height = ClampToInt(box.height + 2 * amplitude);
+  }
+  return box;
+}

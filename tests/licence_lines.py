@@ -4,7 +4,7 @@ SPDX line within its first three lines, so that a file copied out of the
 tree still says under what terms. Prints each file without one and fails;
 SOURCE_DIR is the project."""
 
-import pathlib
+import os
 import sys
 
 SOURCE_ENDINGS = {".cpp", ".h", ".c", ".S", ".js", ".mjs", ".ts", ".py",
@@ -13,17 +13,23 @@ SOURCE_ENDINGS = {".cpp", ".h", ".c", ".S", ".js", ".mjs", ".ts", ".py",
 # files) that carries no comments.
 LEFT_OUT = {"node_modules", "corpus", "regressions", "assets", ".git"}
 
-root = pathlib.Path(sys.argv[1])
+root = sys.argv[1]
 missing = []
-for path in sorted(root.rglob("*")):
-    parts = path.relative_to(root).parts
-    if any(part in LEFT_OUT or part.startswith("build") for part in parts[:-1]):
-        continue
-    if not path.is_file() or (path.suffix not in SOURCE_ENDINGS and path.name != "CMakeLists.txt"):
-        continue
-    head = path.read_text(encoding="utf-8", errors="replace").split("\n", 3)[:3]
-    if not any("SPDX-License-Identifier: Zlib" in line for line in head):
-        missing.append(str(path.relative_to(root)))
+# The build folders are never entered: the tests running beside this one
+# make and remove files in them all the time.
+for folder, folders, files in os.walk(root):
+    folders[:] = sorted(f for f in folders if f not in LEFT_OUT and not f.startswith("build"))
+    for name in sorted(files):
+        if os.path.splitext(name)[1] not in SOURCE_ENDINGS and name != "CMakeLists.txt":
+            continue
+        path = os.path.join(folder, name)
+        try:
+            with open(path, encoding="utf-8", errors="replace") as file:
+                head = [file.readline() for _ in range(3)]
+        except FileNotFoundError:
+            continue
+        if not any("SPDX-License-Identifier: Zlib" in line for line in head):
+            missing.append(os.path.relpath(path, root))
 for name in missing:
     print(f"{name}: no SPDX-License-Identifier line at its top")
 sys.exit(1 if missing else 0)

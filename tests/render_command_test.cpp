@@ -271,6 +271,17 @@ TEST(RenderCommand, StatusAndMessages) {
       {{"--palette", "sunset", "x"}, 2, "", "sunset: No such file or directory (the built-in palettes are demo and vga)"},
       {{"--backdrop", folder.File("short.pal"), "x"}, 2, "", "short.pal: "},
       {{"-o", folder.File("no/such/folder.png"), "x"}, 2, "", "folder.png: No such file or directory"},
+      {{"--animate", "spin", "x"}, 1, "", "spin"},
+      {{"--animate", "cycle", "x"}, 1, "", "-E gif or apng"},
+      {{"--animate", "cycle", "-E", "gif", "--frame", "2", "-o", folder.File("x.gif"), "x"}, 1, "", "--frame"},
+      {{"--frame", "2", "x"}, 1, "", "--animate"},
+      {{"--animate", "wave", "--fps", "51", "x"}, 1, "", "--fps"},
+      {{"--animate", "wave", "--frames", "3", "--seconds", "1", "x"}, 1, "", "exclude"},
+      {{"--animate", "wave", "--seconds", "0", "x"}, 1, "", "0.001"},
+      {{"--animate", "cycle", "--range", "9-3", "x"}, 1, "", "9-3"},
+      {{"--animate", "wave", "--wave-by", "row", "x"}, 1, "", "row"},
+      {{"--animate", "wave", "-E", "apng", "--scale", "64", "--frames", "5000", "-o", folder.File("x.png"), "xx"},
+       1, "", "5000 frames of 1024x1024 pixels pass 2^28"},
   };
   for (const Case& c : cases) {
     std::string shown = c.arguments.empty() ? "" : c.arguments[0];
@@ -300,7 +311,7 @@ TEST(RenderCommand, HelpAndManualAgree) {
   std::string options = manual.substr(manual.find("### Options"));
   options = options.substr(0, options.find("\n### "));
   for (size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
-    std::string name = help.substr(at, help.find_first_of(" ,=\n", at) - at);
+    std::string name = help.substr(at, help.find_first_of(" ,=]\n", at) - at);
     EXPECT_NE(options.find("`" + name), std::string::npos) << name << " is not in docs/render.md";
   }
   for (size_t at = options.find("`--"); at != std::string::npos; at = options.find("`--", at + 1)) {

@@ -199,6 +199,17 @@ def page(data_folder):
     return "\n".join(out) + "\n"
 
 
+def write_page(arguments, usage, page):
+    """The command of a page with no settings: writes page() to OUTPUT,
+    the one argument."""
+    if len(arguments) != 2:
+        sys.stderr.write(usage)
+        return 2
+    with open(arguments[1], "w", encoding="utf-8") as file:
+        file.write(page())
+    return 0
+
+
 def main(arguments):
     if len(arguments) not in (2, 3):
         sys.stderr.write(__doc__)

@@ -10,7 +10,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from man_page import _escape, roff, section  # noqa: E402
+from man_page import _escape, roff, section, write_page  # noqa: E402
 
 
 def code_blocks(lines):
@@ -58,14 +58,5 @@ def page():
     return "\n".join(out) + "\n"
 
 
-def main(arguments):
-    if len(arguments) != 2:
-        sys.stderr.write(__doc__)
-        return 2
-    with open(arguments[1], "w", encoding="utf-8") as file:
-        file.write(page())
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(write_page(sys.argv, __doc__, page))

@@ -232,6 +232,94 @@ typedef struct tfx_paint {
  * TFX_MOST_OUTLINE. */
 int tfx_draw_rgba(uint8_t* pixels, int width, int height, ptrdiff_t stride, int x, int y, const tfx_font* font,
                   tfx_style style, const char* utf8, size_t length, const tfx_paint* paint);
+/* Animations. A frame is a pure function of the settings and its number:
+ * nothing is kept between calls, so frames may be drawn in any order, on
+ * any thread, and frame n is the same picture however it was reached.
+ *
+ * TFX_CYCLE rotates the colours of a range through the text each frame,
+ * as a VGA program rotates its palette: a write of an index i in
+ * first..last becomes first + (i - first + n * step) mod (last - first +
+ * 1) in frame n, so with step 1 the ramp of the gradient styles flows down
+ * and to the right through the letters. Index 0, the shadows', never
+ * moves. Writes outside the range keep their index, so the frame is exact
+ * in any indexed picture whatever its palette.
+ *
+ * TFX_TYPEWRITER shows the first n / frames_per_character characters of
+ * the text in frame n (none in frame 0), and a cursor, one character of
+ * the font drawn in the style, in the next character's place (on the next
+ * line after a line break); once every character shows, the cursor stands
+ * after the last one, shown for blink
+ * frames and hidden for as many (always shown when blink is 0). A
+ * character is a glyph the text draws; line breaks do not count. A caller
+ * that draws one text as several pieces (the lines of a layout) gives each
+ * piece the characters of the pieces before it, and says that more follow
+ * on all but the last, so that the typing runs through them in order with
+ * one cursor.
+ *
+ * TFX_WAVE moves every lit pixel down by amplitude * sin(2 pi (c /
+ * wavelength - n / period)) pixels, rounded down, where c is the picture
+ * column of the pixel (per_glyph 0) or of its glyph's cell (per_glyph
+ * non-zero, each glyph moving whole), so that the wave runs right and
+ * repeats every period frames. The sine is a table of integers: the same
+ * pixels on every machine. Pixels moved out of the picture are dropped.
+ *
+ * A field 0 takes its default: the range of TFX_CYCLE is the 23 indices
+ * the gradient steps through below the colour (colour - 22 up to colour,
+ * from 1 at the lowest; none for colour 0), step 1, frames_per_character 1, amplitude a
+ * quarter of the font's height (at least 1; twice that in the quadruple
+ * styles), wavelength eight characters' advances, period 20 frames.
+ */
+typedef enum tfx_motion {
+  TFX_CYCLE,      /* palette cycling */
+  TFX_TYPEWRITER, /* the characters one by one */
+  TFX_WAVE        /* pixel columns or glyphs on a running sine */
+} tfx_motion;
+
+typedef struct tfx_animation {
+  tfx_motion motion;
+  /* TFX_CYCLE: the range (1 <= first <= last <= 255, or both 0) and the
+   * places it moves a frame (negative the other way). */
+  uint8_t first, last;
+  int step;
+  /* TFX_TYPEWRITER */
+  uint32_t frames_per_character;
+  const char* cursor;          /* UTF-8, its first character drawn; NULL for none */
+  size_t cursor_length;
+  uint32_t blink;              /* frames, once all is typed; 0 for a steady cursor */
+  uint64_t characters_before;  /* characters of earlier pieces of the same text */
+  int more_follows;            /* non-zero: a later piece continues the text */
+  /* TFX_WAVE: in pixels, and frames; per_glyph as above. */
+  int amplitude, wavelength, period, per_glyph;
+} tfx_animation;
+
+/* Draws frame n of the animation of the text as tfx_draw draws the text,
+ * with the same contract (writes only inside the picture, reads no pixel,
+ * draws nothing for bad arguments). A null animation draws as tfx_draw, and
+ * so does a motion that is no tfx_motion. Returns the characters of the
+ * text (each glyph it draws or would draw), for the next piece's
+ * characters_before; 0 when it draws nothing for bad arguments. */
+size_t tfx_draw_frame(uint8_t* pixels, int width, int height, ptrdiff_t stride, int x, int y,
+                      const tfx_font* font, tfx_style style, const char* utf8, size_t length,
+                      uint8_t colour, const tfx_animation* animation, uint32_t n);
+
+/* The frames after which the animation's frames come round again: the
+ * cycle's range size over the greatest common divisor of it and the step,
+ * the wave's period; 0 for the typewriter, which ends, and for a null
+ * animation or a motion that is no tfx_motion. colour is the one drawn
+ * with (the default cycle's range depends on it). */
+uint32_t tfx_animation_period(const tfx_font* font, tfx_style style, uint8_t colour,
+                              const tfx_animation* animation);
+
+/* The characters of the text as the typewriter counts them: the glyphs it
+ * draws, line breaks not counted. 0 for a null font or text. */
+size_t tfx_count_characters(const tfx_font* font, const char* utf8, size_t length);
+
+/* A box, relative to the pen, that holds every pixel any frame of the
+ * animation writes: tfx_measure's box, together with the cursor in every
+ * place it stands for TFX_TYPEWRITER, and amplitude rows above and below
+ * for TFX_WAVE. As tfx_measure for a null animation. */
+tfx_box tfx_measure_frames(const tfx_font* font, tfx_style style, const char* utf8, size_t length,
+                           const tfx_animation* animation);
 
 #ifdef __cplusplus
 }

@@ -16,6 +16,7 @@
 #include "machine/screen_watcher.h"
 #include "machine/settings.h"
 #include "capture.h"
+#include "data_folder.h"
 #include "posix_host.h"
 
 namespace {
@@ -85,6 +86,14 @@ uint8_t PosixOpenFile(const char* name, FileHandle* handle) {
   do {
     fd = open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && Interrupted());
+  // An installed program takes what the current folder lacks from its own
+  // share/textfx.
+  char installed[4096];
+  if (fd < 0 && errno == ENOENT && InstalledDataFile(name, installed, sizeof installed)) {
+    do {
+      fd = open(installed, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && Interrupted());
+  }
   if (fd < 0) {
     int error = errno;
     if (error == ENOENT && !FolderExists(name)) {

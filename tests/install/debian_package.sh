@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Zlib
-# Builds the Debian package from the build folder with CPack and checks it
-# as Debian would: the control fields, the files, the desktop entry as the
-# package installs it, stripped programs, and lintian with no error.
-#   debian_package.sh BUILD_DIR VERSION SCRATCH HAS_RENDER
+# Builds the Debian packages from the build folder with CPack, textfx,
+# libtextfx1 and libtextfx-dev, and checks them as Debian would: the control
+# fields, the files, the desktop entry as the package installs it, stripped
+# programs and libraries, and lintian with no error; then unpacks the three
+# into a scratch root and builds a C program against the library there.
+#   debian_package.sh BUILD_DIR SOURCE_DIR VERSION SCRATCH HAS_RENDER LIBDIR C_COMPILER
 # Exits 77 (skipped) where dpkg-deb, dpkg-shlibdeps or lintian is missing.
 set -euo pipefail
-build=$1 version=$2 scratch=$3 has_render=$4
+build=$1 source=$2 version=$3 scratch=$4 has_render=$5 libdir=$6 cc=$7
 for tool in dpkg-deb dpkg-shlibdeps lintian file readelf; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (dpkg-dev, lintian, file, binutils): skipped"; exit 77; }
 done
@@ -15,8 +17,14 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 
 (cd "$scratch" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch" >cpack.log 2>&1) ||
   fail "cpack: $(cat "$scratch/cpack.log")"
-deb=$(ls "$scratch"/textfx_*.deb)
-[ "$(basename "$deb")" = "textfx_${version}-1_$(dpkg --print-architecture).deb" ] || fail "package named $(basename "$deb")"
+architecture=$(dpkg --print-architecture)
+for package in textfx libtextfx1 libtextfx-dev; do
+  [ -f "$scratch/${package}_${version}-1_$architecture.deb" ] ||
+    fail "no ${package}_${version}-1_$architecture.deb among: $(cd "$scratch" && ls ./*.deb)"
+done
+deb=$scratch/textfx_${version}-1_$architecture.deb
+library_deb=$scratch/libtextfx1_${version}-1_$architecture.deb
+dev_deb=$scratch/libtextfx-dev_${version}-1_$architecture.deb
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = textfx ] || fail "Package: $(field Package)"
@@ -68,11 +76,65 @@ for program in "$tree"/usr/bin/*; do
   file -b "$program" | grep -q ', stripped' || fail "$program is not stripped: $(file -b "$program")"
 done
 
+# The library's packages: the shared object by its SONAME, the shlibs file
+# that programs linked with it depend through, and everything a program is
+# built with in -dev, which needs exactly this libtextfx1.
+[ "$(dpkg-deb -f "$library_deb" Section)" = libs ] || fail "libtextfx1's Section: $(dpkg-deb -f "$library_deb" Section)"
+[ "$(dpkg-deb -f "$dev_deb" Section)" = libdevel ] || fail "libtextfx-dev's Section: $(dpkg-deb -f "$dev_deb" Section)"
+[ "$(dpkg-deb -f "$dev_deb" Depends)" = "libtextfx1 (= $version-1)" ] ||
+  fail "libtextfx-dev's Depends: $(dpkg-deb -f "$dev_deb" Depends)"
+root=$scratch/root
+for package in "$library_deb" "$dev_deb"; do dpkg-deb -x "$package" "$root"; done
+soname=$(readelf -d "$root/usr/$libdir/libtextfx.so.$version" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+[ "$soname" = libtextfx.so.1 ] || fail "the shared object's SONAME is $soname, for the package libtextfx1"
+dpkg-deb --ctrl-tarfile "$library_deb" | tar -xO ./shlibs | grep -qx "libtextfx 1 libtextfx1 (>= $version-1)" ||
+  fail "libtextfx1's shlibs: $(dpkg-deb --ctrl-tarfile "$library_deb" | tar -xO ./shlibs)"
+dpkg-deb -c "$library_deb" | awk '{print $6}' >"$scratch/library-contents"
+dpkg-deb -c "$dev_deb" | awk '{print $6}' >"$scratch/dev-contents"
+for file in "./usr/$libdir/libtextfx.so.1" "./usr/$libdir/libtextfx.so.$version" \
+            ./usr/share/doc/libtextfx1/copyright ./usr/share/doc/libtextfx1/changelog.Debian.gz; do
+  grep -qxF "$file" "$scratch/library-contents" || fail "$file not in libtextfx1"
+done
+for file in ./usr/include/textfx/textfx.h "./usr/$libdir/libtextfx.so" "./usr/$libdir/libtextfx.a" \
+            "./usr/$libdir/pkgconfig/textfx.pc" "./usr/$libdir/cmake/textfx/textfxConfig.cmake" \
+            ./usr/share/man/man3/textfx.3.gz \
+            ./usr/share/doc/libtextfx-dev/copyright ./usr/share/doc/libtextfx-dev/changelog.Debian.gz; do
+  grep -qxF "$file" "$scratch/dev-contents" || fail "$file not in libtextfx-dev"
+done
+grep -qx "prefix=/usr" "$root/usr/$libdir/pkgconfig/textfx.pc" || fail "textfx.pc: $(cat "$root/usr/$libdir/pkgconfig/textfx.pc")"
+zcat "$root/usr/share/man/man3/textfx.3.gz" | grep -qF 'tfx_draw' || fail "textfx(3) does not describe tfx_draw"
+if command -v man >/dev/null; then
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$root/usr/share/man/man3/textfx.3.gz" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "textfx(3): $warnings"
+fi
+# The copyright is in Debian's machine-readable format, naming the zlib
+# licence for the project and keeping the fonts' notices whole.
+copyright=$tree/usr/share/doc/textfx/copyright
+head -1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "copyright is not in the machine-readable format"
+grep -qx 'License: Zlib' "$copyright" || fail "copyright names no Zlib licence"
+for notice in NOTICE-console-setup.txt NOTICE-spleen.txt; do
+  line=$(grep -m1 -v '^$' "$source/assets/$notice")
+  grep -qxF " $line" "$copyright" || fail "copyright lacks $notice"
+done
+for package in "$library_deb" "$dev_deb"; do
+  dpkg-deb --fsys-tarfile "$package" | tar -xO --wildcards './usr/share/doc/*/copyright' | cmp -s - "$copyright" ||
+    fail "$(basename "$package")'s copyright differs from textfx's"
+done
+
 # lintian's own warnings are printed for the reader; an error fails, and so
-# does a program built or stripped otherwise than Debian builds its own.
-status=0
-lintian -I --fail-on error --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1 || status=$?
-grep -v 'running with root privileges' "$scratch/lintian" || true
-[ "$status" = 0 ] || fail "lintian reports an error"
-if grep -E 'hardening-no-|binary-has-unneeded-section' "$scratch/lintian"; then fail "programs not hardened or stripped as Debian's"; fi
-echo "$(basename "$deb") checked"
+# does a program or library built or stripped otherwise than Debian builds
+# its own.
+for package in "$deb" "$library_deb" "$dev_deb"; do
+  status=0
+  lintian -I --fail-on error --tag-display-limit 0 "$package" >"$scratch/lintian" 2>&1 || status=$?
+  grep -v 'running with root privileges' "$scratch/lintian" || true
+  [ "$status" = 0 ] || fail "lintian reports an error in $(basename "$package")"
+  if grep -E 'hardening-no-|binary-has-unneeded-section' "$scratch/lintian"; then
+    fail "$(basename "$package"): not hardened or stripped as Debian's"
+  fi
+done
+
+# A user's program built against the unpacked packages.
+bash "$source/tests/install/build_consumer.sh" "$source" "$scratch/consumer" "$libdir" "$cc" "" "$root" /usr
+echo "$(basename "$deb"), $(basename "$library_deb") and $(basename "$dev_deb") checked"

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: Zlib
 # Installs the build into a scratch prefix and checks what a user gets: the
 # tree, the desktop entry and manual page finished for that prefix, the
-# installed demo run headless from the installed data folder (and failing
-# elsewhere, since it reads the current folder), and textfx-render.
+# installed demo run headless from the installed data folder and from any
+# other, and textfx-render.
 #   install_tree.sh BUILD_DIR SOURCE_DIR VERSION SCRATCH HAS_RENDER
 set -euo pipefail
 build=$1 source=$2 version=$3 scratch=$4 has_render=$5
@@ -58,11 +58,34 @@ for shot in screen-1.png screen-2.png screen-3.png console.txt; do
   [ -s "$shots/$shot" ] || fail "installed demo showed no $shot"
 done
 head -1 "$shots/console.txt" | grep -q '^:)' || fail "no :) on the text screen"
-# Elsewhere, the data files are those of the current folder: none.
-mkdir "$scratch/empty"
-status=0
-(cd "$scratch/empty" && TEXTFX_PLATFORM=headless TEXTFX_KEYS="a b c" "$prefix/bin/textfx" >"$scratch/out" 2>&1) || status=$?
-[ "$status" = 2 ] || fail "installed demo in an empty folder ended with $status, not 2"
+# Elsewhere, the installed demo takes what the current folder lacks from
+# the share/textfx beside its bin/, wherever the prefix has been moved; the
+# same program outside such a bin/, as the build's own, reads the current
+# folder alone.
+demo() {  # FOLDER PROGRAM SHOTS: runs it headless there, prints its status
+  local status=0
+  (cd "$1" && env -i PATH=/usr/bin:/bin TEXTFX_PLATFORM=headless TEXTFX_KEYS="a b c" TEXTFX_CAPTURE="$3" \
+     "$2" >"$scratch/out" 2>&1) || status=$?
+  echo "$status"
+}
+mkdir "$scratch/empty" "$scratch/moved" "$scratch/lone" "$scratch/moved-shots" "$scratch/lone-shots"
+cp -a "$prefix" "$scratch/moved/prefix"
+for program in "$prefix/bin/textfx" "$scratch/moved/prefix/bin/textfx"; do
+  rm -rf "$scratch/moved-shots"/*
+  status=$(demo "$scratch/empty" "$program" "$scratch/moved-shots")
+  [ "$status" = 0 ] || fail "$program in an empty folder ended with $status: $(cat "$scratch/out")"
+  for shot in screen-1.png screen-2.png screen-3.png console.txt; do
+    cmp -s "$shots/$shot" "$scratch/moved-shots/$shot" || fail "$program in an empty folder showed another $shot"
+  done
+done
+rm -rf "$scratch/moved/prefix/share/textfx"
+status=$(demo "$scratch/empty" "$scratch/moved/prefix/bin/textfx" "$scratch/lone-shots")
+[ "$status" = 2 ] || fail "an installed demo without its share/textfx ended with $status, not 2"
+cp "$prefix/bin/textfx" "$scratch/lone/textfx"
+status=$(demo "$scratch/empty" "$scratch/lone/textfx" "$scratch/lone-shots")
+[ "$status" = 2 ] || fail "the demo outside a bin/ in an empty folder ended with $status, not 2"
+status=$(demo "$scratch/empty" "$build/textfx" "$scratch/lone-shots")
+[ "$status" = 2 ] || fail "the build's demo in an empty folder ended with $status, not 2"
 
 if [ "$has_render" = 1 ]; then
   [ -x "$prefix/bin/textfx-render" ] || fail "bin/textfx-render not installed"

@@ -25,7 +25,7 @@ const group = process.argv[2];
 const render = process.env.TEXTFX_RENDER;
 const assets = process.env.TEXTFX_ASSETS;
 if (!render || !assets) skip('TEXTFX_RENDER and TEXTFX_ASSETS must be set');
-const { chromium, chromiumPath } = requireBrowser(kPlaygroundFiles);
+const engine = requireBrowser(kPlaygroundFiles);
 
 const kDataFiles = ['tex.scr', 'tex.pal', 'font.vga', 'broadway.fnt'];
 const root = makeServedRoot([...kPageFiles, ...kPlaygroundFiles, ...kDataFiles]);
@@ -35,7 +35,7 @@ const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'textfx-playground-'));
 const kConsoleFonts = '/usr/share/consolefonts';
 const consoleFont = (name) => path.join(kConsoleFonts, name);
 
-const web = serveForTests(root, chromium, chromiumPath, [scratch]);
+const web = serveForTests(root, engine, [scratch]);
 
 const kDesktop = { viewport: { width: 1280, height: 800 }, acceptDownloads: true };
 const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
