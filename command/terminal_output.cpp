@@ -55,14 +55,11 @@ uint32_t TerminalColumns() {
 bool DrawCells(IndexedPicture picture, uint8_t colours) {
   uint32_t columns = TerminalColumns();
   if (columns > 0 && picture.width > columns) picture.width = columns;
-  CellStyle style = {};
-  style.colours256 = colours == kAnsi256;
-  style.colours16 = colours == kAnsi16;
-  style.spaces = !LocaleIsUtf8() || LinuxConsole(Environment);
+  const bool spaces = !LocaleIsUtf8() || LinuxConsole(Environment);
   StandardOutput output;
-  if (!OpenOutput(&output, CellsRowMostBytes(picture))) return false;
-  EncodeCells(picture, kAtCursor, style, output.out);
-  return CloseOutput(&output);
+  output.failed = false;
+  DrawAnsi(picture, static_cast<AnsiColours>(colours), spaces, WritePiece, &output);
+  return !output.failed;
 }
 
 bool DrawSixel(const IndexedPicture& picture) {

@@ -27,10 +27,6 @@ enum TtyPlacement : uint8_t {
   // follows it and nothing above it is touched. Pictures taller than the
   // space below scroll the screen as text would.
   kAtCursor,
-  // Text to print later (a file's lines, a motd, a script's banner): as
-  // at the cursor, from attributes a reset left, each row ending with the
-  // reset and a line feed alone, the last too. Cells only.
-  kAsText,
 };
 
 // Where an encoding goes: a buffer the caller owns, handed to flush each

@@ -16,6 +16,7 @@
 #include "fixtures.h"
 #include "machine/test_hooks.h"
 #include "terminal_picture.h"
+#include "encoders/ansi.h"
 #include "encoders/cells.h"
 #include "posix/zlib_library.h"
 #include "encoders/kitty.h"
@@ -513,8 +514,12 @@ TEST(AnyPicture, AtTheCursorWithTransparentPixels) {
     EXPECT_EQ(text.substr(text.size() - 6), "\x1b[0m\r\n");
   };
 
-  std::string cells =
-      Encoded([&](const FrameOutput& out) { EncodeCells(picture, kAtCursor, CellStyle{}, out); }, CellsRowMostBytes(picture));
+  std::string cells;
+  DrawAnsi(picture, kAnsiTruecolour, false,
+           [](const uint8_t* bytes, size_t count, void* to) {
+             static_cast<std::string*>(to)->append(reinterpret_cast<const char*>(bytes), count);
+           },
+           &cells);
   endsBelow(cells);
   // Each line feed comes after a reset: no line is painted as it scrolls in.
   for (size_t at = cells.find('\n'); at != std::string::npos; at = cells.find('\n', at + 1))

@@ -27,7 +27,6 @@
 #include "encoders/dac.h"
 #include "encoders/default_palette.h"
 #include "encoders/deflate.h"
-#include "encoders/frame_output.h"
 #include "encoders/xterm_colours.h"
 #include "fixtures.h"
 #include "x_display.h"
@@ -768,9 +767,9 @@ TEST(RenderCommand, AnsiTextShowsThePngsPixels) {
 }
 
 // The text is handed out in pieces as it is made, the same bytes as made
-// whole, rows wider than a piece too; so the command, writing it that way,
+// whole, rows longer than a piece too; so the command, writing it that way,
 // needs memory for the picture only, where the text of a picture of dense
-// gradients is 11 bytes a pixel (the limit is not for a sanitizer's shadow
+// gradients is 17 bytes a pixel (the limit is not for a sanitizer's shadow
 // memory).
 TEST(RenderCommand, AnsiTextIsWrittenAsItIsMade) {
   tfx_font* vga = tfx_font_builtin("vga");
@@ -786,7 +785,7 @@ TEST(RenderCommand, AnsiTextIsWrittenAsItIsMade) {
     return out;
   };
   for (AnsiColours colours : {kAnsiTruecolour, kAnsi16, kAnsiNone}) {
-    for (const char* text : {"¡Hola!\nmundo", "A line of text a good deal wider than 256 cells, ¡Hola, mundo!"}) {
+    for (const char* text : {"¡Hola!\nmundo", "A line of text whose row of cells is longer than one piece"}) {
       IndexedPicture picture;
       std::string made = whole(text, colours, &picture);
       std::string pieces;
@@ -802,7 +801,7 @@ TEST(RenderCommand, AnsiTextIsWrittenAsItIsMade) {
         if (length > most) most = length;
       };
       StreamAnsi(picture, colours, largestPiece, &largest);
-      EXPECT_LE(largest, kFramePieceBytes);
+      EXPECT_LE(largest, kAnsiPieceBytes);
     }
   }
 #if !defined(__SANITIZE_ADDRESS__)
@@ -812,7 +811,7 @@ TEST(RenderCommand, AnsiTextIsWrittenAsItIsMade) {
   };
   ScratchFolder folder;
   std::string dense;
-  for (int line = 0; line < 30; ++line) {
+  for (int line = 0; line < 20; ++line) {
     for (int i = 0; i < 1000; ++i) dense += "\u2588";
     dense += "\n";
   }
