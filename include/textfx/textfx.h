@@ -81,8 +81,14 @@ enum {
   TFX_ERROR_ENCODING = 6,    /* a PCF/BDF character set not mapped to Unicode */
   TFX_ERROR_MEMORY = 7,      /* malloc failed */
   TFX_ERROR_NO_GZIP = 8,     /* gzip'd bytes, and the library was built without gzip */
-  TFX_ERROR_GZIP = 9         /* gzip'd bytes that are damaged or cut short */
+  TFX_ERROR_GZIP = 9,        /* gzip'd bytes that are damaged or cut short */
+  TFX_ERROR_TOO_LARGE = 10   /* the font, or its gzip'd bytes unpacked, past TFX_FONT_MAX_BYTES */
 };
+
+/* The most memory one loaded font may take, in bytes (64 MiB): far above
+ * any real bitmap font's, and low enough that a hostile file's counts
+ * cannot make a load take the machine's memory. */
+#define TFX_FONT_MAX_BYTES ((size_t)64 << 20)
 
 /* Makes a font from the bytes of a font file, told by its content: PSF1,
  * PSF2, BDF 2.1, PCF, a raw table of 256 x N bytes (N = 1..32, 8 x N cells),
@@ -181,7 +187,7 @@ int tfx_palette_load(const void* bytes, size_t size, uint8_t rgb[768]);
 typedef enum tfx_fill {
   TFX_FILL_PALETTE,  /* tfx_draw's indices, through palette: the demo's look */
   TFX_FILL_SOLID,    /* every lit pixel in solid */
-  TFX_FILL_GRADIENT, /* down each glyph, from its top row to its bottom row */
+  TFX_FILL_GRADIENT, /* down the glyphs, from their top lit row to their bottom one */
   TFX_FILL_RAINBOW   /* hue by x + y, diagonally across the text */
 } tfx_fill;
 
@@ -198,9 +204,11 @@ typedef struct tfx_paint {
   uint8_t colour;
   /* TFX_FILL_SOLID. */
   tfx_rgba solid;
-  /* TFX_FILL_GRADIENT: 1 to TFX_MOST_STOPS stops, the first on each glyph's
-   * top row, the last on its bottom row (in TFX_BOLD, whose rows also draw
-   * one row down, each row's pixels below it keep its colour). */
+  /* TFX_FILL_GRADIENT: 1 to TFX_MOST_STOPS stops, evenly down the glyphs:
+   * the first on the first glyph row (from the line's top) that the text
+   * of this call lights, the last on the last one, each glyph row in one
+   * colour (in TFX_BOLD, whose rows also draw one row down, the pixels
+   * below a row keep its colour). */
   const tfx_rgba* stops;
   int stop_count;
   /* TFX_FILL_RAINBOW: tfx_hue(x + y + rainbow_offset, rainbow_period) for
