@@ -286,7 +286,7 @@ const char* tfx_error_text(int error) {
     case TFX_OK:
       return "no error";
     case TFX_ERROR_ARGUMENT:
-      return "no font bytes given";
+      return "a null pointer, an empty font or a setting out of range";
     case TFX_ERROR_FORMAT:
       return "not a font format textfx reads (PSF1, PSF2, BDF, PCF, raw or VGA table)";
     case TFX_ERROR_TRUNCATED:
@@ -307,6 +307,8 @@ const char* tfx_error_text(int error) {
       return "the font's gzip data is damaged or cut short";
     case TFX_ERROR_TOO_LARGE:
       return "the font is larger than the 64 MiB a font may take";
+    case TFX_ERROR_PICTURE_TOO_LARGE:
+      return "the picture would be larger than 2^30 pixels";
   }
   return "unknown error";
 }

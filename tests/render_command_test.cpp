@@ -1699,6 +1699,74 @@ TEST(RenderCommand, DeflateRoundTripsThroughZlib) {
   }
 }
 
+// The library's tfx_render_png against the command: the same PNG bytes for
+// the same settings, and the command's style names and defaults.
+TEST(RenderCommand, LibraryRendersTheCommandsPng) {
+  tfx_font* broadway = tfx_font_builtin("broadway");
+  const struct {
+    std::vector<std::string> arguments;
+    const char* style;
+    tfx_font* font;
+    int colour, align, background;
+    uint32_t wrap, margin, scale;
+  } cases[] = {
+      {{}, "shadowed", nullptr, -1, -1, -2, 0, 0, 1},
+      {{"-s", "centred-italic", "-f", "broadway"}, "centred-italic", broadway, -1, -1, -2, 0, 0, 1},
+      {{"-s", "quad", "-c", "200", "--margin", "3", "--scale", "2"}, "quad", nullptr, 200, -1, -2, 0, 3, 2},
+      {{"-s", "flat", "--background", "7", "-w", "40", "--align", "right"}, "flat", nullptr, -1, TFX_ALIGN_RIGHT, 7, 40, 0, 1},
+      {{"-s", "bold-centred", "--background", "0", "--scale", "3"}, "bold-centred", nullptr, -1, -1, 0, 0, 0, 3},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"-E", "png", "¡Hola, mundo!\ndos"});
+    ProcessResult r = Render(arguments);
+    ASSERT_EQ(r.status, 0) << c.style << ": " << r.err;
+    tfx_picture picture;
+    ASSERT_EQ(tfx_picture_defaults(c.style, &picture), TFX_OK) << c.style;
+    picture.font = c.font;
+    if (c.colour >= 0) picture.colour = c.colour;
+    if (c.align >= 0) picture.align = c.align;
+    if (c.background > -2) picture.background = c.background;
+    picture.wrap_width = c.wrap;
+    picture.margin = c.margin;
+    picture.scale = c.scale;
+    const std::string text = "¡Hola, mundo!\ndos";
+    uint8_t* png = nullptr;
+    size_t size = 0;
+    ASSERT_EQ(tfx_render_png(&picture, text.data(), text.size(), &png, &size), TFX_OK) << c.style;
+    EXPECT_TRUE(std::string(reinterpret_cast<char*>(png), size) == r.out) << c.style;
+    free(png);
+  }
+  // The names are the command's, and what is no style, colour or scale is
+  // refused.
+  std::string list = Render({"-s", "list"}).out;
+  ASSERT_EQ(tfx_picture_style_count(), 10);
+  for (int n = 0; n < tfx_picture_style_count(); ++n) {
+    EXPECT_NE(list.find(tfx_picture_style_name(n)), std::string::npos) << tfx_picture_style_name(n);
+  }
+  EXPECT_EQ(tfx_picture_style_name(10), nullptr);
+  tfx_picture picture;
+  EXPECT_EQ(tfx_picture_defaults("wobbly", &picture), TFX_ERROR_ARGUMENT);
+  ASSERT_EQ(tfx_picture_defaults("shadowed", &picture), TFX_OK);
+  uint8_t* png = nullptr;
+  size_t size = 0;
+  const struct {
+    void (*spoil)(tfx_picture*);
+  } refusals[] = {
+      {[](tfx_picture* p) { p->scale = 0; }},       {[](tfx_picture* p) { p->scale = 65; }},
+      {[](tfx_picture* p) { p->colour = 256; }},    {[](tfx_picture* p) { p->align = 3; }},
+      {[](tfx_picture* p) { p->background = -2; }}, {[](tfx_picture* p) { p->style = tfx_style(7); }},
+      {[](tfx_picture* p) { p->size = 8; }},
+  };
+  for (const auto& refusal : refusals) {
+    tfx_picture spoilt = picture;
+    refusal.spoil(&spoilt);
+    EXPECT_EQ(tfx_render_png(&spoilt, "a", 1, &png, &size), TFX_ERROR_ARGUMENT);
+  }
+  EXPECT_EQ(png, nullptr);
+  tfx_font_free(broadway);
+}
+
 // The same picture through each compressor and filter reads back, through
 // libpng, as the same pixels; a file that does not fit is no file.
 TEST(RenderCommand, PngWriterCompressorsAndFilters) {
