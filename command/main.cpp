@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     BadUsage("--animate makes frames: -E gif or apng writes them to a file, --frame N one of them");
   }
 
-  tfx_font* font = LoadFont(o.font);
+  tfx_font* font = LoadFont(o.font, o.fontSize);
   static uint8_t palette[768];
   if (o.palette) {
     LoadPalette(o.palette, palette);

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -645,8 +646,8 @@ TEST(RenderCommand, GzippedConsoleFont) {
   ASSERT_NE(font, nullptr) << tfx_error_text(error);
   // -f list gives it with its size, and spleen's largest too.
   std::string list = Render({"-f", "list"}).out;
-  EXPECT_NE(list.find(kTerminus + "\t8x16\n"), std::string::npos);
-  EXPECT_NE(list.find("spleen-32x64.psfu.gz\t32x64\n"), std::string::npos);
+  EXPECT_NE(list.find("\tPSF\t8x16\t" + kTerminus + "\n"), std::string::npos);
+  EXPECT_NE(list.find("spleen-32x64\tPSF\t32x64\t"), std::string::npos);
   ScratchFolder folder;
   std::string out = folder.File("hola.png");
   ProcessResult r = Render({"-s", "shadowed", "-f", kTerminus, "¡Hola!", "-o", out});
@@ -697,6 +698,98 @@ TEST(RenderCommand, GzippedConsoleFont) {
     }
   }
   tfx_font_free(font);
+}
+
+// -f by a console font's name, an X font's name or a fontconfig pattern,
+// at --size or the pattern's pixelsize: the picture the library draws with
+// the font file they name, proportional fonts set by their advances.
+TEST(RenderCommand, FontsByNameAndSize) {
+  const struct {
+    std::vector<std::string> options;
+    const char* file;
+    int pixels;  // for tfx_font_load_sized
+  } cases[] = {
+      {{"-f", "Lat15-Terminus16"}, "/usr/share/consolefonts/Lat15-Terminus16.psf.gz", 0},
+      {{"-f", "75dpi/helvR12-ISO8859-1"}, "/usr/share/fonts/X11/75dpi/helvR12-ISO8859-1.pcf.gz", 0},
+      {{"-f", "/usr/share/fonts/X11/100dpi/timR24-ISO8859-1.pcf.gz"}, "/usr/share/fonts/X11/100dpi/timR24-ISO8859-1.pcf.gz", 0},
+      {{"-f", "DejaVu Sans", "--size", "24"}, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 24},
+      {{"-f", "DejaVu Sans"}, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 16},
+      {{"-f", "Terminus:pixelsize=24"}, "/usr/share/fonts/truetype/terminus/TerminusTTF-4.46.0.ttf", 24},
+      {{"-f", "Liberation Serif:style=Italic", "--size", "20"}, "/usr/share/fonts/truetype/liberation2/LiberationSerif-Italic.ttf", 20},
+  };
+  const std::string text = "Illinois minimum WWW";
+  ScratchFolder folder;
+  const std::string out = folder.File("text.png");
+  int checked = 0;
+  for (const auto& c : cases) {
+    const Bytes file = ReadFileBytes(c.file);
+    if (file.empty()) continue;
+    Bytes bytes = file;
+    if (std::string(c.file).size() > 3 && std::string(c.file).substr(std::string(c.file).size() - 3) == ".gz") {
+      gzFile packed = gzopen(c.file, "rb");
+      bytes.assign(8 << 20, 0);
+      bytes.resize(size_t(gzread(packed, bytes.data(), unsigned(bytes.size()))));
+      gzclose(packed);
+    }
+    int error = 0;
+    std::unique_ptr<tfx_font, void (*)(tfx_font*)> owned(tfx_font_load_sized(bytes.data(), bytes.size(), c.pixels, &error),
+                                                        tfx_font_free);
+    const tfx_font* font = owned.get();
+    ASSERT_NE(font, nullptr) << c.file << ": " << tfx_error_text(error);
+    std::vector<std::string> arguments = {"-s", "shadowed", text, "-o", out};
+    arguments.insert(arguments.begin(), c.options.begin(), c.options.end());
+    ProcessResult r = Render(arguments);
+    ASSERT_EQ(r.status, 0) << c.options[1] << ": " << r.err;
+    unsigned width, height;
+    const std::vector<uint32_t> expected = Expected(font, TFX_SHADOWED, text, 24, 0, 1, &width, &height);
+    const Decoded d = DecodePng(ReadFileBytes(out));
+    EXPECT_EQ(d.width, width) << c.options[1];
+    EXPECT_TRUE(d.argb == expected) << c.options[1];
+    ++checked;
+  }
+  if (checked == 0) GTEST_SKIP() << "none of the fonts: install console-setup-linux, xfonts-75dpi, fonts-dejavu-core";
+  // What is not found, or found and refused, is said, with status 2.
+  const struct {
+    std::vector<std::string> options;
+    const char* said;
+  } refusals[] = {
+      {{"-f", "No Such Family"}, "No Such Family: no such file, console font, X font or fontconfig"},
+      {{"-f", "/no/such/font.pcf"}, "/no/such/font.pcf: No such file or directory"},
+      {{"-f", "misc/cursor"}, "misc/cursor (/usr/share/fonts/X11/misc/cursor.pcf.gz): the font's character set"},
+      {{"-f", "DejaVu Sans", "--size", "0"}, "--size takes a whole number from 1 to 256"},
+  };
+  for (const auto& refusal : refusals) {
+    std::vector<std::string> arguments = refusal.options;
+    arguments.insert(arguments.end(), {"x", "-o", out});
+    ProcessResult r = Render(arguments);
+    EXPECT_NE(r.status, 0) << refusal.options[1];
+    EXPECT_NE(r.err.find(refusal.said), std::string::npos) << r.err;
+  }
+}
+
+// -f list: every font found, by the name -f takes, with its format, size
+// and path, and why one cannot be read.
+TEST(RenderCommand, ListsEveryFont) {
+  const std::string list = Render({"-f", "list"}).out;
+  const struct {
+    const char* path;
+    const char* line;  // a line of the list, whole
+  } lines[] = {
+      {"/usr/share/consolefonts/Lat15-Terminus16.psf.gz",
+       "Lat15-Terminus16\tPSF\t8x16\t/usr/share/consolefonts/Lat15-Terminus16.psf.gz\n"},
+      {"/usr/share/fonts/X11/misc/unifont.pcf.gz", "misc/unifont\tPCF\t16x16\t/usr/share/fonts/X11/misc/unifont.pcf.gz\n"},
+      {"/usr/share/fonts/X11/75dpi/helvR12-ISO8859-1.pcf.gz",
+       "75dpi/helvR12-ISO8859-1\tPCF\t12x14\t/usr/share/fonts/X11/75dpi/helvR12-ISO8859-1.pcf.gz\n"},
+      {"/usr/share/fonts/X11/misc/cursor.pcf.gz",
+       "misc/cursor\tPCF\t-\t/usr/share/fonts/X11/misc/cursor.pcf.gz\tcannot be read: the font's character set"},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+       "DejaVu Sans:style=Book\tTrueType\tscalable\t/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n"},
+  };
+  for (const auto& line : lines) {
+    if (ReadFileBytes(line.path).empty()) continue;
+    EXPECT_NE(list.find(line.line), std::string::npos) << line.line;
+  }
+  EXPECT_EQ(list.find("vga\tbuilt in\t8x16\t"), 0u);
 }
 
 TEST(RenderCommand, OutputIsWholeOrNothing) {
