@@ -27,7 +27,7 @@ void ListStyles() {
     RenderPlan plan;
     if (PlanRender(&settings, entry.name, strlen(entry.name), &plan) != kRenderOk) continue;
     void* workspace = Allocate(plan.workspaceBytes);
-    IndexedCanvas picture;
+    IndexedPicture picture;
     AnsiColours colours = static_cast<AnsiColours>(TerminalColours());
     ComposeAnsiPicture(&settings, entry.name, strlen(entry.name), colours, workspace, &picture);
     // Cut at the terminal's edge: a wider line would wrap there, one row

@@ -29,6 +29,7 @@
 #include "encoders/dac.h"
 #include "encoders/default_palette.h"
 #include "encoders/deflate.h"
+#include "encoders/xterm_colours.h"
 #include "fixtures.h"
 #include "native_compressor.h"
 #include "x_display.h"
@@ -1006,7 +1007,7 @@ TEST(RenderCommand, WrapAndAlign) {
     RenderPlan plan;
     EXPECT_EQ(PlanRender(&s, text.data(), text.size(), &plan), kRenderOk);
     std::vector<uint64_t> memory(plan.workspaceBytes / 8 + 1);
-    IndexedCanvas canvas;
+    IndexedPicture canvas;
     ComposePicture(&s, text.data(), text.size(), memory.data(), &canvas);
     std::string pixels;
     for (uint32_t y = 0; y < canvas.height; ++y) {
@@ -1196,15 +1197,16 @@ TEST(RenderCommand, AnsiTextShowsThePngsPixels) {
   }
 }
 
-// The text is handed out in pieces of any size as it is made, the same
-// bytes as made whole; so the command, writing it that way, needs memory
-// for the picture only, where the text of a picture of dense gradients is
-// 17 bytes a pixel (the limit is not for a sanitizer's shadow memory).
+// The text is handed out in pieces as it is made, the same bytes as made
+// whole, rows longer than a piece too; so the command, writing it that way,
+// needs memory for the picture only, where the text of a picture of dense
+// gradients is 17 bytes a pixel (the limit is not for a sanitizer's shadow
+// memory).
 TEST(RenderCommand, AnsiTextIsWrittenAsItIsMade) {
   tfx_font* vga = tfx_font_builtin("vga");
   RenderSettings s = {vga, TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr};
   std::vector<uint64_t> workspace;
-  auto whole = [&](const std::string& text, AnsiColours colours, IndexedCanvas* picture) {
+  auto whole = [&](const std::string& text, AnsiColours colours, IndexedPicture* picture) {
     RenderPlan plan;
     EXPECT_EQ(PlanRender(&s, text.data(), text.size(), &plan), kRenderOk);
     workspace.assign(plan.workspaceBytes / 8 + 1, 0);
@@ -1214,17 +1216,23 @@ TEST(RenderCommand, AnsiTextIsWrittenAsItIsMade) {
     return out;
   };
   for (AnsiColours colours : {kAnsiTruecolour, kAnsi16, kAnsiNone}) {
-    IndexedCanvas picture;
-    std::string text = whole("¡Hola!\nmundo", colours, &picture);
-    for (size_t capacity : {1, 2, 37, 1 << 16}) {
+    for (const char* text : {"¡Hola!\nmundo", "A line of text whose row of cells is longer than one piece"}) {
+      IndexedPicture picture;
+      std::string made = whole(text, colours, &picture);
       std::string pieces;
-      std::vector<char> buffer(capacity);
-      auto append = [](void* to, const char* piece, size_t length) {
-        static_cast<std::string*>(to)->append(piece, length);
-        return true;
+      size_t largest = 0;
+      auto append = [](const uint8_t* piece, size_t length, void* to) {
+        static_cast<std::string*>(to)->append(reinterpret_cast<const char*>(piece), length);
       };
-      EXPECT_TRUE(StreamAnsi(picture, colours, buffer.data(), capacity, append, &pieces));
-      EXPECT_EQ(pieces, text) << capacity;
+      StreamAnsi(picture, colours, append, &pieces);
+      EXPECT_EQ(pieces, made) << text;
+      // Pieces no larger than the encoder's buffer, whatever the width.
+      auto largestPiece = [](const uint8_t*, size_t length, void* to) {
+        size_t& most = *static_cast<size_t*>(to);
+        if (length > most) most = length;
+      };
+      StreamAnsi(picture, colours, largestPiece, &largest);
+      EXPECT_LE(largest, kAnsiPieceBytes);
     }
   }
 #if !defined(__SANITIZE_ADDRESS__)
@@ -1243,7 +1251,7 @@ TEST(RenderCommand, AnsiTextIsWrittenAsItIsMade) {
   std::vector<std::string> argv = {kBinary, "-E", "ansi", "-o", folder.File("banner.txt"), dense};
   ProcessResult r = RunProgram(argv, options, 60000);
   ASSERT_EQ(r.status, 0) << r.err;
-  IndexedCanvas picture;
+  IndexedPicture picture;
   std::string expected = whole(dense, kAnsiTruecolour, &picture);
   EXPECT_GT(expected.size(), size_t{40} << 20);
   EXPECT_TRUE(ReadFileText(folder.File("banner.txt")) == expected);
@@ -1874,7 +1882,7 @@ TEST(RenderCommand, PngWriterCompressorsAndFilters) {
   // A last row unlike the one above it, which "up" must take from the row
   // as it was, not as it was filtered.
   for (int x = 0; x < 320; ++x) pixels[199 * 320 + x] = uint8_t(x);
-  IndexedCanvas picture = {pixels.data(), 320, 200, 320, rgb, -1};
+  IndexedPicture picture = {pixels.data(), 320, 200, 320, rgb, 8, -1};
   static DeflateWorkspace workspace;
   PngCompressor native;
   ASSERT_TRUE(OpenNativeCompressor(&native));
