@@ -1001,9 +1001,10 @@ TEST(RenderCommand, OutputThroughPipesAndLinks) {
 // Wrapping and alignment, compared with the same lines broken by hand.
 TEST(RenderCommand, WrapAndAlign) {
   tfx_font* vga = tfx_font_builtin("vga");
-  auto width = [&](const char* text) { return tfx_measure(vga, TFX_FLAT, text, strlen(text)).width; };
+  tfx_font* font = vga;
+  auto width = [&](const char* text) { return tfx_measure(font, TFX_FLAT, text, strlen(text)).width; };
   auto picture = [&](const std::string& text, uint32_t wrap, uint8_t align) {
-    RenderSettings s = {vga, TFX_FLAT, 90, align, wrap, 0, 1, -1, nullptr, 0, 0, nullptr};
+    RenderSettings s = {font, TFX_FLAT, 90, align, wrap, 0, 1, -1, nullptr, 0, 0, nullptr};
     RenderPlan plan;
     EXPECT_EQ(PlanRender(&s, text.data(), text.size(), &plan), kRenderOk);
     std::vector<uint64_t> memory(plan.workspaceBytes / 8 + 1);
@@ -1032,6 +1033,24 @@ TEST(RenderCommand, WrapAndAlign) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(picture(c.text, uint32_t(c.wrap), kAlignLeft), picture(c.asLines, 0, kAlignLeft)) << c.text;
+  }
+  // Glyphs placed by their own metrics (Debian's Helvetica, whose "j"
+  // reaches left past its pen and "f" right past its advance) wrap by
+  // their lit pixels too.
+  const Bytes helvetica = ReadFileBytes("/usr/share/fonts/X11/75dpi/helvR12-ISO8859-1.pcf.gz");
+  int error;
+  if (tfx_font* proportional = helvetica.empty() ? nullptr : tfx_font_load(helvetica.data(), helvetica.size(), &error)) {
+    font = proportional;
+    const Case placed[] = {
+        {"Wij fj ff", width("Wij fj"), "Wij fj\nff"},
+        {"Wij fj ff", width("Wij fj") - 1, "Wij\nfj ff"},
+        {"fjfjfj", width("fjf"), "fjf\njfj"},
+    };
+    for (const Case& c : placed) {
+      EXPECT_EQ(picture(c.text, uint32_t(c.wrap), kAlignLeft), picture(c.asLines, 0, kAlignLeft)) << c.text;
+    }
+    font = vga;
+    tfx_font_free(proportional);
   }
   // A line of a large text, which may be all of it, wraps as the same
   // lines broken by hand, with or without spaces to break at (the search
