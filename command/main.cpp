@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   }
   // Both widths are the picture's, after scaling; the layout's are before.
   uint32_t wrap = o.wrapGiven ? o.wrapWidth : drawn ? TerminalWidth(how) : 0;
-  settings.wrapWidth = wrap > 0 && wrap < o.scale ? 1 : wrap / o.scale;
+  settings.wrapWidth = UnscaledWrapWidth(wrap, o.scale);
   settings.margin = o.margin;
   settings.scale = o.scale;
   settings.background = o.background;
