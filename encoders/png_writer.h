@@ -2,48 +2,75 @@
 #pragma once
 
 // Indexed PNG files, and animated ones (APNG), from pictures of palette
-// indices: a palette of only
+// indices, and truecolour ones from RGBA pictures of more colours. Indexed: a palette of only
 // the colours the picture uses, each once, in the order of their first
 // indices (the transparent one first, so its tRNS chunk is one byte),
-// packed at the smallest bit depth that holds them (1, 2, 4 or 8), every row unfiltered
-// (the filters predict sample values, which mean nothing for indices), and
-// one IDAT chunk from our own deflate encoder, so that the same picture
-// gives the same bytes on every machine and in WebAssembly. No other
-// chunks. Allocates nothing.
+// packed at the smallest bit depth that holds them (1, 2, 4 or 8), and the
+// rows deflated by the compressor the caller names. No other chunks.
+// Allocates nothing.
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include "deflate.h"
+#include "picture.h"
 
-// A picture of width x height palette indices (each 1 to 2^30, at most 2^30
-// pixels in all); row y starts at pixels + y * stride, stride >= width.
-struct IndexedCanvas {
-  const uint8_t* pixels;
-  uint32_t width, height;
-  size_t stride;
-  // 256 entries of red, green, blue, 8 bits each.
-  const uint8_t* rgb;
-  // The index that stands for "no colour here", written as a fully
-  // transparent palette entry; -1 for none.
-  int transparent;
+
+// What makes the zlib stream of the filtered rows. compress writes the
+// stream of size bytes of input into out and returns its length, or 0 when
+// it does not fit in capacity (never with capacity >= mostBytes(size)).
+// Different compressors make different bytes of the same pixels.
+struct PngCompressor {
+  size_t (*compress)(void* context, const uint8_t* input, size_t size, uint8_t* out, size_t capacity);
+  size_t (*mostBytes)(void* context, size_t size);
+  void* context;
 };
 
-// The unfiltered rows at 8 bits a pixel, with their filter-type bytes: the
+// Our own deflate (deflate.h) over the workspace, which the caller owns:
+// the same bytes on every machine and in WebAssembly.
+PngCompressor OwnDeflate(DeflateWorkspace* workspace);
+
+// How each row is filtered before it is deflated. A palette index is no
+// sample value for a filter to predict: unfiltered rows deflate smallest,
+// even over a backdrop that shades from row to row ("up" makes the files
+// 1-27 % larger: bench/compression_bench), so the command writes them so.
+// The other stays for the measurement.
+enum PngFilter { kPngFilterNone, kPngFilterUp };
+
+// The filtered rows at 8 bits a pixel, with their filter-type bytes: the
 // most the scratch space of WritePng needs.
 size_t PngScratchBytes(uint32_t width, uint32_t height);
 
 // The largest file WritePng can make of a picture of this size.
-size_t PngMostBytes(uint32_t width, uint32_t height);
+size_t PngMostBytes(uint32_t width, uint32_t height, const PngCompressor& compressor);
 
-// Writes the PNG file into out and returns its length; 0 when it does not
+// Writes the PNG file of a picture (each side 1 to 2^30, at most 2^30
+// pixels in all) into out and returns its length; 0 when it does not
 // fit in capacity (never with capacity >= PngMostBytes).
 // scratch: PngScratchBytes bytes. It may be the picture's own buffer when
 // the picture's rows are width + 1 bytes apart and start one byte into it
 // (pixels == scratch + 1, stride == width + 1): the rows are then packed in
 // place and the picture is lost.
-size_t WritePng(const IndexedCanvas& picture, uint8_t* scratch, DeflateWorkspace* workspace, uint8_t* out,
-                size_t capacity);
+size_t WritePng(const IndexedPicture& picture, uint8_t* scratch, const PngCompressor& compressor, uint8_t* out,
+                size_t capacity, PngFilter filter = kPngFilterNone);
+
+// The filtered rows at 4 bytes a pixel with their filter-type bytes, and
+// three rows more: the scratch space of WriteRgbaPng.
+size_t RgbaPngScratchBytes(uint32_t width, uint32_t height);
+
+// The largest file WriteRgbaPng can make of a picture of this size.
+size_t RgbaPngMostBytes(uint32_t width, uint32_t height, const PngCompressor& compressor);
+
+// Writes a truecolour PNG file, for pictures of more colours than a palette
+// holds: colour type 2 (8-bit RGB) where every pixel is opaque, else 6
+// (RGBA); each row filtered by whichever of PNG's five filters makes the
+// smallest sum of its bytes taken as signed (libpng's own heuristic: these
+// are samples, which the filters predict); one IDAT chunk, no others.
+// scratch (RgbaPngScratchBytes) must not overlap the picture. Returns the
+// file's length; 0 when it does not fit in capacity (never with capacity >=
+// RgbaPngMostBytes).
+size_t WriteRgbaPng(const RgbaPicture& picture, uint8_t* scratch, const PngCompressor& compressor, uint8_t* out,
+                    size_t capacity);
 
 // The palette of a PNG or GIF file made of pictures that use the indices
 // marked in used: only those colours, each once, in the order of their
@@ -59,7 +86,7 @@ struct UsedPalette {
 void PlanUsedPalette(const bool used[256], const uint8_t* rgb, int transparentIndex, UsedPalette* palette);
 
 // Marks in used the indices the picture shows.
-void NoteColours(const IndexedCanvas& picture, bool used[256]);
+void NoteColours(const IndexedPicture& picture, bool used[256]);
 
 // Animated PNG: the PNG above, with an acTL chunk after its palette, and
 // each frame after an fcTL chunk: the first as the IDAT chunk (so that a
@@ -96,7 +123,7 @@ bool ApngBegin(ApngWriter* writer, uint32_t width, uint32_t height, const UsedPa
 
 // Adds the next frame, shown for delayNumerator / delayDenominator seconds
 // (each 0-65535). False when a write failed, now or before.
-bool ApngAddFrame(ApngWriter* writer, const IndexedCanvas& frame, uint32_t delayNumerator,
+bool ApngAddFrame(ApngWriter* writer, const IndexedPicture& frame, uint32_t delayNumerator,
                   uint32_t delayDenominator);
 
 // Writes IEND. False when a write failed, now or before.

@@ -14,6 +14,7 @@
 #include "formats/charsets.h"
 #include "formats/font_builder.h"
 #include "gunzip.h"
+#include "loading.h"
 #include "glyph_walk.h"
 #include "utf8.h"
 
@@ -221,31 +222,104 @@ int ClampToInt(int64_t value) {
   return value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : static_cast<int>(value);
 }
 
+// One glyph as a whole text, for measuring it alone.
+template <class GlyphType>
+struct OneGlyph {
+  typedef GlyphType Glyph;
+  GlyphType glyph;
+  intptr_t height;
+  bool given;
+  static constexpr bool kLineBreaks = false;
+  intptr_t Height() const { return height; }
+  GlyphStep Next(Glyph* next) {
+    if (given) return GlyphStep::kEnd;
+    given = true;
+    *next = glyph;
+    return GlyphStep::kGlyph;
+  }
+};
+
+// The box and advance of each glyph met so far in one call, by the glyph's
+// low bits; the bits in known say which slots hold one.
+struct GlyphBoxes {
+  static const uint32_t kSlots = 256;
+  uint64_t known[kSlots / 64] = {};
+  uint32_t glyph[kSlots];
+  tfx_box box[kSlots];
+  int advance[kSlots];
+};
+
+template <class GlyphType>
+size_t MeasureCharacters(const tfx_font* font, tfx_style style, const uint8_t* text, size_t length,
+                         int (*each)(void*, const tfx_character*), void* context) {
+  const int64_t scale = style == TFX_QUAD || style == TFX_DOTTED_QUAD ? 2 : 1;
+  GlyphBoxes seen;
+  const uint8_t* at = text;
+  const uint8_t* const end = text + length;
+  tfx_character character = {0, 0, {0, 0, 0, 0}, 0};
+  while (at != end && *at != '\n') {
+    character.offset = static_cast<size_t>(at - text);
+    const uint32_t g = FindGlyph(font, &at, end);
+    const uint32_t slot = g % GlyphBoxes::kSlots;
+    const uint64_t bit = uint64_t{1} << (slot % 64);
+    if (!(seen.known[slot / 64] & bit) || seen.glyph[slot] != g) {
+      OneGlyph<GlyphType> one = {GlyphType{}, font->height, false};
+      GlyphOf(font, g, &one.glyph);
+      Extent extent = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+      WalkStyle(style, one, Measure{&extent}, Point{0, 0}, 0);
+      tfx_box box = {0, 0, 0, 0};
+      if (extent.left <= extent.right) {
+        box = {static_cast<int>(extent.left), static_cast<int>(extent.top),
+               static_cast<int>(extent.right - extent.left), static_cast<int>(extent.bottom - extent.top)};
+      }
+      seen.known[slot / 64] |= bit;
+      seen.glyph[slot] = g;
+      seen.box[slot] = box;
+      seen.advance[slot] = static_cast<int>(scale * one.glyph.Advance());
+    }
+    character.box = seen.box[slot];
+    character.advance = seen.advance[slot];
+    if (!each(context, &character)) return character.offset;
+    character.pen += character.advance;
+  }
+  return static_cast<size_t>(at - text);
+}
+
 }  // namespace
 
-// No font file is larger unpacked: Unifont's BDF, the largest in Debian, is
-// 20 MB, and no font may take more memory than this anyway.
-const size_t kMaxUnpackedFont = kMaxFontBytes;
+bool UnpackFontBytes(const uint8_t** data, size_t* size, uint8_t** unpacked, int* error) {
+  *unpacked = nullptr;
+  if (!LooksGzipped(*data, *size)) return true;
+  size_t unpackedSize = 0;
+  // No font file is larger unpacked: Unifont's BDF, the largest in Debian,
+  // is 20 MB, and no font may take more memory than this anyway.
+  const GunzipResult result = Gunzip(*data, *size, kMaxFontBytes, unpacked, &unpackedSize);
+  if (result != kGunzipOk) {
+    *unpacked = nullptr;
+    *error = result == kGunzipUnavailable   ? TFX_ERROR_NO_GZIP
+             : result == kGunzipTooLarge    ? TFX_ERROR_TOO_LARGE
+             : result == kGunzipOutOfMemory ? TFX_ERROR_MEMORY
+                                            : TFX_ERROR_GZIP;
+    return false;
+  }
+  if (unpackedSize == 0) {
+    free(*unpacked);
+    *unpacked = nullptr;
+    *error = TFX_ERROR_FORMAT;
+    return false;
+  }
+  *data = *unpacked;
+  *size = unpackedSize;
+  return true;
+}
 
 tfx_font* tfx_font_load(const void* bytes, size_t size, int* error) {
   int code = TFX_ERROR_ARGUMENT;
   tfx_font* font = nullptr;
   const uint8_t* data = static_cast<const uint8_t*>(bytes);
-  if (data && size && LooksGzipped(data, size)) {
-    uint8_t* unpacked = nullptr;
-    size_t unpackedSize = 0;
-    const GunzipResult result = Gunzip(data, size, kMaxUnpackedFont, &unpacked, &unpackedSize);
-    code = result == kGunzipUnavailable                                       ? TFX_ERROR_NO_GZIP
-           : result == kGunzipTooLarge || result == kGunzipOutOfMemory ? TFX_ERROR_MEMORY
-                                                                            : TFX_ERROR_GZIP;
-    if (result == kGunzipOk) {
-      font = unpackedSize ? ParseFont(unpacked, unpackedSize, &code) : nullptr;
-      if (!unpackedSize) code = TFX_ERROR_FORMAT;
-      free(unpacked);
-    }
-  } else if (data && size) {
-    font = ParseFont(data, size, &code);
-  }
+  uint8_t* unpacked = nullptr;
+  if (data && size && UnpackFontBytes(&data, &size, &unpacked, &code)) font = ParseFont(data, size, &code);
+  free(unpacked);
   if (error) *error = font ? TFX_OK : code;
   return font;
 }
@@ -285,7 +359,7 @@ const char* tfx_error_text(int error) {
     case TFX_OK:
       return "no error";
     case TFX_ERROR_ARGUMENT:
-      return "no font bytes given";
+      return "a null pointer, an empty font or a setting out of range";
     case TFX_ERROR_FORMAT:
       return "not a font format textfx reads (PSF1, PSF2, BDF, PCF, raw or VGA table)";
     case TFX_ERROR_TRUNCATED:
@@ -304,6 +378,14 @@ const char* tfx_error_text(int error) {
       return "gzip'd font bytes, and this build of textfx has no gzip decoder (unpack them with gzip -d)";
     case TFX_ERROR_GZIP:
       return "the font's gzip data is damaged or cut short";
+    case TFX_ERROR_TOO_LARGE:
+      return "the font is larger than the 64 MiB a font may take";
+    case TFX_ERROR_PICTURE_TOO_LARGE:
+      return "the picture would be larger than 2^30 pixels";
+    case TFX_ERROR_NO_FREETYPE:
+      return "a font only FreeType reads (TrueType, OpenType, OTB, FON), and this build of textfx has no FreeType";
+    case TFX_ERROR_SIZE:
+      return "the font has no bitmaps of that size (tfx_font_sizes lists those it has), or the size is not 1 to 256";
   }
   return "unknown error";
 }
@@ -355,11 +437,39 @@ struct Painter {
   tfx_rgba shadow;
   bool shadows;
   // Where glyph rows start, for the gradient: the pen's row, the lines'
-  // height and the rows a glyph row covers.
+  // height and the rows a glyph row covers; and the glyph rows it runs
+  // over, the first and last the text lights.
   int64_t penY;
   int64_t lineHeight;
   int64_t rowHeight;
-  int64_t glyphHeight;
+  int64_t firstRow, lastRow;
+};
+
+// The glyph row, from the top of its line, of a glyph row at p.
+int64_t GlyphRowAt(const Painter& s, Point p) {
+  int64_t offset = (p.y - s.penY) % s.lineHeight;
+  if (offset < 0) offset += s.lineHeight;
+  return offset / s.rowHeight;
+}
+
+// Finds the first and last glyph rows the text lights (shadows and the
+// rows bold draws below aside).
+struct LitRow {
+  Painter* painter;
+  int64_t row;
+  void Put(intptr_t, intptr_t rows, uint8_t value) const {
+    if (value == 0 || (rows != 0 && painter->rowHeight == 1)) return;
+    if (row < painter->firstRow) painter->firstRow = row;
+    if (row > painter->lastRow) painter->lastRow = row;
+  }
+};
+
+struct LitRows {
+  typedef ::Point Point;
+  Painter* painter;
+  Point Right(Point p, intptr_t columns) const { return Point{p.x + columns, p.y}; }
+  Point Down(Point p, intptr_t rows) const { return Point{p.x, p.y + rows}; }
+  LitRow RowAt(Point p) const { return LitRow{painter, GlyphRowAt(*painter, p)}; }
 };
 
 // Writes of one glyph row into an RGBA picture, clipped to it.
@@ -409,8 +519,8 @@ struct RgbaPicture {
     }
     const Painter& s = *painter;
     if (s.fill == TFX_FILL_GRADIENT) {
-      const int64_t r = (p.y - s.penY) % s.lineHeight / s.rowHeight;
-      row.gradient = tfx_gradient(s.stops, s.stopCount, r, static_cast<uint32_t>(s.glyphHeight - 1));
+      row.gradient = tfx_gradient(s.stops, s.stopCount, GlyphRowAt(s, p) - s.firstRow,
+                                  static_cast<uint32_t>(s.lastRow - s.firstRow));
     }
     return row;
   }
@@ -484,7 +594,8 @@ int tfx_draw_rgba(uint8_t* pixels, int width, int height, ptrdiff_t stride, int 
   painter.period = paint->rainbow_period;
   painter.penY = y;
   painter.rowHeight = quadruple ? 2 : 1;
-  painter.glyphHeight = font->height;
+  painter.firstRow = INT64_MAX;
+  painter.lastRow = INT64_MIN;
   painter.lineHeight = painter.rowHeight * font->height;
   painter.shadow = tfx_rgba{0, 0, 0, 255};
   if (paint->fill == TFX_FILL_PALETTE) {
@@ -506,6 +617,7 @@ int tfx_draw_rgba(uint8_t* pixels, int width, int height, ptrdiff_t stride, int 
     const tfx_box box = tfx_measure(font, style, utf8, length);
     painter.period = static_cast<uint32_t>(box.width) + static_cast<uint32_t>(box.height);
   }
+  if (fill == TFX_FILL_GRADIENT) Walk(style, font, text, length, LitRows{&painter}, pen, 255);
   const int w = paint->outline_width;
   for (int dy = -w; dy <= w && w > 0; ++dy) {
     // The widest dx with dx^2 + dy^2 <= w^2 + w.
@@ -892,4 +1004,13 @@ tfx_box tfx_measure_frames(const tfx_font* font, tfx_style style, const char* ut
     box.height = ClampToInt(box.height + 2 * amplitude);
   }
   return box;
+}
+
+size_t tfx_measure_characters(const tfx_font* font, tfx_style style, const char* utf8, size_t length,
+                              int (*each)(void* context, const tfx_character* character), void* context) {
+  if (!font || !utf8 || !each || !IsStyle(style)) return 0;
+  const uint8_t* text = reinterpret_cast<const uint8_t*>(utf8);
+  if (font->metrics) return MeasureCharacters<PlacedGlyph>(font, style, text, length, each, context);
+  if (font->rowBytes == 1) return MeasureCharacters<CellGlyph<1>>(font, style, text, length, each, context);
+  return MeasureCharacters<CellGlyph<0>>(font, style, text, length, each, context);
 }

@@ -81,8 +81,17 @@ enum {
   TFX_ERROR_ENCODING = 6,    /* a PCF/BDF character set not mapped to Unicode */
   TFX_ERROR_MEMORY = 7,      /* malloc failed */
   TFX_ERROR_NO_GZIP = 8,     /* gzip'd bytes, and the library was built without gzip */
-  TFX_ERROR_GZIP = 9         /* gzip'd bytes that are damaged or cut short */
+  TFX_ERROR_GZIP = 9,        /* gzip'd bytes that are damaged or cut short */
+  TFX_ERROR_TOO_LARGE = 10,  /* the font, or its gzip'd bytes unpacked, past TFX_FONT_MAX_BYTES */
+  TFX_ERROR_PICTURE_TOO_LARGE = 11, /* a picture of more than 2^30 pixels */
+  TFX_ERROR_NO_FREETYPE = 12, /* a font only FreeType reads, in a build without it */
+  TFX_ERROR_SIZE = 13         /* no strike of that size in a font of bitmaps alone */
 };
+
+/* The most memory one loaded font may take, in bytes (64 MiB): far above
+ * any real bitmap font's, and low enough that a hostile file's counts
+ * cannot make a load take the machine's memory. */
+#define TFX_FONT_MAX_BYTES ((size_t)64 << 20)
 
 /* Makes a font from the bytes of a font file, told by its content: PSF1,
  * PSF2, BDF 2.1, PCF, a raw table of 256 x N bytes (N = 1..32, 8 x N cells),
@@ -93,6 +102,27 @@ enum {
  * and not kept. Returns a font owned by the caller (tfx_font_free), or NULL
  * with *error set (error may be NULL). Never reads outside bytes[0..size). */
 tfx_font* tfx_font_load(const void* bytes, size_t size, int* error);
+
+/* As tfx_font_load, and also every font FreeType reads (TrueType,
+ * OpenType, OTB, Windows FON and FNT, WOFF) where the library was built
+ * with FreeType (else TFX_ERROR_NO_FREETYPE for those): rendered at load,
+ * every character of the font's Unicode map, monochrome and hinted for
+ * monochrome, at pixels pixels to the em (1 to 256; 0: a font of bitmaps'
+ * first strike, else 16). Where the font has a bitmap strike of that size
+ * its own bitmaps are used; a font of bitmaps alone without one is refused
+ * with TFX_ERROR_SIZE (tfx_font_sizes lists what it has). The formats
+ * tfx_font_load reads have one size, and take no notice of pixels. */
+tfx_font* tfx_font_load_sized(const void* bytes, size_t size, int pixels, int* error);
+
+/* The sizes in pixels of the bitmap strikes of a font FreeType reads, as
+ * tfx_font_load_sized takes them: up to capacity of them into sizes (which
+ * may be NULL with capacity 0), each once. Returns how many the font has;
+ * 0 for a font without strikes (a scalable one), one FreeType cannot
+ * read, or a build without FreeType. */
+int tfx_font_sizes(const void* bytes, size_t size, int* sizes, int capacity);
+
+/* 1 where the library was built with FreeType, else 0. */
+int tfx_have_freetype(void);
 
 /* The demo's two fonts, "vga" and "broadway" (8 x 16, codepage 437). NULL
  * for any other name or when memory runs out. Free with tfx_font_free. */
@@ -116,6 +146,29 @@ const char* tfx_error_text(int error);
  * a null font or text, or a value that is no tfx_style gives all four 0.
  * Sizes beyond an int's range are cut to it. Reads no pixels. */
 tfx_box tfx_measure(const tfx_font* font, tfx_style style, const char* utf8, size_t length);
+
+/* One character of a line as tfx_measure and tfx_draw place it: offset, the
+ * byte of the text where it starts; pen, the column its cell starts at,
+ * from the line's pen; box, the pixels it writes, from its own cell's
+ * start (width 0 where it writes none); advance, how far it moves the pen. */
+typedef struct tfx_character {
+  size_t offset;
+  int64_t pen;
+  tfx_box box;
+  int advance;
+} tfx_character;
+
+/* Measures the text's first line (up to its first "\n" or its end) one
+ * character at a time, for a caller that lays text out itself (breaking
+ * lines at a width, say): calls each(context, character) for each, in
+ * order, until it returns 0. tfx_measure of a prefix is the union of its
+ * characters' boxes, each moved right by its pen. Each glyph is measured
+ * once a call, however often the text repeats it. Returns the offset of
+ * the character that each refused, else of the "\n" or the end. A null
+ * font, text or each, or a value that is no tfx_style, walks nothing and
+ * returns 0. */
+size_t tfx_measure_characters(const tfx_font* font, tfx_style style, const char* utf8, size_t length,
+                              int (*each)(void* context, const tfx_character* character), void* context);
 
 /* Draws length bytes of UTF-8 text with the pen at (x, y) into pixels, a
  * picture of width x height bytes whose rows start stride bytes apart
@@ -181,7 +234,7 @@ int tfx_palette_load(const void* bytes, size_t size, uint8_t rgb[768]);
 typedef enum tfx_fill {
   TFX_FILL_PALETTE,  /* tfx_draw's indices, through palette: the demo's look */
   TFX_FILL_SOLID,    /* every lit pixel in solid */
-  TFX_FILL_GRADIENT, /* down each glyph, from its top row to its bottom row */
+  TFX_FILL_GRADIENT, /* down the glyphs, from their top lit row to their bottom one */
   TFX_FILL_RAINBOW   /* hue by x + y, diagonally across the text */
 } tfx_fill;
 
@@ -198,9 +251,11 @@ typedef struct tfx_paint {
   uint8_t colour;
   /* TFX_FILL_SOLID. */
   tfx_rgba solid;
-  /* TFX_FILL_GRADIENT: 1 to TFX_MOST_STOPS stops, the first on each glyph's
-   * top row, the last on its bottom row (in TFX_BOLD, whose rows also draw
-   * one row down, each row's pixels below it keep its colour). */
+  /* TFX_FILL_GRADIENT: 1 to TFX_MOST_STOPS stops, evenly down the glyphs:
+   * the first on the first glyph row (from the line's top) that the text
+   * of this call lights, the last on the last one, each glyph row in one
+   * colour (in TFX_BOLD, whose rows also draw one row down, the pixels
+   * below a row keep its colour). */
   const tfx_rgba* stops;
   int stop_count;
   /* TFX_FILL_RAINBOW: tfx_hue(x + y + rainbow_offset, rainbow_period) for
@@ -320,6 +375,56 @@ size_t tfx_count_characters(const tfx_font* font, const char* utf8, size_t lengt
  * for TFX_WAVE. As tfx_measure for a null animation. */
 tfx_box tfx_measure_frames(const tfx_font* font, tfx_style style, const char* utf8, size_t length,
                            const tfx_animation* animation);
+
+/* textfx-render's picture of a text, for programs that want the command's
+ * PNG file without running it: the text's lines one line height apart,
+ * wrapped and aligned, on a canvas of exactly the pixels they light plus a
+ * margin, over a background, enlarged by a whole factor, written as an
+ * indexed PNG file: the same bytes as textfx-render -E png with the same
+ * settings. */
+typedef enum tfx_align { TFX_ALIGN_LEFT, TFX_ALIGN_CENTRE, TFX_ALIGN_RIGHT } tfx_align;
+
+typedef struct tfx_picture {
+  /* sizeof(tfx_picture) as the caller was built; fields added to the end
+   * in later versions keep their defaults for an older caller. */
+  size_t size;
+  const tfx_font* font;      /* NULL for the built-in "vga" */
+  tfx_style style;
+  int colour;                /* 0 to 255 */
+  int align;                 /* a tfx_align */
+  uint32_t wrap_width;       /* in pixels before scaling; 0 for no wrapping */
+  uint32_t margin;           /* in pixels before scaling, on every side */
+  uint32_t scale;            /* 1 to 64 */
+  int background;            /* -1 transparent, else the index 0 to 255 */
+  /* A picture of backdrop_width x backdrop_height indices laid under the
+   * text from the canvas's top-left corner and repeated, or NULL. */
+  const uint8_t* backdrop;
+  uint32_t backdrop_width, backdrop_height;
+  const uint8_t* palette;    /* 768 bytes, 256 times red, green, blue; NULL for the demo's */
+} tfx_picture;
+
+/* The number of textfx-render's named styles, and the name of style n of
+ * them (0 <= n < tfx_picture_style_count(), in the order of the demo's
+ * sample page: "quad" ... "mirrored"); NULL past the end. */
+int tfx_picture_style_count(void);
+const char* tfx_picture_style_name(int n);
+
+/* Fills picture with textfx-render's defaults for the style named as its
+ * -s takes it ("shadowed", "centred-italic" ...): that style, its
+ * alignment and its colour on the demo's page, the built-in "vga" font, no
+ * wrapping, no margin, scale 1, a transparent background, no backdrop, the
+ * demo's palette; size set to sizeof(tfx_picture). Returns TFX_OK, or
+ * TFX_ERROR_ARGUMENT (picture unchanged) for a name that is no style's. */
+int tfx_picture_defaults(const char* style_name, tfx_picture* picture);
+
+/* Writes the PNG file of length bytes of UTF-8 text with these settings
+ * into a malloc'd buffer that the caller frees: *png and its length
+ * *png_size. Returns TFX_OK; TFX_ERROR_ARGUMENT (nothing written) for null
+ * pointers, a size smaller than the fields up to palette, a style, colour,
+ * alignment, scale or background out of range, or a backdrop of no pixels;
+ * TFX_ERROR_PICTURE_TOO_LARGE for a canvas over 2^30 pixels; TFX_ERROR_MEMORY. */
+int tfx_render_png(const tfx_picture* picture, const char* utf8, size_t length, uint8_t** png,
+                   size_t* png_size);
 
 #ifdef __cplusplus
 }

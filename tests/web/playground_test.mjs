@@ -57,7 +57,8 @@ function optionsOf(c) {
   if (c.palette === 'tex') options.push('--palette', path.join(assets, 'tex.pal'));
   else if (c.palette) options.push('--palette', c.palette);
   if (c.wrap) options.push('-w', String(c.wrap));
-  if (c.background === 'backdrop') options.push('--backdrop', path.join(assets, 'tex.scr'));
+  // The playground lays the backdrop from the top-left and repeats it.
+  if (c.background === 'backdrop') options.push('--backdrop', path.join(assets, 'tex.scr'), '--tile');
   else if (c.background !== undefined && c.background !== 'none') options.push('--background', String(c.background));
   return options;
 }
@@ -120,6 +121,13 @@ function chooseStyle(page, name) {
   return page.getByLabel(name, { exact: true }).check();
 }
 
+// The playground deflates with our own encoder, textfx-render with
+// libdeflate: the same pixels in the same palette, in other bytes.
+function samePng(a, b) {
+  const x = decodeIndexedPng(a), y = decodeIndexedPng(b);
+  return x.width === y.width && x.height === y.height && x.rgb.equals(y.rgb) && x.alpha.equals(y.alpha);
+}
+
 function assertSamePicture(actual, expected, what) {
   assert.deepEqual([actual.width, actual.height], [expected.width, expected.height], `${what}: size`);
   let differing = 0, first = -1;
@@ -172,7 +180,7 @@ const groups = {
         if (c.file && !fs.existsSync(c.file)) return t.skip(`no ${c.file} (console-setup-linux)`);
         const page = await openPlayground(c);
         const expected = runRender(c, 'png');
-        assert.ok((await downloadPng(page)).equals(expected), 'the downloaded bytes');
+        assert.ok(samePng(await downloadPng(page), expected), 'the downloaded pixels');
         assertSamePicture(await canvasRgba(page, 'picture'), decodeIndexedPng(expected), 'the canvas');
         assert.deepEqual(page.problems, []);
         await page.close();
@@ -191,20 +199,20 @@ const groups = {
       await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, before);
       assert.equal(await page.inputValue('#palette'), 'file');
       assert.equal(await page.textContent('#status'), 'The palette is now mine.pal.');
-      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'as --palette tex.pal');
+      assert.ok(samePng(await downloadPng(page), runRender(c, 'png')), 'as --palette tex.pal');
       assert.equal(new URLSearchParams(new URL(page.url()).hash.slice(1)).get('palette'), null, 'not in the link');
       for (const [choice, expected] of [['demo', { ...c, palette: undefined }], ['file', c]]) {
         before = await renders(page);
         await page.selectOption('#palette', choice);
         await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, before);
-        assert.ok((await downloadPng(page)).equals(runRender(expected, 'png')), `the palette chosen: ${choice}`);
+        assert.ok(samePng(await downloadPng(page), runRender(expected, 'png')), `the palette chosen: ${choice}`);
       }
       for (const [name, bytes, words] of [['short.pal', Buffer.alloc(100), 'a palette has 768 bytes, this has 100'],
                                           ['broken.pal.gz', Buffer.from([0x1F, 0x8B, 8, 0, 1, 2]), 'a gzip file that does not unpack']]) {
         await choose(name, bytes);
         const said = `${name}: ${words}; the palette stays as it was.`;
         await page.waitForFunction((said) => document.getElementById('status').textContent == said, said);
-        assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), `the palette before stays after ${name}`);
+        assert.ok(samePng(await downloadPng(page), runRender(c, 'png')), `the palette before stays after ${name}`);
       }
       assert.deepEqual(page.problems, []);
       await page.close();
@@ -231,7 +239,7 @@ const groups = {
       assert.equal(await page.textContent('#status'), 'This picture is too large to make, even as a PNG.');
       await page.fill('#text', c.text);
       await page.fill('#scale', '8');
-      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')));
+      assert.ok(samePng(await downloadPng(page), runRender(c, 'png')));
       await page.fill('#scale', '1');
       await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
       assert.doesNotMatch(await page.textContent('#status'), /too large/);
@@ -289,14 +297,14 @@ const groups = {
         await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, before);
       };
       await drop(path.basename(file), fs.readFileSync(file));
-      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')));
+      assert.ok(samePng(await downloadPng(page), runRender(c, 'png')));
       assert.match(await page.getAttribute('#picture', 'aria-label'), /"Café" in the shadowed style, font Lat15-Fixed16\.psf\.gz/);
       for (const [name, bytes] of [['notes.txt', Buffer.from('not a font at all')],
                                    ['broken.psf.gz', Buffer.from([0x1F, 0x8B, 8, 0, 1, 2])]]) {
         await drop(name, bytes);
         assert.match(await page.textContent('#status'), new RegExp(`^${name.replace(/\./g, '\\.')}: .+; the font stays as it was\\.$`));
         assert.doesNotMatch(await page.textContent('#status'), /fetch/i, name);
-        assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), `the font before stays after ${name}`);
+        assert.ok(samePng(await downloadPng(page), runRender(c, 'png')), `the font before stays after ${name}`);
       }
       const textDropped = await page.evaluate(() => {
         const data = new DataTransfer();
@@ -306,9 +314,9 @@ const groups = {
       });
       assert.deepEqual(textDropped, [true, true], 'text dragged into the text box is left to the browser');
       await page.check('input[name=font][value=vga]');
-      assert.ok((await downloadPng(page)).equals(runRender({ ...c, file: undefined }, 'png')), 'vga');
+      assert.ok(samePng(await downloadPng(page), runRender({ ...c, file: undefined }, 'png')), 'vga');
       await page.check('input[name=font][value=file]');
-      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'the file\'s font again');
+      assert.ok(samePng(await downloadPng(page), runRender(c, 'png')), 'the file\'s font again');
       assert.deepEqual(page.problems, []);
       await page.close();
     });
@@ -336,7 +344,7 @@ const groups = {
       assert.ok((await downloadPng(other)).equals(bytes), `the same picture from ${url}`);
       const c = { text: 'Enlace\ncompartido', style: 'mirrored', font: 'broadway', colour: 42, scale: 3,
                   align: 'right', palette: 'vga', background: 'backdrop' };
-      assert.ok(bytes.equals(runRender(c, 'png')), 'as textfx-render makes it');
+      assert.ok(samePng(bytes, runRender(c, 'png')), 'as textfx-render makes it');
       assert.equal(await other.getAttribute('#link', 'href'), new URL(url).hash);
       await allowClipboard(other);
       await other.click('#link');
@@ -378,7 +386,7 @@ const groups = {
       await page.unroute('**/tex.scr');
       await page.waitForTimeout(300);
       assert.equal(await page.inputValue('#background'), 'none');
-      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'transparent');
+      assert.ok(samePng(await downloadPng(page), runRender(c, 'png')), 'transparent');
       assert.deepEqual(page.problems, []);
       await page.close();
     });
@@ -400,7 +408,7 @@ const groups = {
       }
       await page.selectOption('#background', 'backdrop');
       await page.waitForFunction(() => /background=backdrop/.test(location.hash));
-      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'asked for again, and used');
+      assert.ok(samePng(await downloadPng(page), runRender(c, 'png')), 'asked for again, and used');
       assert.deepEqual(page.problems.filter((p) => !/Failed to load resource|NS_ERROR|tex\.scr/.test(p)), []);
       await page.close();
     });
@@ -419,7 +427,7 @@ const groups = {
       await page.locator('body[data-renders]').waitFor({ state: 'attached' });
       assert.equal(await page.textContent('#status'), 'tex.scr: no answer from the server in 20 s; the background is transparent.');
       assert.equal(await page.evaluate(() => document.getElementById('settings').inert), false);
-      assert.ok((await downloadPng(page)).equals(runRender({ ...c, background: undefined }, 'png')), 'transparent');
+      assert.ok(samePng(await downloadPng(page), runRender({ ...c, background: undefined }, 'png')), 'transparent');
       await page.close();
     });
 
@@ -451,7 +459,7 @@ const groups = {
         const room = await frameRoom(page);
         const scale = await shownScale(page);
         const c = { text: 'Hola, mundo', style: 'shadowed', colour: 24, scale, align: 'left', wrap: room };
-        assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), `as textfx-render at scale ${scale}`);
+        assert.ok(samePng(await downloadPng(page), runRender(c, 'png')), `as textfx-render at scale ${scale}`);
         const width = decodeIndexedPng(runRender(c, 'png')).width;
         const larger = scale < 8 ? decodeIndexedPng(runRender({ ...c, scale: scale + 1, wrap: undefined }, 'png')).width : Infinity;
         assert.ok(scale >= 2 && width <= room && larger > room, `${width} of ${room} pixels at scale ${scale}`);
@@ -489,7 +497,7 @@ const groups = {
       await chooseStyle(page, 'dotted');
       await page.waitForFunction(() => /style=dotted/.test(location.hash));
       const c = { text: 'Otro texto', style: 'dotted', colour: 24, scale: await shownScale(page), align: 'left' };
-      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'the one picked, large');
+      assert.ok(samePng(await downloadPng(page), runRender(c, 'png')), 'the one picked, large');
       await page.close();
     });
 
@@ -502,7 +510,7 @@ const groups = {
       assert.equal(await page.inputValue('#colour'), '60');
       assert.equal(await page.inputValue('#align'), '2');
       const c = { text: 'Color\npropio', style: 'italic', colour: 60, scale: 2, align: 'right' };
-      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')));
+      assert.ok(samePng(await downloadPng(page), runRender(c, 'png')));
       // A centred style is its plain one at the centre.
       await chooseStyle(page, 'bold-centred');
       assert.equal(await page.inputValue('#align'), '1');
@@ -546,7 +554,7 @@ const groups = {
         const said = `${name}: ${words}; the palette stays as it was.`;
         await page.waitForFunction((said) => document.getElementById('status').textContent == said, said);
         assert.equal(await page.inputValue('#palette'), 'vga');
-        assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), `the palette before stays after ${name}`);
+        assert.ok(samePng(await downloadPng(page), runRender(c, 'png')), `the palette before stays after ${name}`);
       }
       await page.setInputFiles('#palette-file', { name: 'mía.pal', mimeType: 'application/octet-stream',
                                                   buffer: fs.readFileSync(path.join(assets, 'tex.pal')) });
@@ -578,7 +586,7 @@ const groups = {
       await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
       const room = await frameRoom(page);
       const wrapped = await downloadPng(page);
-      assert.ok(wrapped.equals(runRender({ ...c, wrap: room }, 'png')), `-w ${room}`);
+      assert.ok(samePng(wrapped, runRender({ ...c, wrap: room }, 'png')), `-w ${room}`);
       assert.ok(decodeIndexedPng(wrapped).width <= room);
       assert.deepEqual(await page.evaluate(() => [document.documentElement.scrollWidth, document.getElementById('frame').scrollWidth]),
                        await page.evaluate(() => [document.documentElement.clientWidth, document.getElementById('frame').clientWidth]),
@@ -586,7 +594,7 @@ const groups = {
       await page.selectOption('#wrap', 'width');
       await page.fill('#wrap-width', '300');
       await page.waitForFunction(() => /wrap=300/.test(location.hash));
-      assert.ok((await downloadPng(page)).equals(runRender({ ...c, wrap: 300 }, 'png')), '-w 300');
+      assert.ok(samePng(await downloadPng(page), runRender({ ...c, wrap: 300 }, 'png')), '-w 300');
       await page.close();
     });
 
@@ -649,7 +657,7 @@ const groups = {
       await other.waitForFunction(() => document.getElementById('status').textContent == 'Shared compartir.png.');
       const [file] = await other.evaluate(() => Promise.all(window.shared));
       assert.deepEqual([file.name, file.type], ['compartir.png', 'image/png']);
-      assert.ok(Buffer.from(file.bytes).equals(runRender(c, 'png')));
+      assert.ok(samePng(Buffer.from(file.bytes), runRender(c, 'png')));
       await page.close();
       await other.close();
     });
