@@ -328,6 +328,7 @@ function playMakeGallery() {
     choice.value = n;
     choice.checked = n == 2;
     var picture = document.createElement('canvas');
+    picture.id = 'tile-' + n;
     picture.setAttribute('aria-hidden', 'true');
     var name = document.createElement('span');
     name.textContent = playStyleName(n);

@@ -475,24 +475,13 @@ const groups = {
       const names = await page.evaluate(() => Array.from(document.querySelectorAll('#gallery label'), (l) => l.textContent));
       assert.deepEqual(names, ['quad', 'dotted', 'shadowed', 'italic', 'centred', 'centred-italic', 'bold', 'bold-centred',
                                'flat', 'mirrored']);
-      const tiles = async () => {
-        await page.evaluate(() => new Promise(requestAnimationFrame));
-        return page.evaluate(() => Array.from(document.querySelectorAll('#gallery canvas'), (canvas) => {
-          const copy = document.createElement('canvas');
-          copy.width = canvas.width;
-          copy.height = canvas.height;
-          const context = copy.getContext('2d');
-          context.drawImage(canvas, 0, 0);
-          return { width: canvas.width, height: canvas.height, rgba: Array.from(context.getImageData(0, 0, canvas.width, canvas.height).data) };
-        }));
-      };
       for (const text of ['Diez estilos', 'Otro texto']) {
         if (text != 'Diez estilos') await page.fill('#text', text);
-        const shown = await tiles();
-        names.forEach((style, n) => {
+        await page.evaluate(() => new Promise(requestAnimationFrame));
+        for (const [n, style] of names.entries()) {
           const expected = decodeIndexedPng(runRender({ text, style, colour: 24, scale: 1, align: 'left' }, 'png'));
-          assertSamePicture({ ...shown[n], rgba: Buffer.from(shown[n].rgba) }, expected, `${text}: ${style}`);
-        });
+          assertSamePicture(await canvasRgba(page, `tile-${n}`), expected, `${text}: ${style}`);
+        }
       }
       await chooseStyle(page, 'dotted');
       await page.waitForFunction(() => /style=dotted/.test(location.hash));
@@ -624,17 +613,17 @@ const groups = {
         await page.close();
         return;
       }
-      const pasted = await page.evaluate(async () => {
+      await page.evaluate(async () => {
         const [item] = await navigator.clipboard.read();
         const bitmap = await createImageBitmap(await item.getType('image/png'));
         const canvas = document.createElement('canvas');
+        canvas.id = 'pasted';
         canvas.width = bitmap.width;
         canvas.height = bitmap.height;
-        const context = canvas.getContext('2d');
-        context.drawImage(bitmap, 0, 0);
-        return { width: bitmap.width, height: bitmap.height, rgba: Array.from(context.getImageData(0, 0, bitmap.width, bitmap.height).data) };
+        canvas.getContext('2d').drawImage(bitmap, 0, 0);
+        document.body.append(canvas);
       });
-      assertSamePicture({ ...pasted, rgba: Buffer.from(pasted.rgba) }, decodeIndexedPng(runRender(c, 'png')), 'the clipboard\'s picture');
+      assertSamePicture(await canvasRgba(page, 'pasted'), decodeIndexedPng(runRender(c, 'png')), 'the clipboard\'s picture');
       await page.close();
     });
 
