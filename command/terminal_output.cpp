@@ -18,23 +18,29 @@ namespace {
 
 const char* Environment(const char* name) { return getenv(name); }
 
-// The encoders' pieces, written to standard output as they come.
+// The encoders' pieces, handed to the caller's write as they come.
 struct StandardOutput {
   uint8_t* bytes;
   FrameOutput out;
+  TerminalWrite* write;
+  void* context;
   bool failed;
 };
 
 void WritePiece(const uint8_t* bytes, size_t count, void* context) {
   StandardOutput* output = static_cast<StandardOutput*>(context);
-  if (!output->failed && !WriteAll(1, bytes, count)) output->failed = true;
+  if (!output->failed && !output->write(output->context, bytes, count)) output->failed = true;
 }
 
+bool WriteStandardOutput(void*, const uint8_t* bytes, size_t count) { return WriteAll(1, bytes, count); }
+
 // A buffer of at least capacity bytes (kFramePieceBytes at the least).
-bool OpenOutput(StandardOutput* output, size_t capacity) {
+bool OpenOutput(StandardOutput* output, size_t capacity, TerminalWrite* write, void* context) {
   if (capacity < kFramePieceBytes) capacity = kFramePieceBytes;
   output->bytes = static_cast<uint8_t*>(malloc(capacity));
   output->out = FrameOutput{output->bytes, capacity, WritePiece, output};
+  output->write = write;
+  output->context = context;
   output->failed = false;
   return output->bytes != nullptr;
 }
@@ -56,7 +62,7 @@ uint32_t TerminalColumns() {
 // A cell row longer than the terminal would wrap onto the rows below it, so
 // the picture is cut at the terminal's right edge, as a terminal clips a
 // sixel picture.
-bool DrawCells(const IndexedCanvas& canvas, uint8_t colours) {
+bool DrawCells(const IndexedCanvas& canvas, uint8_t colours, TerminalWrite* write, void* context) {
   TtyPicture picture = PictureOf(canvas);
   uint32_t columns = TerminalColumns();
   if (columns > 0 && picture.width > columns) picture.width = columns;
@@ -66,7 +72,7 @@ bool DrawCells(const IndexedCanvas& canvas, uint8_t colours) {
   style.spaces = !LocaleIsUtf8() || LinuxConsole(Environment);
   uint32_t* scratch = static_cast<uint32_t*>(malloc(CellsScratchBytes(picture)));
   StandardOutput output;
-  if (!scratch || !OpenOutput(&output, CellsRowMostBytes(picture))) {
+  if (!scratch || !OpenOutput(&output, CellsRowMostBytes(picture), write, context)) {
     free(scratch);
     return false;
   }
@@ -75,11 +81,11 @@ bool DrawCells(const IndexedCanvas& canvas, uint8_t colours) {
   return CloseOutput(&output);
 }
 
-bool DrawSixel(const IndexedCanvas& canvas) {
+bool DrawSixel(const IndexedCanvas& canvas, TerminalWrite* write, void* context) {
   TtyPicture picture = PictureOf(canvas);
   uint64_t* scratch = static_cast<uint64_t*>(malloc(SixelScratchBytes(picture, picture.width)));
   StandardOutput output;
-  if (!scratch || !OpenOutput(&output, size_t{picture.width} + 64 + 256 * 20)) {
+  if (!scratch || !OpenOutput(&output, size_t{picture.width} + 64 + 256 * 20, write, context)) {
     free(scratch);
     return false;
   }
@@ -114,13 +120,26 @@ uint32_t TerminalWidth(TerminalDrawing how) {
   return size.ws_xpixel > 0 ? size.ws_xpixel : 8u * size.ws_col;
 }
 
-bool DrawPicture(const IndexedCanvas& picture, TerminalDrawing how, uint8_t colours) {
-  return how == kDrawSixel ? DrawSixel(picture) : DrawCells(picture, colours);
+bool EncodePicture(const IndexedCanvas& picture, TerminalDrawing how, uint8_t colours, TerminalWrite* write,
+                   void* context) {
+  return how == kDrawSixel ? DrawSixel(picture, write, context) : DrawCells(picture, colours, write, context);
 }
 
-bool DrawPngWithKitty(const uint8_t* png, size_t size) {
+bool EncodePngWithKitty(const uint8_t* png, size_t size, TerminalWrite* write, void* context) {
   StandardOutput output;
-  if (!OpenOutput(&output, kFramePieceBytes)) return false;
+  if (!OpenOutput(&output, kFramePieceBytes, write, context)) return false;
   EncodeKittyPng(png, size, CellGrid{0, 0}, kAtCursor, output.out);
   return CloseOutput(&output);
+}
+
+bool DrawPicture(const IndexedCanvas& picture, TerminalDrawing how, uint8_t colours) {
+  return EncodePicture(picture, how, colours, WriteStandardOutput, nullptr);
+}
+
+bool DrawPngWithKitty(const uint8_t* png, size_t size) { return EncodePngWithKitty(png, size, WriteStandardOutput, nullptr); }
+
+uint32_t TerminalCellHeight(uint32_t fallback) {
+  winsize size = {};
+  if (ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_ypixel < size.ws_row) return fallback;
+  return size.ws_ypixel / size.ws_row;
 }
