@@ -34,6 +34,7 @@
 #include "display.h"
 #include "font.h"
 #include "process_runner.h"
+#include "sample_text.h"
 #include "sample_page.h"
 
 namespace {
@@ -41,14 +42,6 @@ namespace {
 const char kFont[] = "/usr/share/fonts/X11/misc/spleen-8x16.pcf.gz";
 const char kBanner[] = "Hola, mundo";
 // The sample page's ten lines, as driver/sample_page.cpp draws them.
-const char* const kSampleLines[10] = {
-    "Texto CUADRUPLE",           "Punteado Cuadruple",
-    "Texto Normal Sin Centrar",  "Texto Normal Sin Centrar en CURSIVA",
-    "Texto Centrado En Pantalla", "Texto Centrado En Pantalla en CURSIVA",
-    "Texto en NEGRITA",          "Texto en NEGRITA CENTRADO",
-    "Texto de SOLO 1 COLOR. No gradiente", "Texto INVERTIDO",
-};
-
 // One process of a pipeline: its arguments, and where its standard input
 // and output come from (a file name, or "" for the pipe or /dev/null).
 struct Stage {
@@ -115,17 +108,6 @@ double PeakMegabytes(const Case& c) {
 long FileSize(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 ? long(info.st_size) : -1;
-}
-
-std::vector<uint8_t> ReadAll(const char* path) {
-  std::vector<uint8_t> bytes;
-  FILE* file = fopen(path, "rb");
-  if (!file) return bytes;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-  fclose(file);
-  return bytes;
 }
 
 // Lit pixels of an ASCII text in an 8x16 table of 16 bytes a glyph.
@@ -221,8 +203,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "%s could not be made into a BDF\n", kFont);
     return 1;
   }
-  std::string page;
-  for (int i = 0; i < 10000; ++i) page += std::string(kSampleLines[i % 10]) + "\n";
+  std::string page = SampleLines(10000);
   std::string pageFile = dir + "/page.txt";
   FILE* file = fopen(pageFile.c_str(), "w");
   fputs(page.c_str(), file);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Zlib
 #include "compose.h"
 
+#include <string.h>
+
 
 const StyleName kStyleNames[kStyleCount] = {
 #define TEXTFX_STYLE_NAME(name, glyph, centred, colour, ...) {name, TFX_##glyph, centred, colour},
@@ -26,13 +28,23 @@ bool Quadruple(tfx_style style) { return style == TFX_QUAD || style == TFX_DOTTE
 
 int LineHeight(const RenderSettings& s) { return tfx_font_height(s.font) * (Quadruple(s.style) ? 2 : 1); }
 
-// The box of a line in the canvas: that of every frame of the animation.
+int OutlineWidth(const RenderSettings& s) { return s.paint ? s.paint->outline_width : 0; }
+
+// A box grown by the outline's width on every side.
+tfx_box Outlined(const RenderSettings& s, tfx_box box) {
+  const int w = OutlineWidth(s);
+  if (w > 0 && box.width > 0) box = tfx_box{box.x - w, box.y - w, box.width + 2 * w, box.height + 2 * w};
+  return box;
+}
+
+// The box of a line in the canvas: that of every frame of the animation,
+// its outline's included.
 tfx_box LineBox(const RenderSettings& s, const char* text, size_t start, size_t end) {
-  return tfx_measure_frames(s.font, s.style, text + start, end - start, s.animation);
+  return Outlined(s, tfx_measure_frames(s.font, s.style, text + start, end - start, s.animation));
 }
 
 int LitWidth(const RenderSettings& s, const char* text, size_t start, size_t end) {
-  return tfx_measure(s.font, s.style, text + start, end - start).width;
+  return Outlined(s, tfx_measure(s.font, s.style, text + start, end - start)).width;
 }
 
 bool IsContinuation(char byte) { return (static_cast<uint8_t>(byte) & 0xC0) == 0x80; }
@@ -125,11 +137,16 @@ struct Layout {
   int widest;                  // the widest line's box
   int64_t left, top;           // the content's top-left, in pen coordinates
   int64_t width, height;       // the content's size; 0 when nothing is lit
+  int64_t originX, originY;    // where the content's top-left lies on the canvas
   uint32_t canvasWidth, canvasHeight;  // before scaling, margins in
   uint32_t finalWidth, finalHeight;
   uint64_t characters;  // for an animation: the lines' characters
   bool tooLarge;
 };
+
+bool HasBackdrop(const RenderSettings& s) {
+  return (s.backdrop || s.backdropRgba) && s.backdropWidth > 0 && s.backdropHeight > 0;
+}
 
 int PenX(const RenderSettings& s, const Layout& layout, const tfx_box& box) {
   if (s.align == kAlignCentre) return (layout.widest - box.width) / 2 - box.x;
@@ -171,6 +188,21 @@ Layout MakeLayout(const RenderSettings& s, const char* text, size_t length) {
   }
   uint64_t w = uint64_t(layout.width) + 2 * uint64_t{s.margin};
   uint64_t h = uint64_t(layout.height) + 2 * uint64_t{s.margin};
+  layout.originX = layout.originY = s.margin;
+  if (HasBackdrop(s) && s.placement != kPlaceTiled) {
+    w = s.backdropWidth;
+    h = s.backdropHeight;
+    if (s.placement == kPlaceAt) {
+      layout.originX = s.atX;
+      layout.originY = s.atY;
+    } else {
+      // The margin keeps the text off the edges it is put against.
+      const int64_t spareX = int64_t(w) - layout.width, spareY = int64_t(h) - layout.height;
+      const int column = s.gravity % 3, row = s.gravity / 3;
+      layout.originX = column == 0 ? s.margin : column == 1 ? spareX / 2 : spareX - s.margin;
+      layout.originY = row == 0 ? s.margin : row == 1 ? spareY / 2 : spareY - s.margin;
+    }
+  }
   if (w == 0) w = 1;
   if (h == 0) h = 1;
   uint64_t scale = s.scale > 0 ? s.scale : 1;
@@ -208,33 +240,89 @@ uint8_t TransparentIndex(const RenderSettings& s) {
   return static_cast<uint8_t>(i);
 }
 
+// Whether the picture is drawn in RGBA by tfx_draw_rgba: for colours that
+// are no palette entry. Otherwise it is tfx_draw's indices throughout, the
+// same picture in a quarter of the memory.
+bool InRgba(const RenderSettings& s) { return s.paint || s.backgroundColour || s.backdropRgba; }
+
+// Colour bins at 5 bits a component, for pictures of more than 256 colours.
+const uint32_t kBins = 32768;
+
+// Our own deflate's workspace, when RenderPng uses it, comes first.
 struct Workspace {
   DeflateWorkspace* deflate;
-  uint8_t* rgb;      // 768 bytes
-  uint8_t* canvas;   // the final picture, rows finalWidth + 1 apart, one byte in
-  uint8_t* unscaled; // the picture before scaling, when scaling
+  uint8_t* rgb;       // 768 bytes
+  uint8_t* canvas;    // the final picture, rows finalWidth + 1 apart, one byte in
+  uint8_t* unscaled;  // the indices before scaling, when scaling
+  // In RGBA only: the picture before scaling, rows 4 * canvasWidth apart;
+  // the bins' counts, then their entries; the final picture in RGBA, when
+  // scaling, and the truecolour PNG's rows.
+  uint8_t* rgba;
+  uint32_t* bins;
+  uint8_t* finalRgba;
+  uint8_t* pngRows;
 };
 
 size_t Align8(size_t n) { return (n + 7) & ~size_t{7}; }
 
-size_t WorkspaceBytes(const Layout& layout, uint32_t scale) {
-  size_t bytes = Align8(sizeof(DeflateWorkspace)) + Align8(768) +
-                 Align8((size_t{layout.finalWidth} + 1) * layout.finalHeight);
-  if (scale > 1) bytes += size_t{layout.canvasWidth} * layout.canvasHeight;
+// The parts' sizes, in the order they lie in the workspace.
+void PartSizes(const RenderSettings& s, const Layout& layout, size_t sizes[8]) {
+  const size_t canvas = size_t{layout.canvasWidth} * layout.canvasHeight;
+  const size_t final = size_t{layout.finalWidth} * layout.finalHeight;
+  const bool rgba = InRgba(s), scaled = s.scale > 1;
+  sizes[0] = s.compressor ? 0 : sizeof(DeflateWorkspace);
+  sizes[1] = 768;
+  sizes[2] = (size_t{layout.finalWidth} + 1) * layout.finalHeight;
+  sizes[3] = scaled ? canvas : 0;
+  sizes[4] = rgba ? 4 * canvas : 0;
+  sizes[5] = rgba ? kBins * sizeof(uint32_t) : 0;
+  sizes[6] = rgba && scaled ? 4 * final : 0;
+  sizes[7] = rgba ? RgbaPngScratchBytes(layout.finalWidth, layout.finalHeight) : 0;
+}
+
+size_t WorkspaceBytes(const RenderSettings& s, const Layout& layout) {
+  size_t sizes[8], bytes = 0;
+  PartSizes(s, layout, sizes);
+  for (size_t size : sizes) bytes += Align8(size);
   return bytes;
 }
 
-Workspace SplitWorkspace(const Layout& layout, void* memory) {
+Workspace SplitWorkspace(const RenderSettings& s, const Layout& layout, void* memory) {
+  size_t sizes[8];
+  PartSizes(s, layout, sizes);
+  uint8_t* parts[8];
   uint8_t* at = static_cast<uint8_t*>(memory);
-  Workspace w;
-  w.deflate = reinterpret_cast<DeflateWorkspace*>(at);
-  at += Align8(sizeof(DeflateWorkspace));
-  w.rgb = at;
-  at += Align8(768);
-  w.canvas = at;
-  at += Align8((size_t{layout.finalWidth} + 1) * layout.finalHeight);
-  w.unscaled = at;
-  return w;
+  for (int i = 0; i < 8; ++i) {
+    parts[i] = at;
+    at += Align8(sizes[i]);
+  }
+  return Workspace{reinterpret_cast<DeflateWorkspace*>(parts[0]), parts[1], parts[2], parts[3], parts[4],
+                   reinterpret_cast<uint32_t*>(parts[5]), parts[6], parts[7]};
+}
+
+// Calls draw(x, y, start, end, last) with each line's pen on the canvas;
+// last tells the final line.
+template <class DrawLine>
+void ForEachLine(const RenderSettings& s, const char* text, size_t length, const Layout& layout, DrawLine draw) {
+  int64_t originX = layout.originX - layout.left, originY = layout.originY - layout.top;
+  LineWalk walk = {0, false, false, 0};
+  size_t start, end;
+  int64_t penY = 0;
+  while (NextLine(s, text, length, walk, &start, &end)) {
+    int penX = 0;
+    if (s.align != kAlignLeft) penX = PenX(s, layout, LineBox(s, text, start, end));
+    draw(static_cast<int>(originX + penX), static_cast<int>(originY + penY), start, end, walk.done);
+    penY += LineHeight(s);
+  }
+}
+
+// The backdrop's pixel under canvas pixel (x, y): itself, or tiled.
+size_t BackdropAt(const RenderSettings& s, uint32_t x, uint32_t y) {
+  if (s.placement == kPlaceTiled) {
+    x %= s.backdropWidth;
+    y %= s.backdropHeight;
+  }
+  return size_t{y} * s.backdropWidth + x;
 }
 
 // Draws the layout's lines with the background or backdrop (or the
@@ -244,58 +332,229 @@ void Draw(const RenderSettings& s, const char* text, size_t length, const Layout
   uint32_t w = layout.canvasWidth, h = layout.canvasHeight;
   for (uint32_t y = 0; y < h; ++y) {
     uint8_t* row = canvas + y * stride;
-    if (!plain && s.backdrop && s.backdropWidth > 0 && s.backdropHeight > 0) {
-      const uint8_t* from = s.backdrop + size_t{y % s.backdropHeight} * s.backdropWidth;
-      for (uint32_t x = 0; x < w; ++x) row[x] = from[x % s.backdropWidth];
+    if (!plain && HasBackdrop(s)) {
+      for (uint32_t x = 0; x < w; ++x) row[x] = s.backdrop[BackdropAt(s, x, y)];
     } else {
       uint8_t fill = !plain && s.background >= 0 ? static_cast<uint8_t>(s.background) : transparent;
       for (uint32_t x = 0; x < w; ++x) row[x] = fill;
     }
   }
-  int64_t originX = int64_t{s.margin} - layout.left, originY = int64_t{s.margin} - layout.top;
-  LineWalk walk = {0, false, false, 0};
-  size_t start, end;
-  int64_t penY = 0;
   // The lines are the pieces of one animation, typed one after the other.
   tfx_animation piece = s.animation ? *s.animation : tfx_animation{};
-  while (NextLine(s, text, length, walk, &start, &end)) {
-    int penX = 0;
-    if (s.align != kAlignLeft) penX = PenX(s, layout, LineBox(s, text, start, end));
-    piece.more_follows = !walk.done;
+  ForEachLine(s, text, length, layout, [&](int x, int y, size_t start, size_t end, bool last) {
+    piece.more_follows = !last;
     piece.characters_before +=
-        tfx_draw_frame(canvas, static_cast<int>(w), static_cast<int>(h), static_cast<ptrdiff_t>(stride),
-                       static_cast<int>(originX + penX), static_cast<int>(originY + penY), s.font, s.style,
-                       text + start, end - start, s.colour, s.animation ? &piece : nullptr, s.frame);
-    penY += LineHeight(s);
+        tfx_draw_frame(canvas, static_cast<int>(w), static_cast<int>(h), static_cast<ptrdiff_t>(stride), x, y, s.font,
+                       s.style, text + start, end - start, s.colour, s.animation ? &piece : nullptr, s.frame);
+  });
+}
+
+// The same in RGBA, transparent black where nothing is, in the paint's
+// colours.
+void DrawRgba(const RenderSettings& s, const char* text, size_t length, const Layout& layout, bool plain,
+              const uint8_t* rgb, uint8_t* canvas) {
+  uint32_t w = layout.canvasWidth, h = layout.canvasHeight;
+  const size_t stride = 4 * size_t{w};
+  tfx_rgba fill = {0, 0, 0, 0};
+  if (!plain && s.backgroundColour) {
+    fill = *s.backgroundColour;
+  } else if (!plain && s.background >= 0) {
+    const uint8_t* entry = rgb + 3 * s.background;
+    fill = tfx_rgba{entry[0], entry[1], entry[2], 255};
+  }
+  for (uint32_t y = 0; y < h; ++y) {
+    uint8_t* row = canvas + y * stride;
+    for (uint32_t x = 0; x < w; ++x) {
+      uint8_t* pixel = row + 4 * x;
+      if (!plain && HasBackdrop(s) && s.backdropRgba) {
+        memcpy(pixel, s.backdropRgba + 4 * BackdropAt(s, x, y), 4);
+      } else if (!plain && HasBackdrop(s)) {
+        const uint8_t* entry = rgb + 3 * s.backdrop[BackdropAt(s, x, y)];
+        pixel[0] = entry[0], pixel[1] = entry[1], pixel[2] = entry[2], pixel[3] = 255;
+      } else {
+        memcpy(pixel, &fill, 4);
+      }
+    }
+  }
+  tfx_paint paint = {};
+  if (s.paint) paint = *s.paint;
+  paint.palette = rgb;
+  paint.colour = s.colour;
+  if (paint.fill == TFX_FILL_RAINBOW && paint.rainbow_period == 0) {
+    paint.rainbow_period = static_cast<uint32_t>(layout.width + layout.height);
+    paint.rainbow_offset -= layout.originX + layout.originY;
+  }
+  ForEachLine(s, text, length, layout, [&](int x, int y, size_t start, size_t end, bool) {
+    tfx_draw_rgba(canvas, static_cast<int>(w), static_cast<int>(h), static_cast<ptrdiff_t>(stride), x, y, s.font,
+                  s.style, text + start, end - start, &paint);
+  });
+}
+
+// What the shown picture takes of an RGBA pixel: transparent, or opaque.
+uint32_t Key(const uint8_t* pixel) {
+  if (pixel[3] == 0) return 0;
+  return 0xFF000000u | uint32_t{pixel[0]} << 16 | uint32_t{pixel[1]} << 8 | pixel[2];
+}
+
+uint32_t BinOf(uint32_t key) { return (key >> 9 & 0x7C00) | (key >> 6 & 0x3E0) | (key >> 3 & 0x1F); }
+
+// The RGBA picture as indices into rgb (each colour once, in the order
+// they first appear, transparent first), into indices, rows stride apart.
+// False where it has more than 256 colours, or one neither opaque nor
+// transparent.
+bool IndexRgba(const uint8_t* rgba, uint32_t w, uint32_t h, uint8_t* rgb, uint8_t* indices, size_t stride,
+               int* transparent) {
+  uint32_t keys[256];
+  unsigned count = 0;
+  *transparent = -1;
+  for (uint32_t y = 0; y < h; ++y) {
+    const uint8_t* row = rgba + 4 * size_t{w} * y;
+    uint8_t* out = indices + y * stride;
+    unsigned last = 0;
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint8_t* pixel = row + 4 * x;
+      if (pixel[3] != 0 && pixel[3] != 255) return false;
+      const uint32_t key = Key(pixel);
+      if (count == 0 || keys[last] != key) {
+        last = 0;
+        while (last < count && keys[last] != key) ++last;
+        if (last == count) {
+          if (count == 256) return false;
+          keys[count++] = key;
+          rgb[3 * last] = pixel[0], rgb[3 * last + 1] = pixel[1], rgb[3 * last + 2] = pixel[2];
+          if (key == 0) *transparent = static_cast<int>(last);
+        }
+      }
+      out[x] = static_cast<uint8_t>(last);
+    }
+  }
+  return true;
+}
+
+// The picture in the 256 most used colours at 5 bits a component (the
+// transparent one kept apart), each pixel the nearest of them; bins is
+// kBins entries of scratch.
+void ReduceRgba(const uint8_t* rgba, uint32_t w, uint32_t h, uint32_t* bins, uint8_t* rgb, uint8_t* indices,
+                size_t stride, int* transparent) {
+  memset(bins, 0, kBins * sizeof(uint32_t));
+  bool anyTransparent = false;
+  for (size_t i = 0; i < size_t{w} * h; ++i) {
+    const uint8_t* pixel = rgba + 4 * i;
+    if (pixel[3] < 128) {
+      anyTransparent = true;
+    } else {
+      ++bins[BinOf(Key(pixel))];
+    }
+  }
+  const unsigned first = anyTransparent ? 1 : 0;
+  *transparent = anyTransparent ? 0 : -1;
+  if (anyTransparent) rgb[0] = rgb[1] = rgb[2] = 0;
+  uint32_t chosen[256];
+  unsigned count = first;
+  for (; count < 256; ++count) {
+    uint32_t best = kBins;
+    for (uint32_t b = 0; b < kBins; ++b)
+      if (bins[b] > 0 && (best == kBins || bins[b] > bins[best])) best = b;
+    if (best == kBins) break;
+    bins[best] = 0;
+    chosen[count] = best;
+    rgb[3 * count] = static_cast<uint8_t>((best >> 10 & 31) * 255 / 31);
+    rgb[3 * count + 1] = static_cast<uint8_t>((best >> 5 & 31) * 255 / 31);
+    rgb[3 * count + 2] = static_cast<uint8_t>((best & 31) * 255 / 31);
+  }
+  // Each bin's entry, found when a pixel first needs it; 0 is not yet.
+  memset(bins, 0, kBins * sizeof(uint32_t));
+  for (uint32_t y = 0; y < h; ++y) {
+    const uint8_t* row = rgba + 4 * size_t{w} * y;
+    uint8_t* out = indices + y * stride;
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint8_t* pixel = row + 4 * x;
+      if (pixel[3] < 128) {
+        out[x] = 0;
+        continue;
+      }
+      const uint32_t bin = BinOf(Key(pixel));
+      if (bins[bin] == 0) {
+        uint32_t nearest = first, bestDistance = UINT32_MAX;
+        for (unsigned i = first; i < count; ++i) {
+          const int dr = int(chosen[i] >> 10 & 31) - int(bin >> 10 & 31);
+          const int dg = int(chosen[i] >> 5 & 31) - int(bin >> 5 & 31);
+          const int db = int(chosen[i] & 31) - int(bin & 31);
+          const uint32_t distance = uint32_t(dr * dr + dg * dg + db * db);
+          if (distance < bestDistance) bestDistance = distance, nearest = i;
+        }
+        bins[bin] = nearest + 1;
+      }
+      out[x] = static_cast<uint8_t>(bins[bin] - 1);
+    }
   }
 }
 
+void ScaleIndices(const uint8_t* from, uint32_t w, uint32_t scale, uint8_t* to, size_t stride, uint32_t fw,
+                  uint32_t fh) {
+  for (uint32_t y = 0; y < fh; ++y) {
+    const uint8_t* source = from + size_t{y / scale} * w;
+    uint8_t* row = to + y * stride;
+    for (uint32_t x = 0; x < fw; ++x) row[x] = source[x / scale];
+  }
+}
+
+// A picture of more colours than an index holds, and the scratch space for
+// its PNG rows.
+struct Truecolour {
+  RgbaCanvas picture;
+  uint8_t* pngRows;
+};
+
+// The picture, indexed; or, when truecolour is given and the picture has
+// more colours than an index holds, left in RGBA there (its pixels not
+// null) and picture undefined.
 bool Compose(const RenderSettings* settings, const char* text, size_t length, void* memory, bool plain,
-             IndexedCanvas* picture) {
+             IndexedCanvas* picture, Truecolour* truecolour = nullptr) {
   const RenderSettings& s = *settings;
   Layout layout = MakeLayout(s, text, length);
   if (layout.tooLarge) return false;
-  Workspace w = SplitWorkspace(layout, memory);
+  Workspace w = SplitWorkspace(s, layout, memory);
+  uint8_t palette[768];
   if (s.palette) {
-    for (int i = 0; i < 768; ++i) w.rgb[i] = s.palette[i];
+    memcpy(palette, s.palette, 768);
   } else {
-    tfx_palette_builtin("demo", w.rgb);
+    tfx_palette_builtin("demo", palette);
   }
-  bool transparent = plain || (s.background < 0 && !s.backdrop);
-  uint8_t clear = TransparentIndex(s);
   size_t stride = size_t{layout.finalWidth} + 1;
   uint8_t* pixels = w.canvas + 1;
-  if (s.scale > 1) {
-    Draw(s, text, length, layout, plain, clear, w.unscaled, layout.canvasWidth);
-    for (uint32_t y = 0; y < layout.finalHeight; ++y) {
-      const uint8_t* from = w.unscaled + size_t{y / s.scale} * layout.canvasWidth;
-      uint8_t* row = pixels + y * stride;
-      for (uint32_t x = 0; x < layout.finalWidth; ++x) row[x] = from[x / s.scale];
+  const bool scaled = s.scale > 1;
+  uint8_t* indices = scaled ? w.unscaled : pixels;
+  const size_t indexStride = scaled ? layout.canvasWidth : stride;
+  int transparent = -1;
+  if (InRgba(s)) {
+    if (truecolour) truecolour->picture.pixels = nullptr;
+    DrawRgba(s, text, length, layout, plain, palette, w.rgba);
+    if (!IndexRgba(w.rgba, layout.canvasWidth, layout.canvasHeight, w.rgb, indices, indexStride, &transparent)) {
+      if (truecolour) {
+        const uint8_t* rgba = w.rgba;
+        if (scaled) {
+          for (uint32_t y = 0; y < layout.finalHeight; ++y) {
+            const uint8_t* from = w.rgba + 4 * size_t{y / s.scale} * layout.canvasWidth;
+            uint8_t* row = w.finalRgba + 4 * size_t{y} * layout.finalWidth;
+            for (uint32_t x = 0; x < layout.finalWidth; ++x) memcpy(row + 4 * x, from + 4 * (x / s.scale), 4);
+          }
+          rgba = w.finalRgba;
+        }
+        *truecolour = {{rgba, layout.finalWidth, layout.finalHeight, 4 * size_t{layout.finalWidth}}, w.pngRows};
+        return true;
+      }
+      ReduceRgba(w.rgba, layout.canvasWidth, layout.canvasHeight, w.bins, w.rgb, indices, indexStride, &transparent);
     }
   } else {
-    Draw(s, text, length, layout, plain, clear, pixels, stride);
+    memcpy(w.rgb, palette, 768);
+    bool clear = plain || (s.background < 0 && !HasBackdrop(s));
+    uint8_t index = TransparentIndex(s);
+    transparent = clear ? index : -1;
+    Draw(s, text, length, layout, plain, index, indices, indexStride);
   }
-  *picture = {pixels, layout.finalWidth, layout.finalHeight, stride, w.rgb, transparent ? clear : -1};
+  if (scaled) ScaleIndices(indices, layout.canvasWidth, s.scale, pixels, stride, layout.finalWidth, layout.finalHeight);
+  *picture = {pixels, layout.finalWidth, layout.finalHeight, stride, w.rgb, transparent};
   return true;
 }
 
@@ -306,8 +565,11 @@ int PlanRender(const RenderSettings* settings, const char* text, size_t length, 
   if (layout.tooLarge) return kRenderTooLarge;
   plan->width = layout.finalWidth;
   plan->height = layout.finalHeight;
-  plan->workspaceBytes = WorkspaceBytes(layout, settings->scale);
-  plan->pngMostBytes = PngMostBytes(layout.finalWidth, layout.finalHeight);
+  plan->workspaceBytes = WorkspaceBytes(*settings, layout);
+  PngCompressor own = OwnDeflate(nullptr);
+  const PngCompressor& compressor = settings->compressor ? *settings->compressor : own;
+  plan->pngMostBytes = InRgba(*settings) ? RgbaPngMostBytes(layout.finalWidth, layout.finalHeight, compressor)
+                                         : PngMostBytes(layout.finalWidth, layout.finalHeight, compressor);
   plan->ansiMostBytes = AnsiMostBytes(layout.finalWidth, layout.finalHeight);
   plan->characters = layout.characters;
   return kRenderOk;
@@ -326,11 +588,15 @@ bool ComposeAnsiPicture(const RenderSettings* settings, const char* text, size_t
 size_t RenderPng(const RenderSettings* settings, const char* text, size_t length, void* workspace, uint8_t* out,
                  size_t capacity) {
   IndexedCanvas picture;
-  if (!Compose(settings, text, length, workspace, false, &picture)) return 0;
+  Truecolour truecolour = {};
+  if (!Compose(settings, text, length, workspace, false, &picture, &truecolour)) return 0;
+  PngCompressor own = OwnDeflate(static_cast<DeflateWorkspace*>(workspace));
+  const PngCompressor& compressor = settings->compressor ? *settings->compressor : own;
+  if (truecolour.picture.pixels) return WriteRgbaPng(truecolour.picture, truecolour.pngRows, compressor, out, capacity);
   // The rows are packed over the canvas itself, which starts a byte before
   // the pixels for the first row's filter type.
   uint8_t* rows = const_cast<uint8_t*>(picture.pixels) - 1;
-  return WritePng(picture, rows, static_cast<DeflateWorkspace*>(workspace), out, capacity);
+  return WritePng(picture, rows, compressor, out, capacity);
 }
 
 size_t RenderAnsi(const RenderSettings* settings, const char* text, size_t length, int colours, void* workspace,

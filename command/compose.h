@@ -3,10 +3,11 @@
 
 // The picture textfx-render makes of a text, shared by the command and the
 // web playground so that both give the same bytes: the text's lines laid
-// out one line height apart, wrapped and aligned, drawn with tfx_draw on a
-// canvas of exactly the pixels they light plus a margin, over a
-// background, enlarged by whole factors, and written as an indexed PNG or
-// as terminal text. Nothing here touches files, the terminal or the clock,
+// out one line height apart, wrapped and aligned, drawn with tfx_draw (or,
+// in colours other than a palette's ramp, tfx_draw_rgba) on a canvas of
+// exactly the pixels they light plus a margin, or on a backdrop, over a
+// background, enlarged by whole factors, and written as a PNG (indexed
+// where its colours fit 256, else truecolour) or as terminal text. Nothing here touches files, the terminal or the clock,
 // and nothing allocates: the caller asks PlanRender for the sizes and
 // hands in the memory.
 //
@@ -23,9 +24,10 @@
 // - The canvas is the union of the lines' boxes (text that lights nothing
 //   has none), plus margin pixels on every side, then scale times larger in
 //   both directions; a canvas that comes out empty is 1x1.
-// - Background: a transparent colour (an index no style can write for the
-//   chosen colour), or an index, or a backdrop picture laid from the
-//   canvas's top-left corner and repeated, before the scaling.
+// - Background: transparent, or a colour, or a backdrop picture. A
+//   backdrop is the canvas, the text placed on it at a point or by a
+//   gravity (the margin then keeps it from the edges), or, tiled, it is
+//   laid from the canvas's top-left corner and repeated; before scaling.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -60,8 +62,9 @@ struct RenderSettings {
   uint32_t margin;        // in pixels before scaling, on every side
   uint32_t scale;         // 1 or more
   int background;         // -1 transparent, else the index 0-255 under the text
-  // A picture of backdropWidth x backdropHeight indices under the text
-  // instead of the background, or null.
+  // A picture of backdropWidth x backdropHeight under the text instead of
+  // the background: indices through the palette, or (backdropRgba) RGBA
+  // pixels, 4 bytes each, rows 4 * backdropWidth bytes apart; null for none.
   const uint8_t* backdrop;
   uint32_t backdropWidth, backdropHeight;
   // 256 entries of red, green, blue, 8 bits each; null for the demo's
@@ -73,6 +76,30 @@ struct RenderSettings {
   // characters_before and more_follows fields are the layout's own.
   const tfx_animation* animation = nullptr;
   uint32_t frame = 0;
+  // What deflates RenderPng's rows; null for our own deflate, whose
+  // workspace is then in the plan's.
+  const PngCompressor* compressor = nullptr;
+  // A colour under the text instead of the background index, or null.
+  const tfx_rgba* backgroundColour = nullptr;
+  const uint8_t* backdropRgba = nullptr;
+  // Where the text goes on a backdrop (a Placement): tiled, at (atX, atY)
+  // (the top-left of its lit pixels, in backdrop pixels), or by gravity.
+  uint8_t placement = 0;
+  uint8_t gravity = 0;  // a Gravity
+  int32_t atX = 0, atY = 0;
+  // The text's colours (tfx_draw_rgba's), or null for the palette's ramp
+  // from colour with shadows in entry 0, as tfx_draw writes it. Its palette
+  // and colour are the two above; a rainbow's period of 0 goes once round
+  // across the text's lit pixels, from red at their top-left corner. Not
+  // with an animation, whose frames are the palette's.
+  const tfx_paint* paint = nullptr;
+};
+
+enum Placement : uint8_t { kPlaceTiled, kPlaceAt, kPlaceGravity };
+// Compass points, from the top-left corner by rows: column gravity % 3
+// (0 left, 1 centre, 2 right), row gravity / 3.
+enum Gravity : uint8_t {
+  kNorthWest, kNorth, kNorthEast, kWest, kCentre, kEast, kSouthWest, kSouth, kSouthEast
 };
 
 // The result of PlanRender: the picture's size and the memory the other
@@ -117,7 +144,9 @@ bool ComposeAnsiPicture(const RenderSettings* settings, const char* text, size_t
 // The picture itself, for the command's terminal output and the tests:
 // draws into workspace (plan.workspaceBytes) and describes the result in
 // picture, whose pixels and rgb point into workspace and settings. The
-// rows are width + 1 bytes apart, starting one byte in. Returns false if
-// PlanRender would fail.
+// rows are width + 1 bytes apart, starting one byte in. A picture of more
+// than 256 colours (a photograph's, a long rainbow's) is given in the 256
+// most used of them at 5 bits a component, each pixel the nearest of
+// those. Returns false if PlanRender would fail.
 bool ComposePicture(const RenderSettings* settings, const char* text, size_t length, void* workspace,
                     IndexedCanvas* picture);

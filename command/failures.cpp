@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: Zlib
 #include "failures.h"
 
+#include <errno.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "help.h"
 
@@ -39,6 +41,12 @@ void Message(const char* format, va_list arguments) {
 [[noreturn]] void OutOfMemory() {
   fprintf(stderr, "%s: out of memory\n", kProgram);
   exit(2);
+}
+
+[[noreturn]] void FinishStandardOutput() {
+  // errno is the failed write's, from this flush or an earlier one.
+  if (fflush(stdout) != 0 || ferror(stdout)) BadFile("standard output: %s", strerror(errno));
+  exit(0);
 }
 
 void* Allocate(size_t bytes) {

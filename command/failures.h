@@ -17,5 +17,10 @@ extern const char kProgram[];
 
 [[noreturn]] void OutOfMemory();
 
+// Ends a run that wrote all it had to standard output through stdio (-h,
+// -V, the lists): status 0, or 2 with the reason where not all of it could
+// be written (a full disk, /dev/full).
+[[noreturn]] void FinishStandardOutput();
+
 // malloc's block of bytes (at least 1), or the out-of-memory exit.
 void* Allocate(size_t bytes);

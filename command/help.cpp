@@ -6,11 +6,12 @@
 #include "compose.h"
 
 const char kUsage[] =
-    "usage: textfx-render [-s STYLE] [-f FONT] [-c COLOUR] [--palette demo|vga|FILE] [--background INDEX | --backdrop "
-    "FILE] [--align left|centre|right] [-w WIDTH] [--scale N] [--margin N] [-E png|term|ansi|utf8|sixel|kitty|gif|apng] "
-    "[--colors 16|256|truecolor] [-o FILE|-] [--animate cycle|typewriter|wave [--fps N] [--frames N | --seconds S] "
-    "[--once] [--frame N] [--range FIRST-LAST] [--cursor CHAR] [--amplitude N] [--wavelength N] [--wave-by "
-    "column|glyph]] [TEXT...]\n";
+    "usage: textfx-render [-s STYLE] [-f FONT] [-c COLOUR | --gradient COLOURS | --rainbow] [--shadow COLOUR] "
+    "[--outline COLOUR[:WIDTH]] [--palette demo|vga|FILE] [--background COLOUR | --backdrop FILE [--at X,Y|WHERE | "
+    "--tile]] [--align left|centre|right] [-w WIDTH] [--scale N] [--margin N] "
+    "[-E png|term|ansi|utf8|sixel|kitty|gif|apng] [--colors 16|256|truecolor] [-o FILE|-] [--animate "
+    "cycle|typewriter|wave [--fps N] [--frames N | --seconds S] [--once] [--frame N] [--range FIRST-LAST] [--cursor "
+    "CHAR] [--amplitude N] [--wavelength N] [--wave-by column|glyph]] [TEXT...]\n";
 const char kDefaultStyle[] = "shadowed";
 
 namespace {
@@ -18,21 +19,29 @@ namespace {
 const char kAbout[] =
     "Draws TEXT (the arguments joined by spaces; else standard input, one line\n"
     "for each of its lines; '-' reads standard input) in one of textfx's ten\n"
-    "bitmap styles, as an indexed PNG, as terminal text, or in the terminal.\n"
+    "bitmap styles, as a PNG, as terminal text, or in the terminal.\n"
     "\n";
 // After the styles' names, which are the table's.
 const char kOptions[] =
     "  -f, --font FONT       a PSF, BDF, PCF, raw or font.vga file, gzip'd or not,\n"
     "                        or a built-in font: vga (default), broadway; 'list'\n"
     "                        lists them and the console fonts\n"
-    "  -c, --colour INDEX    the base colour, a palette index 0-255 (default: the\n"
-    "                        style's colour on the demo's sample page)\n"
+    "  -c, --colour COLOUR   a palette index 0-255, the base of the style's ramp\n"
+    "                        (default: the style's on the demo's sample page),\n"
+    "                        or one colour: a CSS name, #rgb, #rrggbb or r,g,b\n"
+    "      --gradient COLOURS  two to 16 colours down the glyphs (red,yellow)\n"
+    "      --rainbow         the hues across the text, diagonally\n"
+    "      --shadow COLOUR   the shadowed styles' shadow (transparent for none)\n"
+    "      --outline COLOUR[:WIDTH]  around the letters, 1 (default) to 8 pixels\n"
     "      --palette NAME    demo (default: the demo's tex.pal), vga (the PC's\n"
     "                        256-colour table), or a file of 768 bytes of 6-bit\n"
     "                        red, green, blue\n"
-    "      --background INDEX  the colour under the text (default: transparent)\n"
-    "      --backdrop FILE   a 320x200 picture of 64000 indices, or an indexed PNG,\n"
-    "                        laid under the text from the top-left and repeated\n"
+    "      --background COLOUR  under the text (default: transparent)\n"
+    "      --backdrop FILE   a PNG, or 64000 indices (320x200, as tex.scr): the\n"
+    "                        picture, the text placed on it\n"
+    "      --at X,Y|WHERE    the text's top-left on the backdrop, or north-west,\n"
+    "                        north, ..., centre (default), ..., south-east\n"
+    "      --tile            the picture the text's size, the backdrop repeated\n"
     "      --align WHERE     left (default), centre or right, within the widest line\n"
     "  -w, --width PIXELS    wrap lines wider than PIXELS, at spaces where possible\n"
     "      --scale N         enlarge N times (1-64)\n"

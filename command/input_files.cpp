@@ -26,67 +26,100 @@ void Append(Bytes& bytes, size_t& capacity, const void* more, size_t count) {
 
 namespace {
 
-// Room for at least more bytes past the end of bytes, doubling.
-void Reserve(Bytes& bytes, size_t& capacity, size_t more) {
+// Room for at least more bytes past the end of bytes, doubling, but never
+// past ceiling bytes in all.
+void Reserve(Bytes& bytes, size_t& capacity, size_t more, size_t ceiling = SIZE_MAX) {
   if (capacity - bytes.size >= more) return;
   while (capacity - bytes.size < more) capacity = capacity ? 2 * capacity : 65536;
+  if (capacity > ceiling) capacity = ceiling;
   bytes.data = static_cast<uint8_t*>(realloc(bytes.data, capacity));
   if (!bytes.data) OutOfMemory();
 }
 
-// Reads to the end straight into the buffer: a regular file in one read of
-// its size (and one more that finds the end), anything else in growing
-// steps.
-bool ReadDescriptor(int fd, Bytes* bytes) {
+enum ReadResult { kReadDone, kReadFailed, kReadPastMost };
+
+// Reads to the end, or to one byte past most, straight into the buffer: a
+// regular file in one read of its size (and one more that finds the end),
+// anything else in growing steps. kReadFailed leaves errno's reason.
+ReadResult ReadDescriptor(int fd, size_t most, Bytes* bytes) {
+  const size_t ceiling = most + 1;
   size_t capacity = 0;
   struct stat info;
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    Reserve(*bytes, capacity, static_cast<size_t>(info.st_size) + 1);
+    if (static_cast<uint64_t>(info.st_size) > most) return kReadPastMost;
+    Reserve(*bytes, capacity, static_cast<size_t>(info.st_size) + 1, ceiling);
   }
   for (;;) {
-    Reserve(*bytes, capacity, 1);
+    Reserve(*bytes, capacity, 1, ceiling);
     ssize_t n = read(fd, bytes->data + bytes->size, capacity - bytes->size);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
+    if (n < 0) return kReadFailed;
+    if (n == 0) return kReadDone;
     bytes->size += static_cast<size_t>(n);
+    if (bytes->size > most) return kReadPastMost;
   }
 }
 
-// The most a gzip'd file may unpack to: far above any font, palette or
-// backdrop, far below what a small file crafted to unpack without end
-// would take.
-const size_t kMaxUnpackedSize = size_t{64} << 20;
+// What a gzip member's header (its name, its comment) and framing may add
+// to the bytes it unpacks to.
+const size_t kGzipFraming = 64 << 10;
 
 }  // namespace
 
-// The whole of a file, gunzipped when it is gzip. False with the reason
-// (errno's or the unpacking's) in *reason.
-bool ReadFile(const char* path, Bytes* bytes, const char** reason) {
+bool ReadFile(const char* path, const FileUse& use, Bytes* bytes, const char** reason) {
   *bytes = {nullptr, 0};
   int fd = open(path, O_RDONLY);
-  bool ok = fd >= 0 && ReadDescriptor(fd, bytes);
+  ReadResult result = fd < 0 ? kReadFailed : ReadDescriptor(fd, use.most + kGzipFraming, bytes);
   *reason = strerror(errno);
   if (fd >= 0) close(fd);
-  if (!ok || !LooksGzipped(bytes->data, bytes->size)) return ok;
+  bool ok = result == kReadDone;
+  if (result == kReadPastMost) *reason = use.larger;
+  if (ok && bytes->size == 0) {
+    ok = false;
+    *reason = "the file is empty";
+  }
+  // Plain bytes a little past use.most are the use's to judge: it knows the
+  // size it wants, and says so with the size it got.
+  if (ok && !LooksGzipped(bytes->data, bytes->size)) return true;
+  if (!ok) {
+    free(bytes->data);
+    *bytes = {nullptr, 0};
+    return false;
+  }
   Bytes packed = *bytes;
   *bytes = {nullptr, 0};
-  GunzipResult result = Gunzip(packed.data, packed.size, kMaxUnpackedSize, &bytes->data, &bytes->size);
+  GunzipResult unpacked = Gunzip(packed.data, packed.size, use.most, &bytes->data, &bytes->size);
   free(packed.data);
-  if (result == kGunzipOutOfMemory) OutOfMemory();
-  *reason = result == kGunzipTooLarge ? "gzip data that unpacks to more than 64 MB" : GunzipResultText(result);
-  return result == kGunzipOk;
+  if (unpacked == kGunzipOutOfMemory) OutOfMemory();
+  *reason = unpacked == kGunzipTooLarge ? use.larger : GunzipResultText(unpacked);
+  if (unpacked == kGunzipOk && bytes->size == 0) {
+    free(bytes->data);
+    *bytes = {nullptr, 0};
+    *reason = "the file is empty once unpacked";
+    return false;
+  }
+  return unpacked == kGunzipOk;
 }
 
 namespace {
 
+// More text than any picture of at most 2^30 pixels can show.
+const size_t kMostText = size_t{64} << 20;
+
 Bytes ReadStandardInput() {
   Bytes bytes = {nullptr, 0};
-  if (!ReadDescriptor(0, &bytes)) BadFile("standard input: %s", strerror(errno));
+  ReadResult result = ReadDescriptor(0, kMostText, &bytes);
+  if (result == kReadFailed) BadFile("standard input: %s", strerror(errno));
+  if (result == kReadPastMost) BadFile("standard input: more than 64 MiB of text");
   return bytes;
 }
 
+// The most a backdrop's PNG may have, and so its file.
+const uint64_t kMostBackdropPixels = uint64_t{1} << 28;
+
 }  // namespace
+
+const FileUse kFontFile = {TFX_FONT_MAX_BYTES, "larger than the 64 MiB a font may take"};
 
 tfx_font* LoadFont(const char* name) {
   if (strcmp(name, "vga") == 0 || strcmp(name, "broadway") == 0) {
@@ -96,7 +129,7 @@ tfx_font* LoadFont(const char* name) {
   }
   Bytes bytes;
   const char* reason;
-  if (!ReadFile(name, &bytes, &reason)) BadFile("%s: %s", name, reason);
+  if (!ReadFile(name, kFontFile, &bytes, &reason)) BadFile("%s: %s", name, reason);
   int error = 0;
   tfx_font* font = tfx_font_load(bytes.data, bytes.size, &error);
   free(bytes.data);
@@ -109,7 +142,9 @@ void LoadPalette(const char* name, uint8_t* rgb) {
   if (tfx_palette_builtin(name, rgb)) return;
   Bytes bytes;
   const char* reason;
-  if (!ReadFile(name, &bytes, &reason)) BadFile("%s: %s (the built-in palettes are demo and vga)", name, reason);
+  if (!ReadFile(name, FileUse{768, "more than 768 bytes, where a palette is exactly 768"}, &bytes, &reason)) {
+    BadFile("%s: %s (the built-in palettes are demo and vga)", name, reason);
+  }
   if (!tfx_palette_load(bytes.data, bytes.size, rgb)) {
     if (bytes.size != 768) {
       BadFile("%s: %zu bytes, where a palette is exactly 768 (256 entries of 6-bit red, green, blue)", name,
@@ -148,9 +183,10 @@ void ReadPngBytes(png_structp png, png_bytep data, png_size_t count) {
 }
 void PngWarning(png_structp, png_const_charp) {}
 
-// An indexed PNG (or a grey one of 8 bits or fewer, whose levels are the
-// indices): its pixels as one index a byte, and its palette.
-bool ReadIndexedPng(const Bytes& bytes, Backdrop* backdrop, const char** reason) {
+// Any PNG, as RGBA pixels: libpng expands palettes, greys, fewer bits and
+// transparency to 8-bit red, green, blue and alpha, and cuts 16-bit samples
+// to 8.
+bool ReadPng(const Bytes& bytes, Backdrop* backdrop, const char** reason) {
   static char loaderError[256];
   const PngReadFunctions* png = gPng = PngReader(loaderError, sizeof loaderError);
   if (!png) {
@@ -174,32 +210,21 @@ bool ReadIndexedPng(const Bytes& bytes, Backdrop* backdrop, const char** reason)
   }
   png->set_read_fn(reader, &source, ReadPngBytes);
   png->read_info(reader, info);
-  int type = png->get_color_type(reader, info);
-  int depth = png->get_bit_depth(reader, info);
-  if (type != PNG_COLOR_TYPE_PALETTE && !(type == PNG_COLOR_TYPE_GRAY && depth <= 8)) {
-    png->error(reader, "not an indexed picture (a PNG of palette indices)");
-  }
-  png->set_packing(reader);
+  png->set_expand(reader);
+  png->set_strip_16(reader);
+  png->set_gray_to_rgb(reader);
+  if (png->get_valid(reader, info, PNG_INFO_tRNS)) png->set_tRNS_to_alpha(reader);
+  png->set_filler(reader, 0xFF, PNG_FILLER_AFTER);
   png->read_update_info(reader, info);
   backdrop->width = png->get_image_width(reader, info);
   backdrop->height = png->get_image_height(reader, info);
-  if (uint64_t{backdrop->width} * backdrop->height > (uint64_t{1} << 28)) png->error(reader, "too large a picture");
-  backdrop->pixels = static_cast<uint8_t*>(Allocate(size_t{backdrop->width} * backdrop->height));
+  // At 4 bytes a pixel: the same 256 MiB at most.
+  if (uint64_t{backdrop->width} * backdrop->height > kMostBackdropPixels / 4) png->error(reader, "too large a picture");
+  backdrop->pixels = static_cast<uint8_t*>(Allocate(4 * size_t{backdrop->width} * backdrop->height));
   rows = static_cast<uint8_t**>(Allocate(sizeof(uint8_t*) * backdrop->height));
-  for (uint32_t y = 0; y < backdrop->height; ++y) rows[y] = backdrop->pixels + size_t{y} * backdrop->width;
+  for (uint32_t y = 0; y < backdrop->height; ++y) rows[y] = backdrop->pixels + 4 * size_t{y} * backdrop->width;
   png->read_image(reader, rows);
-  png_colorp colours;
-  int count = 0;
-  png->get_PLTE(reader, info, &colours, &count);
-  // The text's colours may lie past a short palette's end: there they are
-  // the demo's, as without a backdrop, not black.
-  tfx_palette_builtin("demo", backdrop->rgb);
-  for (int i = 0; i < count && i < 256; ++i) {
-    backdrop->rgb[3 * i] = colours[i].red;
-    backdrop->rgb[3 * i + 1] = colours[i].green;
-    backdrop->rgb[3 * i + 2] = colours[i].blue;
-  }
-  backdrop->hasPalette = count > 0;
+  backdrop->rgba = true;
   free(rows);
   png->destroy_read_struct(&reader, &info, nullptr);
   return true;
@@ -210,16 +235,18 @@ bool ReadIndexedPng(const Bytes& bytes, Backdrop* backdrop, const char** reason)
 void LoadBackdrop(const char* name, Backdrop* backdrop) {
   Bytes bytes;
   const char* reason;
-  if (!ReadFile(name, &bytes, &reason)) BadFile("%s: %s", name, reason);
+  // A PNG of the most pixels, stored, is about as large as its pixels.
+  const FileUse use = {kMostBackdropPixels, "larger than the 256 MiB a backdrop may take"};
+  if (!ReadFile(name, use, &bytes, &reason)) BadFile("%s: %s", name, reason);
   static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (bytes.size >= 8 && memcmp(bytes.data, kPngSignature, 8) == 0) {
-    if (!ReadIndexedPng(bytes, backdrop, &reason)) BadFile("%s: %s", name, reason);
-  } else if (bytes.size >= 64000) {
+    if (!ReadPng(bytes, backdrop, &reason)) BadFile("%s: %s", name, reason);
+  } else if (bytes.size == 64000) {
     backdrop->width = 320;
     backdrop->height = 200;
     backdrop->pixels = static_cast<uint8_t*>(Allocate(64000));
     memcpy(backdrop->pixels, bytes.data, 64000);
-    backdrop->hasPalette = false;
+    backdrop->rgba = false;
   } else {
     BadFile("%s: neither a PNG nor a 64000-byte picture (%zu bytes)", name, bytes.size);
   }

@@ -41,7 +41,7 @@ void ListFonts() {
     free(names[i]);
     Bytes bytes;
     const char* reason;
-    if (!ReadFile(path, &bytes, &reason)) continue;
+    if (!ReadFile(path, kFontFile, &bytes, &reason)) continue;
     int error;
     tfx_font* font = tfx_font_load(bytes.data, bytes.size, &error);
     free(bytes.data);

@@ -9,6 +9,7 @@
 
 #include <errno.h>
 #include <getopt.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -17,12 +18,17 @@
 #include "compose.h"
 #include "failures.h"
 #include "input_files.h"
+#include "native_compressor.h"
 #include "options.h"
 #include "play.h"
 #include "output_file.h"
 #include "terminal_output.h"
 
 int main(int argc, char** argv) {
+  // Past the file-size limit a write fails (EFBIG), so that the unfinished
+  // file is removed and the reason given, rather than the signal ending the
+  // run with it left behind.
+  signal(SIGXFSZ, SIG_IGN);
   Options o = ParseOptions(argc, argv);
   bool toStandardOutput = !o.output || strcmp(o.output, "-") == 0;
   if (o.encoding == kEncodingDefault) o.encoding = toStandardOutput && isatty(1) ? kEncodeTerm : kEncodePng;
@@ -48,14 +54,17 @@ int main(int argc, char** argv) {
 
   tfx_font* font = LoadFont(o.font);
   static uint8_t palette[768];
-  bool paletteGiven = o.palette != nullptr;
-  if (paletteGiven) LoadPalette(o.palette, palette);
+  if (o.palette) {
+    LoadPalette(o.palette, palette);
+  } else {
+    tfx_palette_builtin("demo", palette);
+  }
   Backdrop backdrop = {};
   if (o.backdrop) {
     LoadBackdrop(o.backdrop, &backdrop);
-    if (!paletteGiven && backdrop.hasPalette) {
-      memcpy(palette, backdrop.rgb, 768);
-      paletteGiven = true;
+    if (o.atGiven && o.atX >= 0 && (uint32_t(o.atX) >= backdrop.width || uint32_t(o.atY) >= backdrop.height)) {
+      BadUsage("--at %d,%d lies outside the %ux%u backdrop: X takes 0 to %u, Y 0 to %u", o.atX, o.atY,
+               backdrop.width, backdrop.height, backdrop.width - 1, backdrop.height - 1);
     }
   }
 
@@ -63,8 +72,41 @@ int main(int argc, char** argv) {
   RenderSettings settings = {};
   settings.font = font;
   settings.style = o.style->style;
-  settings.colour = static_cast<uint8_t>(o.colour >= 0 ? o.colour : o.style->colour);
+  settings.colour = static_cast<uint8_t>(o.colour >= 0 && o.colour < 256 ? o.colour : o.style->colour);
   settings.align = static_cast<uint8_t>(o.align >= 0 ? o.align : o.style->centred ? kAlignCentre : kAlignLeft);
+  // Colours that are no palette entry are drawn in RGBA.
+  tfx_paint paint = {};
+  tfx_rgba shadow = o.shadow.rgba, background = o.backgroundColour.rgba;
+  if (o.shadowGiven && o.shadow.index >= 0) {
+    const uint8_t* entry = palette + 3 * o.shadow.index;
+    shadow = tfx_rgba{entry[0], entry[1], entry[2], 255};
+  }
+  paint.shadow = o.shadowGiven ? &shadow : nullptr;
+  paint.fill = o.colour == 256 ? TFX_FILL_SOLID : o.stopCount ? TFX_FILL_GRADIENT : o.rainbow ? TFX_FILL_RAINBOW
+                                                                                               : TFX_FILL_PALETTE;
+  paint.solid = o.solid;
+  paint.stops = o.stops;
+  paint.stop_count = o.stopCount;
+  paint.outline = o.outline;
+  paint.outline_width = o.outlineWidth;
+  const bool painted = paint.fill != TFX_FILL_PALETTE || o.shadowGiven || o.outlineWidth > 0;
+  settings.paint = painted ? &paint : nullptr;
+  if (o.backgroundGiven && o.backgroundColour.index < 0) settings.backgroundColour = &background;
+  if (backdrop.rgba) {
+    settings.backdropRgba = backdrop.pixels;
+  } else {
+    settings.backdrop = backdrop.pixels;
+  }
+  settings.backdropWidth = backdrop.width;
+  settings.backdropHeight = backdrop.height;
+  settings.placement = o.tile ? kPlaceTiled : o.atGiven && o.atX >= 0 ? kPlaceAt : kPlaceGravity;
+  settings.gravity = o.atGiven ? o.gravity : uint8_t{kCentre};
+  settings.atX = o.atX;
+  settings.atY = o.atY;
+  if (o.motion >= 0 && (settings.paint || settings.backgroundColour || settings.backdropRgba)) {
+    BadUsage("--animate moves the palette's own colours: not with -c COLOUR, --gradient, --rainbow, --shadow, "
+             "--outline, --background COLOUR or a PNG backdrop");
+  }
   TerminalDrawing how = kDrawCells;
   if (drawn) {
     how = ChooseTerminalDrawing(o.encoding == kEncodeSixel   ? kDrawSixel
@@ -77,10 +119,13 @@ int main(int argc, char** argv) {
   settings.margin = o.margin;
   settings.scale = o.scale;
   settings.background = o.background;
-  settings.backdrop = backdrop.pixels;
-  settings.backdropWidth = backdrop.width;
-  settings.backdropHeight = backdrop.height;
-  settings.palette = paletteGiven ? palette : nullptr;
+  settings.palette = palette;
+  PngCompressor compressor = {};
+  bool png = drawn ? how == kDrawKitty : o.encoding == kEncodePng;
+  if (png) {
+    if (!OpenNativeCompressor(&compressor)) OutOfMemory();
+    settings.compressor = &compressor;
+  }
 
   const char* chars = reinterpret_cast<const char*>(text.data);
   Motion motion;
@@ -113,7 +158,7 @@ int main(int argc, char** argv) {
     ComposePicture(&settings, chars, text.size, workspace, &picture);
     uint8_t colours = o.coloursGiven ? uint8_t{o.colours} : TerminalColours();
     if (!DrawPicture(picture, how, colours)) BadFile("standard output: %s", strerror(errno));
-  } else if (drawn || o.encoding == kEncodePng) {
+  } else if (png) {
     uint8_t* file = static_cast<uint8_t*>(Allocate(plan.pngMostBytes));
     size_t size = RenderPng(&settings, chars, text.size, workspace, file, plan.pngMostBytes);
     if (!drawn) {
@@ -134,6 +179,7 @@ int main(int argc, char** argv) {
     CloseOutput(out);
   }
   free(workspace);
+  if (png) CloseNativeCompressor(&compressor);
   free(backdrop.pixels);
   free(text.data);
   tfx_font_free(font);

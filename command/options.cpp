@@ -5,6 +5,7 @@
 #include <getopt.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <stdint.h>
 #include <string.h>
 
 #include "animation_file.h"
@@ -25,6 +26,13 @@ uint32_t Number(const char* option, const char* text, uint32_t min, uint32_t max
   return static_cast<uint32_t>(value);
 }
 
+// A file's name, or a bad usage for an empty one (which open() would call
+// missing, under no name at all).
+const char* FileName(const char* option, const char* name) {
+  if (name[0] == '\0') BadUsage("%s takes a file name, not an empty one", option);
+  return name;
+}
+
 struct Word {
   const char* name;
   int value;
@@ -38,6 +46,29 @@ const Word kWaveBy[] = {{"column", 0}, {"glyph", 1}};
 const Word kColourDepths[] = {
     {"truecolor", kAnsiTruecolour}, {"truecolour", kAnsiTruecolour}, {"256", kAnsi256}, {"16", kAnsi16}};
 
+const char kColourForms[] = "a CSS colour name, #rgb, #rrggbb or r,g,b";
+
+// A colour as an option takes it: a palette index 0-255 where indices is
+// true, else (or otherwise) one of tfx_colour_parse's forms; a bad usage
+// that says which value and what the option takes.
+ColourValue Colour(const char* option, const char* text, bool indices) {
+  ColourValue value = {-1, {0, 0, 0, 255}};
+  const size_t length = strlen(text);
+  const bool number = length > 0 && strspn(text, "0123456789") == length;
+  if (indices && number) {
+    value.index = static_cast<int>(Number(option, text, 0, 255));
+    return value;
+  }
+  if (tfx_colour_parse(text, length, &value.rgba)) return value;
+  const char* forms = indices ? "a palette index 0-255, a CSS colour name, #rgb, #rrggbb or r,g,b" : kColourForms;
+  if (text[0] == '#') {
+    BadUsage("%s: '%s' is no #rgb or #rrggbb (3 or 6 hexadecimal digits; 4 or 8 with alpha); it takes %s", option,
+             text, forms);
+  }
+  if (strchr(text, ',')) BadUsage("%s: '%s' is no r,g,b (three whole numbers 0-255); it takes %s", option, text, forms);
+  BadUsage("%s: no colour '%s'; it takes %s", option, text, forms);
+}
+
 // The value of the word text among words, or a bad usage that says what
 // the option takes.
 template <size_t count>
@@ -46,6 +77,71 @@ int Choice(const Word (&words)[count], const char* text, const char* takes) {
     if (strcmp(text, word.name) == 0) return word.value;
   }
   BadUsage("%s, not '%s'", takes, text);
+}
+
+// --gradient's stops, two or more.
+int Gradient(const char* text, tfx_rgba* stops) {
+  size_t bad = 0, badLength = 0;
+  const int count = tfx_colour_list_parse(text, strlen(text), stops, TFX_MOST_STOPS, &bad, &badLength);
+  if (count == -1) {
+    BadUsage("--gradient: '%.*s' in '%s' is no colour; the stops are %s, separated by commas or spaces",
+             int(badLength), text + bad, text, kColourForms);
+  }
+  if (count == -2) BadUsage("--gradient takes at most %d stops, not more ('%s')", TFX_MOST_STOPS, text);
+  if (count < 2) {
+    BadUsage("--gradient takes two or more colours separated by commas or spaces (red,yellow), not '%s'", text);
+  }
+  return count;
+}
+
+// --outline COLOUR[:WIDTH].
+void Outline(const char* text, tfx_rgba* colour, int* width) {
+  const char* colon = strrchr(text, ':');
+  const size_t length = colon ? size_t(colon - text) : strlen(text);
+  if (!tfx_colour_parse(text, length, colour)) {
+    BadUsage("--outline: no colour '%.*s'; it takes COLOUR[:WIDTH], COLOUR %s", int(length), text, kColourForms);
+  }
+  *width = 1;
+  if (colon) {
+    char* end;
+    errno = 0;
+    const long value = strtol(colon + 1, &end, 10);
+    if (colon[1] < '0' || colon[1] > '9' || *end != 0 || errno != 0 || value < 1 || value > TFX_MOST_OUTLINE) {
+      BadUsage("--outline: the width is a whole number of pixels from 1 to %d, not '%s'", TFX_MOST_OUTLINE, colon + 1);
+    }
+    *width = static_cast<int>(value);
+  }
+}
+
+const Word kGravities[] = {
+    {"north-west", kNorthWest}, {"northwest", kNorthWest}, {"north", kNorth},        {"north-east", kNorthEast},
+    {"northeast", kNorthEast},  {"west", kWest},           {"centre", kCentre},      {"center", kCentre},
+    {"east", kEast},            {"south-west", kSouthWest}, {"southwest", kSouthWest}, {"south", kSouth},
+    {"south-east", kSouthEast}, {"southeast", kSouthEast},
+};
+
+// --at X,Y or a gravity word.
+void At(const char* text, Options* o) {
+  o->atGiven = true;
+  o->atX = -1;
+  if (text[0] < '0' || text[0] > '9') {
+    o->gravity = static_cast<uint8_t>(Choice(kGravities, text,
+                                             "--at takes X,Y (pixels from the backdrop's top-left) or north-west, "
+                                             "north, north-east, west, centre, east, south-west, south, south-east"));
+    return;
+  }
+  char* end;
+  errno = 0;
+  const long x = strtol(text, &end, 10);
+  const char* second = end;
+  if (*second == ',') ++second;
+  const long y = *end == ',' && *second >= '0' && *second <= '9' ? strtol(second, &end, 10) : -1;
+  if (y < 0 || *end != 0 || errno != 0 || x > INT32_MAX || y > INT32_MAX) {
+    BadUsage("--at takes X,Y, two whole numbers of pixels from the backdrop's top-left, or a gravity word, not '%s'",
+             text);
+  }
+  o->atX = static_cast<int32_t>(x);
+  o->atY = static_cast<int32_t>(y);
 }
 
 // --seconds: a number of seconds with up to three decimals, 0.001 to 3600.
@@ -91,6 +187,8 @@ Options ParseOptions(int argc, char** argv) {
   o.frame = -1;
   o.rangeFirst = o.rangeLast = -1;
   bool listStyles = false, listFonts = false;
+  // The fills asked for: 1 -c, 2 --gradient, 4 --rainbow.
+  unsigned fills = 0;
   enum {
     kPalette = 256,
     kBackground,
@@ -109,7 +207,13 @@ Options ParseOptions(int argc, char** argv) {
     kCursor,
     kAmplitude,
     kWavelength,
-    kWaveBy
+    kWaveBy,
+    kGradient,
+    kRainbow,
+    kShadow,
+    kOutline,
+    kAt,
+    kTile
   };
   static const option kLong[] = {
       {"style", required_argument, nullptr, 's'},
@@ -119,6 +223,12 @@ Options ParseOptions(int argc, char** argv) {
       {"palette", required_argument, nullptr, kPalette},
       {"background", required_argument, nullptr, kBackground},
       {"backdrop", required_argument, nullptr, kBackdrop},
+      {"gradient", required_argument, nullptr, kGradient},
+      {"rainbow", no_argument, nullptr, kRainbow},
+      {"shadow", required_argument, nullptr, kShadow},
+      {"outline", required_argument, nullptr, kOutline},
+      {"at", required_argument, nullptr, kAt},
+      {"tile", no_argument, nullptr, kTile},
       {"align", required_argument, nullptr, kAlign},
       {"width", required_argument, nullptr, 'w'},
       {"scale", required_argument, nullptr, kScale},
@@ -155,19 +265,46 @@ Options ParseOptions(int argc, char** argv) {
         break;
       case 'f':
         if (strcmp(optarg, "list") == 0) listFonts = true;
-        o.font = optarg;
+        o.font = FileName("-f", optarg);
         break;
-      case 'c':
-        o.colour = static_cast<int>(Number("--colour", optarg, 0, 255));
+      case 'c': {
+        const ColourValue value = Colour("--colour", optarg, true);
+        o.colour = value.index >= 0 ? value.index : 256;
+        o.solid = value.rgba;
+        fills |= 1;
+        break;
+      }
+      case kGradient:
+        o.stopCount = Gradient(optarg, o.stops);
+        fills |= 2;
+        break;
+      case kRainbow:
+        o.rainbow = true;
+        fills |= 4;
+        break;
+      case kShadow:
+        o.shadow = Colour("--shadow", optarg, true);
+        o.shadowGiven = true;
+        break;
+      case kOutline:
+        Outline(optarg, &o.outline, &o.outlineWidth);
+        break;
+      case kAt:
+        At(optarg, &o);
+        break;
+      case kTile:
+        o.tile = true;
         break;
       case kPalette:
-        o.palette = optarg;
+        o.palette = FileName("--palette", optarg);
         break;
       case kBackground:
-        o.background = static_cast<int>(Number("--background", optarg, 0, 255));
+        o.backgroundColour = Colour("--background", optarg, true);
+        o.background = o.backgroundColour.index;
+        o.backgroundGiven = true;
         break;
       case kBackdrop:
-        o.backdrop = optarg;
+        o.backdrop = FileName("--backdrop", optarg);
         break;
       case kAlign:
         o.align = Choice(kAligns, optarg, "--align takes left, centre or right");
@@ -225,14 +362,14 @@ Options ParseOptions(int argc, char** argv) {
         o.coloursGiven = true;
         break;
       case 'o':
-        o.output = optarg;
+        o.output = FileName("-o", optarg);
         break;
       case 'h':
         PutHelp(stdout);
-        exit(0);
+        FinishStandardOutput();
       case 'V':
         printf("%s %s\n", kProgram, TEXTFX_VERSION);
-        exit(0);
+        FinishStandardOutput();
       case ':':
         BadUsage("option '%s' needs a value", argv[optind - 1]);
       default:
@@ -245,15 +382,20 @@ Options ParseOptions(int argc, char** argv) {
         BadUsage("no option '%s'", argv[optind - 1]);
     }
   }
-  if (o.background >= 0 && o.backdrop) BadUsage("--background and --backdrop exclude each other");
+  if (o.backgroundGiven && o.backdrop) BadUsage("--background and --backdrop exclude each other");
+  if (fills != 1 && fills != 2 && fills != 4 && fills != 0) {
+    BadUsage("-c COLOUR, --gradient and --rainbow exclude each other: the text takes one of them");
+  }
+  if ((o.atGiven || o.tile) && !o.backdrop) BadUsage("%s places the text on a backdrop: give --backdrop FILE", o.tile ? "--tile" : "--at");
+  if (o.atGiven && o.tile) BadUsage("--at and --tile exclude each other: the text is placed, or the backdrop tiled");
   if (o.frames && o.milliseconds) BadUsage("--frames and --seconds exclude each other");
   if (listStyles) {
     ListStyles();
-    exit(0);
+    FinishStandardOutput();
   }
   if (listFonts) {
     ListFonts();
-    exit(0);
+    FinishStandardOutput();
   }
   return o;
 }

@@ -21,13 +21,34 @@ enum Encoding {
   kEncodeApng
 };
 
+// A colour as an option gives it: a palette index, or red, green, blue and
+// alpha.
+struct ColourValue {
+  int index;  // 0-255, or -1 for rgba
+  tfx_rgba rgba;
+};
+
 struct Options {
   const StyleName* style;
   const char* font;
-  int colour;  // -1 for the style's own
+  int colour;  // -1 for the style's own, or a colour given as such (solid)
+  tfx_rgba solid;
+  tfx_rgba stops[TFX_MOST_STOPS];
+  int stopCount;  // a gradient's, 0 for none
+  bool rainbow;
+  bool shadowGiven;
+  ColourValue shadow;
+  tfx_rgba outline;
+  int outlineWidth;  // 0 for none
   const char* palette;
   int background;
+  bool backgroundGiven;
+  ColourValue backgroundColour;
   const char* backdrop;
+  bool tile;
+  bool atGiven;
+  uint8_t gravity;  // a Gravity, where atX is -1
+  int32_t atX, atY;
   int align;  // -1 for the style's own
   uint32_t wrapWidth;
   bool wrapGiven;

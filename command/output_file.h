@@ -12,8 +12,14 @@ bool WriteAll(int fd, const void* data, size_t size);
 
 // Where the output goes: standard output, a device or a pipe written as
 // it is (renaming over one would replace it with a file), or a file beside
-// a regular file's name that is renamed over it once complete. A link's
-// target is the file written, so the link stays.
+// a regular file's name, with its owner, group and mode, that is renamed
+// over it once complete; a signal that ends the run (SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT) removes it first. A link's target is the file written,
+// so the link stays. Where the file beside it cannot be made or cannot
+// stand in for it (a folder we cannot write, a name too long for its
+// suffix, a dangling link, hard links, an owner or set-id bits we cannot
+// give it), the file is written in place instead, and a failure part way
+// leaves it part written.
 struct Output {
   const char* name;     // as the messages give it
   int fd;

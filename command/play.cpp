@@ -28,13 +28,18 @@ const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // No SA_RESTART: a signal cuts the sleep short, so that it is acted on at
 // once; the writes go on where a signal cut them (WriteAll), so that no
-// frame is left half sent.
+// frame is left half sent. A signal the run was started ignoring (a
+// shell's background job) stays ignored.
 void CatchSignals() {
-  struct sigaction action = {};
+  struct sigaction action = {}, previous;
   action.sa_handler = Catch;
   sigemptyset(&action.sa_mask);
-  for (int s : kEndingSignals) sigaction(s, &action, nullptr);
-  sigaction(SIGTSTP, &action, nullptr);
+  for (int s : kEndingSignals) {
+    sigaction(s, &action, &previous);
+    if (previous.sa_handler == SIG_IGN) sigaction(s, &previous, nullptr);
+  }
+  sigaction(SIGTSTP, &action, &previous);
+  if (previous.sa_handler == SIG_IGN) sigaction(SIGTSTP, &previous, nullptr);
   signal(SIGPIPE, SIG_IGN);
 }
 

@@ -25,13 +25,22 @@ size_t RowBytes(uint32_t width, unsigned depth) { return (size_t{width} * depth 
 
 size_t Align8(size_t n) { return (n + 7) & ~size_t{7}; }
 
+size_t CompressOwn(void* context, const uint8_t* input, size_t size, uint8_t* out, size_t capacity) {
+  return ZlibCompress(input, size, out, capacity, static_cast<DeflateWorkspace*>(context));
+}
+
+size_t MostOwn(void*, size_t size) { return ZlibMostBytes(size); }
+
 }  // namespace
+
+PngCompressor OwnDeflate(DeflateWorkspace* workspace) { return {CompressOwn, MostOwn, workspace}; }
 
 size_t PngScratchBytes(uint32_t width, uint32_t height) { return (size_t{width} + 1) * height; }
 
-size_t PngMostBytes(uint32_t width, uint32_t height) {
+size_t PngMostBytes(uint32_t width, uint32_t height, const PngCompressor& compressor) {
   // Signature, IHDR, a full PLTE, a one-byte tRNS, IDAT's frame, IEND.
-  return 8 + 25 + (12 + 768) + 13 + 12 + ZlibMostBytes(PngScratchBytes(width, height)) + 12;
+  return 8 + 25 + (12 + 768) + 13 + 12 + compressor.mostBytes(compressor.context, PngScratchBytes(width, height)) +
+         12;
 }
 
 void PlanUsedPalette(const bool used[256], const uint8_t* rgb, int transparentIndex, UsedPalette* palette) {
@@ -122,18 +131,119 @@ size_t WriteHead(uint32_t width, uint32_t height, const UsedPalette& palette, co
 
 }  // namespace
 
-size_t WritePng(const IndexedCanvas& picture, uint8_t* scratch, DeflateWorkspace* workspace, uint8_t* out,
-                size_t capacity) {
+size_t WritePng(const IndexedCanvas& picture, uint8_t* scratch, const PngCompressor& compressor, uint8_t* out,
+                size_t capacity, PngFilter filter) {
   bool used[256] = {};
   NoteColours(picture, used);
   UsedPalette palette;
   PlanUsedPalette(used, picture.rgb, picture.transparent, &palette);
-  // Everything but IDAT's data, which ZlibCompress checks itself.
+  // Everything but IDAT's data, which the compressor checks itself.
   if (capacity < HeadBytes(palette.count) + 24) return 0;
   const size_t packed = PackRows(picture.pixels, picture.stride, picture.width, picture.height, palette.entry,
                                  DepthFor(palette.count), scratch);
+  // From the bottom up, so each row is taken from the one above as it was.
+  if (filter == kPngFilterUp) {
+    const size_t rowBytes = packed / (picture.height > 0 ? picture.height : 1);
+    for (uint32_t y = picture.height; y-- > 0;) {
+      uint8_t* row = scratch + y * rowBytes;
+      row[0] = 2;
+      if (y == 0) break;
+      const uint8_t* above = row - rowBytes;
+      for (size_t i = 1; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(row[i] - above[i]);
+    }
+  }
   size_t at = WriteHead(picture.width, picture.height, palette, picture.rgb, out);
-  size_t data = ZlibCompress(scratch, packed, out + at + 8, capacity - at - 24, workspace);
+  size_t data = compressor.compress(compressor.context, scratch, packed, out + at + 8, capacity - at - 24);
+  if (data == 0) return 0;
+  at += CloseChunk(out + at, "IDAT", data);
+  at += CloseChunk(out + at, "IEND", 0);
+  return at;
+}
+
+namespace {
+
+unsigned Paeth(unsigned a, unsigned b, unsigned c) {
+  const int p = static_cast<int>(a + b) - static_cast<int>(c);
+  const int pa = p > static_cast<int>(a) ? p - static_cast<int>(a) : static_cast<int>(a) - p;
+  const int pb = p > static_cast<int>(b) ? p - static_cast<int>(b) : static_cast<int>(b) - p;
+  const int pc = p > static_cast<int>(c) ? p - static_cast<int>(c) : static_cast<int>(c) - p;
+  return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// One row of bytesPerPixel-byte pixels filtered by type into out, and the
+// sum of the result's bytes taken as signed.
+uint64_t FilterRow(unsigned type, const uint8_t* row, const uint8_t* above, size_t bytes, unsigned bytesPerPixel,
+                   uint8_t* out) {
+  uint64_t sum = 0;
+  for (size_t i = 0; i < bytes; ++i) {
+    const unsigned a = i >= bytesPerPixel ? row[i - bytesPerPixel] : 0;
+    const unsigned b = above ? above[i] : 0;
+    const unsigned c = above && i >= bytesPerPixel ? above[i - bytesPerPixel] : 0;
+    unsigned predicted = 0;
+    if (type == 1) predicted = a;
+    if (type == 2) predicted = b;
+    if (type == 3) predicted = (a + b) / 2;
+    if (type == 4) predicted = Paeth(a, b, c);
+    const uint8_t value = static_cast<uint8_t>(row[i] - predicted);
+    out[i] = value;
+    sum += value < 128 ? value : 256 - value;
+  }
+  return sum;
+}
+
+}  // namespace
+
+size_t RgbaPngScratchBytes(uint32_t width, uint32_t height) {
+  return (4 * size_t{width} + 1) * height + 3 * 4 * size_t{width};
+}
+
+size_t RgbaPngMostBytes(uint32_t width, uint32_t height, const PngCompressor& compressor) {
+  return 8 + 25 + 12 + compressor.mostBytes(compressor.context, (4 * size_t{width} + 1) * height) + 12;
+}
+
+size_t WriteRgbaPng(const RgbaCanvas& picture, uint8_t* scratch, const PngCompressor& compressor, uint8_t* out,
+                    size_t capacity) {
+  if (capacity < 8 + 25 + 24) return 0;
+  bool opaque = true;
+  for (uint32_t y = 0; y < picture.height && opaque; ++y) {
+    const uint8_t* row = picture.pixels + y * picture.stride;
+    for (uint32_t x = 0; x < picture.width; ++x) opaque = opaque && row[4 * x + 3] == 255;
+  }
+  const unsigned bytesPerPixel = opaque ? 3 : 4;
+  const size_t rowBytes = size_t{bytesPerPixel} * picture.width;
+  // Past the filtered rows: each filter's trial, and the samples of the
+  // row and of the one above it.
+  uint8_t* const trial = scratch + (rowBytes + 1) * picture.height;
+  uint8_t* const samples[2] = {trial + rowBytes, trial + 2 * rowBytes};
+  for (uint32_t y = 0; y < picture.height; ++y) {
+    const uint8_t* pixels = picture.pixels + y * picture.stride;
+    uint8_t* row = samples[y & 1];
+    const uint8_t* above = y > 0 ? samples[(y - 1) & 1] : nullptr;
+    for (uint32_t x = 0; x < picture.width; ++x)
+      for (unsigned c = 0; c < bytesPerPixel; ++c) row[x * bytesPerPixel + c] = pixels[4 * x + c];
+    uint8_t* filtered = scratch + y * (rowBytes + 1);
+    uint64_t best = UINT64_MAX;
+    for (unsigned type = 0; type < 5; ++type) {
+      const uint64_t sum = FilterRow(type, row, above, rowBytes, bytesPerPixel, trial);
+      if (sum >= best) continue;
+      best = sum;
+      filtered[0] = static_cast<uint8_t>(type);
+      for (size_t i = 0; i < rowBytes; ++i) filtered[1 + i] = trial[i];
+    }
+  }
+  size_t at = 0;
+  for (uint8_t b : kSignature) out[at++] = b;
+  uint8_t* header = out + at + 8;
+  PutBig32(header, picture.width);
+  PutBig32(header + 4, picture.height);
+  header[8] = 8;
+  header[9] = opaque ? 2 : 6;  // colour type: RGB, or RGBA
+  header[10] = 0;
+  header[11] = 0;
+  header[12] = 0;
+  at += CloseChunk(out + at, "IHDR", 13);
+  const size_t size = (rowBytes + 1) * picture.height;
+  size_t data = compressor.compress(compressor.context, scratch, size, out + at + 8, capacity - at - 24);
   if (data == 0) return 0;
   at += CloseChunk(out + at, "IDAT", data);
   at += CloseChunk(out + at, "IEND", 0);

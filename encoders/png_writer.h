@@ -2,14 +2,12 @@
 #pragma once
 
 // Indexed PNG files, and animated ones (APNG), from pictures of palette
-// indices: a palette of only
+// indices, and truecolour ones from RGBA pictures of more colours. Indexed: a palette of only
 // the colours the picture uses, each once, in the order of their first
 // indices (the transparent one first, so its tRNS chunk is one byte),
-// packed at the smallest bit depth that holds them (1, 2, 4 or 8), every row unfiltered
-// (the filters predict sample values, which mean nothing for indices), and
-// one IDAT chunk from our own deflate encoder, so that the same picture
-// gives the same bytes on every machine and in WebAssembly. No other
-// chunks. Allocates nothing.
+// packed at the smallest bit depth that holds them (1, 2, 4 or 8), and the
+// rows deflated by the compressor the caller names. No other chunks.
+// Allocates nothing.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -29,12 +27,33 @@ struct IndexedCanvas {
   int transparent;
 };
 
-// The unfiltered rows at 8 bits a pixel, with their filter-type bytes: the
+// What makes the zlib stream of the filtered rows. compress writes the
+// stream of size bytes of input into out and returns its length, or 0 when
+// it does not fit in capacity (never with capacity >= mostBytes(size)).
+// Different compressors make different bytes of the same pixels.
+struct PngCompressor {
+  size_t (*compress)(void* context, const uint8_t* input, size_t size, uint8_t* out, size_t capacity);
+  size_t (*mostBytes)(void* context, size_t size);
+  void* context;
+};
+
+// Our own deflate (deflate.h) over the workspace, which the caller owns:
+// the same bytes on every machine and in WebAssembly.
+PngCompressor OwnDeflate(DeflateWorkspace* workspace);
+
+// How each row is filtered before it is deflated. A palette index is no
+// sample value for a filter to predict: unfiltered rows deflate smallest,
+// even over a backdrop that shades from row to row ("up" makes the files
+// 1-27 % larger: bench/compression_bench), so the command writes them so.
+// The other stays for the measurement.
+enum PngFilter { kPngFilterNone, kPngFilterUp };
+
+// The filtered rows at 8 bits a pixel, with their filter-type bytes: the
 // most the scratch space of WritePng needs.
 size_t PngScratchBytes(uint32_t width, uint32_t height);
 
 // The largest file WritePng can make of a picture of this size.
-size_t PngMostBytes(uint32_t width, uint32_t height);
+size_t PngMostBytes(uint32_t width, uint32_t height, const PngCompressor& compressor);
 
 // Writes the PNG file into out and returns its length; 0 when it does not
 // fit in capacity (never with capacity >= PngMostBytes).
@@ -42,8 +61,34 @@ size_t PngMostBytes(uint32_t width, uint32_t height);
 // the picture's rows are width + 1 bytes apart and start one byte into it
 // (pixels == scratch + 1, stride == width + 1): the rows are then packed in
 // place and the picture is lost.
-size_t WritePng(const IndexedCanvas& picture, uint8_t* scratch, DeflateWorkspace* workspace, uint8_t* out,
-                size_t capacity);
+size_t WritePng(const IndexedCanvas& picture, uint8_t* scratch, const PngCompressor& compressor, uint8_t* out,
+                size_t capacity, PngFilter filter = kPngFilterNone);
+
+// A picture of width x height RGBA pixels, 4 bytes each (red, green, blue,
+// alpha, as tfx_rgba), row y at pixels + y * stride; sizes as above.
+struct RgbaCanvas {
+  const uint8_t* pixels;
+  uint32_t width, height;
+  size_t stride;
+};
+
+// The filtered rows at 4 bytes a pixel with their filter-type bytes, and
+// three rows more: the scratch space of WriteRgbaPng.
+size_t RgbaPngScratchBytes(uint32_t width, uint32_t height);
+
+// The largest file WriteRgbaPng can make of a picture of this size.
+size_t RgbaPngMostBytes(uint32_t width, uint32_t height, const PngCompressor& compressor);
+
+// Writes a truecolour PNG file, for pictures of more colours than a palette
+// holds: colour type 2 (8-bit RGB) where every pixel is opaque, else 6
+// (RGBA); each row filtered by whichever of PNG's five filters makes the
+// smallest sum of its bytes taken as signed (libpng's own heuristic: these
+// are samples, which the filters predict); one IDAT chunk, no others.
+// scratch (RgbaPngScratchBytes) must not overlap the picture. Returns the
+// file's length; 0 when it does not fit in capacity (never with capacity >=
+// RgbaPngMostBytes).
+size_t WriteRgbaPng(const RgbaCanvas& picture, uint8_t* scratch, const PngCompressor& compressor, uint8_t* out,
+                    size_t capacity);
 
 // The palette of a PNG or GIF file made of pictures that use the indices
 // marked in used: only those colours, each once, in the order of their

@@ -235,9 +235,10 @@ tfx_font* tfx_font_load(const void* bytes, size_t size, int* error) {
     uint8_t* unpacked = nullptr;
     size_t unpackedSize = 0;
     const GunzipResult result = Gunzip(data, size, kMaxUnpackedFont, &unpacked, &unpackedSize);
-    code = result == kGunzipUnavailable                                       ? TFX_ERROR_NO_GZIP
-           : result == kGunzipTooLarge || result == kGunzipOutOfMemory ? TFX_ERROR_MEMORY
-                                                                            : TFX_ERROR_GZIP;
+    code = result == kGunzipUnavailable   ? TFX_ERROR_NO_GZIP
+           : result == kGunzipTooLarge    ? TFX_ERROR_TOO_LARGE
+           : result == kGunzipOutOfMemory ? TFX_ERROR_MEMORY
+                                          : TFX_ERROR_GZIP;
     if (result == kGunzipOk) {
       font = unpackedSize ? ParseFont(unpacked, unpackedSize, &code) : nullptr;
       if (!unpackedSize) code = TFX_ERROR_FORMAT;
@@ -285,7 +286,7 @@ const char* tfx_error_text(int error) {
     case TFX_OK:
       return "no error";
     case TFX_ERROR_ARGUMENT:
-      return "no font bytes given";
+      return "a null pointer, an empty font or a setting out of range";
     case TFX_ERROR_FORMAT:
       return "not a font format textfx reads (PSF1, PSF2, BDF, PCF, raw or VGA table)";
     case TFX_ERROR_TRUNCATED:
@@ -304,6 +305,10 @@ const char* tfx_error_text(int error) {
       return "gzip'd font bytes, and this build of textfx has no gzip decoder (unpack them with gzip -d)";
     case TFX_ERROR_GZIP:
       return "the font's gzip data is damaged or cut short";
+    case TFX_ERROR_TOO_LARGE:
+      return "the font is larger than the 64 MiB a font may take";
+    case TFX_ERROR_PICTURE_TOO_LARGE:
+      return "the picture would be larger than 2^30 pixels";
   }
   return "unknown error";
 }
@@ -355,11 +360,39 @@ struct Painter {
   tfx_rgba shadow;
   bool shadows;
   // Where glyph rows start, for the gradient: the pen's row, the lines'
-  // height and the rows a glyph row covers.
+  // height and the rows a glyph row covers; and the glyph rows it runs
+  // over, the first and last the text lights.
   int64_t penY;
   int64_t lineHeight;
   int64_t rowHeight;
-  int64_t glyphHeight;
+  int64_t firstRow, lastRow;
+};
+
+// The glyph row, from the top of its line, of a glyph row at p.
+int64_t GlyphRowAt(const Painter& s, Point p) {
+  int64_t offset = (p.y - s.penY) % s.lineHeight;
+  if (offset < 0) offset += s.lineHeight;
+  return offset / s.rowHeight;
+}
+
+// Finds the first and last glyph rows the text lights (shadows and the
+// rows bold draws below aside).
+struct LitRow {
+  Painter* painter;
+  int64_t row;
+  void Put(intptr_t, intptr_t rows, uint8_t value) const {
+    if (value == 0 || (rows != 0 && painter->rowHeight == 1)) return;
+    if (row < painter->firstRow) painter->firstRow = row;
+    if (row > painter->lastRow) painter->lastRow = row;
+  }
+};
+
+struct LitRows {
+  typedef ::Point Point;
+  Painter* painter;
+  Point Right(Point p, intptr_t columns) const { return Point{p.x + columns, p.y}; }
+  Point Down(Point p, intptr_t rows) const { return Point{p.x, p.y + rows}; }
+  LitRow RowAt(Point p) const { return LitRow{painter, GlyphRowAt(*painter, p)}; }
 };
 
 // Writes of one glyph row into an RGBA picture, clipped to it.
@@ -409,8 +442,8 @@ struct RgbaPicture {
     }
     const Painter& s = *painter;
     if (s.fill == TFX_FILL_GRADIENT) {
-      const int64_t r = (p.y - s.penY) % s.lineHeight / s.rowHeight;
-      row.gradient = tfx_gradient(s.stops, s.stopCount, r, static_cast<uint32_t>(s.glyphHeight - 1));
+      row.gradient = tfx_gradient(s.stops, s.stopCount, GlyphRowAt(s, p) - s.firstRow,
+                                  static_cast<uint32_t>(s.lastRow - s.firstRow));
     }
     return row;
   }
@@ -484,7 +517,8 @@ int tfx_draw_rgba(uint8_t* pixels, int width, int height, ptrdiff_t stride, int 
   painter.period = paint->rainbow_period;
   painter.penY = y;
   painter.rowHeight = quadruple ? 2 : 1;
-  painter.glyphHeight = font->height;
+  painter.firstRow = INT64_MAX;
+  painter.lastRow = INT64_MIN;
   painter.lineHeight = painter.rowHeight * font->height;
   painter.shadow = tfx_rgba{0, 0, 0, 255};
   if (paint->fill == TFX_FILL_PALETTE) {
@@ -506,6 +540,7 @@ int tfx_draw_rgba(uint8_t* pixels, int width, int height, ptrdiff_t stride, int 
     const tfx_box box = tfx_measure(font, style, utf8, length);
     painter.period = static_cast<uint32_t>(box.width) + static_cast<uint32_t>(box.height);
   }
+  if (fill == TFX_FILL_GRADIENT) Walk(style, font, text, length, LitRows{&painter}, pen, 255);
   const int w = paint->outline_width;
   for (int dy = -w; dy <= w && w > 0; ++dy) {
     // The widest dx with dx^2 + dy^2 <= w^2 + w.

@@ -228,11 +228,11 @@ TEST_P(AnimationInARealTerminal, PlaysUntilCtrlC) {
   XServer server;
   ASSERT_TRUE(server.Start("800x600x24")) << "Xvfb did not start";
   ScratchFolder folder;
-  // The run in the background of the terminal's shell, so that its process
-  // is known to send the terminal's Ctrl-C to (SIGINT, as the terminal's
-  // line discipline sends it to the foreground).
-  std::string script = "printf 'above\\n'; env -u TMUX -u STY '" + kBinary + "' " + kAnimation +
-                       " --scale 4 '\u2588\u2588' & echo $! > '" + folder.File("pid") + "'; wait $!; echo $? > '" +
+  // The run in the foreground of the terminal's shell, its process id
+  // kept (exec keeps it) to send the terminal's Ctrl-C to: SIGINT, as the
+  // line discipline sends it.
+  std::string script = "printf 'above\\n'; env -u TMUX -u STY sh -c 'echo $$ > \"$0\"; exec \"$@\"' '" +
+                       folder.File("pid") + "' '" + kBinary + "' " + kAnimation + " --scale 4 '\u2588\u2588'; echo $? > '" +
                        folder.File("status") + "'; printf 'below\\n'; touch '" + folder.File("done") + "'; sleep 60";
   std::vector<std::string> argv = t.command;
   argv[0] = FindTool(argv[0].c_str());

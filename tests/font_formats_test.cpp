@@ -239,6 +239,8 @@ TEST(FontFormats, EveryBadFileHasItsCode) {
       {"pcf metrics 2^31", PatchedPcf(PatchedPcf(pcf, 4, 1, 0, 1), 4, 4, 0x80000000), TFX_ERROR_MALFORMED},
       {"pcf ascent 600", PatchedPcf(pcf, 0x100, 12, 600), TFX_ERROR_CELL_SIZE},
       {"pcf ascent 2^31", PatchedPcf(pcf, 0x100, 12, 0x7FFFFFF0), TFX_ERROR_MALFORMED},
+      {"psf2 of 4.5 million mappings, 72 MiB of map", Psf2(5, 8, 1, Text(std::string(4500000, 'A') + "\xFF")),
+       TFX_ERROR_TOO_LARGE},
   };
   for (const Failure& f : failures) {
     int error = -1;

@@ -357,6 +357,19 @@ TEST(DrawRgba, OtherFillsColourTheSamePixels) {
         paint.shadow = shadow;
         const Drawing d = Draw(font.get(), style, text, paint, 120, 80, 10, 6);
         ASSERT_EQ(d.status, 1);
+        // The glyph rows the text lights, as the flat style (or a quadruple
+        // one, of its doubled rows) draws them.
+        struct {
+          int first = 99, last = -1;
+        } rows;
+        const Drawing lit = Draw(font.get(), quadruple ? style : TFX_FLAT, text, paint, 120, 80, 10, 6);
+        for (int y = 0; y < lit.height; ++y)
+          for (int x = 0; x < lit.width; ++x)
+            if (lit.indices[y * lit.width + x] != 100 && lit.indices[y * lit.width + x] != 0) {
+              const int row = (y - 6) % lineHeight / (quadruple ? 2 : 1);
+              rows.first = std::min(rows.first, row);
+              rows.last = std::max(rows.last, row);
+            }
         for (int y = 0; y < d.height; ++y) {
           for (int x = 0; x < d.width; ++x) {
             const uint8_t index = d.indices[y * d.width + x];
@@ -369,11 +382,12 @@ TEST(DrawRgba, OtherFillsColourTheSamePixels) {
             } else if (index != 100 && fill == TFX_FILL_RAINBOW) {
               want = tfx_hue(x + y + 5, 97);
             } else if (index != 100) {
-              // Down each glyph: red on its top row to blue on its bottom
-              // one; bold's row below a glyph row keeps that row's colour.
+              // Down the glyphs: red on the first row they light to blue
+              // on the last; bold's row below a glyph row keeps its colour.
               const int row = (y - 6) % lineHeight / (quadruple ? 2 : 1);
-              want = tfx_gradient(stops, 2, row, 15);
-              if (style == TFX_BOLD && !(got == want)) want = tfx_gradient(stops, 2, (row + 15) % 16, 15);
+              want = tfx_gradient(stops, 2, row - rows.first, uint32_t(rows.last - rows.first));
+              if (style == TFX_BOLD && !(got == want))
+                want = tfx_gradient(stops, 2, (row + 15) % 16 - rows.first, uint32_t(rows.last - rows.first));
             }
             ASSERT_TRUE(got == want) << "style " << style << " fill " << fill << " at " << x << "," << y << ": "
                                      << Show(got) << " for " << Show(want);

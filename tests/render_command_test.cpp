@@ -4,6 +4,7 @@
 // of the PNG files, zlib's of the deflate streams, and tfx_draw's own
 // canvas; the -E ansi text decoded back to pixels.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <poll.h>
@@ -28,6 +29,7 @@
 #include "encoders/default_palette.h"
 #include "encoders/deflate.h"
 #include "fixtures.h"
+#include "native_compressor.h"
 #include "x_display.h"
 
 namespace {
@@ -229,6 +231,133 @@ TEST(RenderCommand, BackdropRefusalsKeepLibpngsWords) {
   }
 }
 
+// gzip data of mebibytes of zeros, made without compressing them all: one
+// mebibyte compressed with a full flush (a block that needs nothing before
+// it), repeated, then the last block and the trailer.
+Bytes GzipOfZeros(size_t mebibytes) {
+  const Bytes zeros(1 << 20, 0);
+  z_stream stream = {};
+  deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+  auto pack = [&](const Bytes& in, int flush) {
+    Bytes out(deflateBound(&stream, uLong(in.size())) + 64);
+    stream.next_in = const_cast<Bytef*>(in.data());
+    stream.avail_in = uInt(in.size());
+    stream.next_out = out.data();
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, flush);
+    out.resize(out.size() - stream.avail_out);
+    return out;
+  };
+  const Bytes block = pack(zeros, Z_FULL_FLUSH), last = pack({}, Z_FINISH);
+  deflateEnd(&stream);
+  Bytes file = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3};
+  uLong crc = crc32(0, nullptr, 0);
+  for (size_t i = 0; i < mebibytes; ++i) {
+    file.insert(file.end(), block.begin(), block.end());
+    crc = crc32(crc, zeros.data(), uInt(zeros.size()));
+  }
+  file.insert(file.end(), last.begin(), last.end());
+  const uint32_t size = uint32_t(mebibytes << 20);
+  for (uint32_t v : {uint32_t(crc), size})
+    for (int shift = 0; shift < 32; shift += 8) file.push_back(uint8_t(v >> shift));
+  return file;
+}
+
+struct MeasuredRun {
+  int status;      // exit status; -1 when killed for its memory
+  long peakKib;    // the most resident memory it had
+  std::string err;
+};
+
+// A run of textfx-render with standard input from `input`, and its peak
+// resident memory as the kernel counts it (wait4). A run whose memory
+// passes mostKib is killed there, as an unbounded read would otherwise
+// take the machine.
+MeasuredRun RunMeasured(const std::vector<std::string>& arguments, const std::string& input, long mostKib) {
+  ScratchFolder folder;
+  const std::string errors = folder.File("err");
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open(input.c_str(), O_RDONLY), err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int out = open("/dev/null", O_WRONLY);
+    dup2(in, 0), dup2(out, 1), dup2(err, 2);
+    std::vector<std::string> argv = arguments;
+    argv.insert(argv.begin(), kBinary);
+    std::vector<char*> pointers;
+    for (std::string& a : argv) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    execv(pointers[0], pointers.data());
+    _exit(127);
+  }
+  MeasuredRun run = {-1, 0, ""};
+  for (;;) {
+    int status;
+    rusage usage;
+    if (wait4(pid, &status, WNOHANG, &usage) == pid) {
+      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      run.peakKib = std::max(run.peakKib, usage.ru_maxrss);
+      break;
+    }
+    const std::string state = ReadFileText("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = state.find("VmHWM:");
+    if (at != std::string::npos) run.peakKib = std::max(run.peakKib, atol(state.c_str() + at + 6));
+    if (run.peakKib > mostKib) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      break;
+    }
+    SleepMilliseconds(2);
+  }
+  run.err = ReadFileText(errors);
+  return run;
+}
+
+// Endless inputs and gzip bombs: each refused in words once it passes what
+// its use can take, in memory bounded by that (a font 64 MiB, a palette
+// 768 bytes, a backdrop 256 MiB, the text 64 MiB), with room for the
+// sanitizers' own.
+TEST(RenderCommand, EndlessInputsAndGzipBombsEndInBoundedMemory) {
+  ScratchFolder folder;
+  {
+    const Bytes bomb = GzipOfZeros(2048);  // 2 GiB of zeros in 2 MB
+    folder.Write("bomb.gz", bomb);
+    Bytes five;
+    for (int i = 0; i < 5; ++i) five.insert(five.end(), bomb.begin(), bomb.end());
+    folder.Write("five.gz", five);
+  }
+  const std::string out = folder.File("out.png"), nothing = "/dev/null";
+  // Four times the use's cap, and the program and sanitizers around it:
+  // under ASan a buffer grown by doubling leaves its old ones quarantined.
+  const long kMiB = 1024;
+  auto bound = [&](long capMib) { return (4 * capMib + 96) * kMiB; };
+  const struct {
+    std::vector<std::string> arguments;
+    std::string input;
+    const char* words;
+    long mostKib;
+  } cases[] = {
+      {{"-f", "/dev/zero", "-o", out, "hi"}, nothing, "larger than the 64 MiB a font may take", bound(64)},
+      {{"-f", folder.File("bomb.gz"), "-o", out, "hi"}, nothing, "larger than the 64 MiB a font may take", bound(64)},
+      {{"-f", folder.File("five.gz"), "-o", out, "hi"}, nothing, "larger than the 64 MiB a font may take", bound(64)},
+      {{"--palette", "/dev/zero", "-o", out, "hi"}, nothing, "more than 768 bytes, where a palette is exactly 768", bound(0)},
+      {{"--palette", folder.File("bomb.gz"), "-o", out, "hi"}, nothing, "more than 768 bytes, where a palette is exactly 768", bound(0)},
+      {{"--backdrop", "/dev/zero", "-o", out, "hi"}, nothing, "larger than the 256 MiB a backdrop", bound(256)},
+      {{"--backdrop", folder.File("bomb.gz"), "-o", out, "hi"}, nothing, "larger than the 256 MiB a backdrop", bound(256)},
+      {{"-o", out}, "/dev/zero", "more than 64 MiB of text", bound(64)},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = c.arguments[0] + " " + c.arguments[1] + " < " + c.input;
+    MeasuredRun run = RunMeasured(c.arguments, c.input, c.mostKib);
+    if (run.status == -1) {
+      ADD_FAILURE() << shown << ": killed at " << run.peakKib / kMiB << " MiB";
+      continue;
+    }
+    EXPECT_EQ(run.status, 2) << shown << ": " << run.err;
+    EXPECT_NE(run.err.find(c.words), std::string::npos) << shown << ": " << run.err;
+    RecordProperty(shown, std::to_string(run.peakKib / kMiB) + " MiB");
+  }
+}
+
 TEST(RenderCommand, StatusAndMessages) {
   ScratchFolder folder;
   folder.Write("short.pal", Bytes(100, 1));
@@ -237,6 +366,16 @@ TEST(RenderCommand, StatusAndMessages) {
   eightBit[300] = 64;
   folder.Write("eight-bit.pal", eightBit);
   folder.Write("junk.font", Bytes(5000, 0xA5));
+  folder.Write("jpeg-sized", Bytes(64001, 0xFF));
+  folder.Write("empty.gz", GzipOfZeros(0));
+  // A PSF2 font of one 8 x 8 glyph mapped from "A" 4.5 million times: 72
+  // MiB of map, past what a font may take.
+  Bytes crowded = {0x72, 0xB5, 0x4A, 0x86, 0, 0, 0, 0, 32, 0, 0, 0, 1, 0, 0, 0,
+                   1,    0,    0,    0,    8, 0, 0, 0, 8,  0, 0, 0, 8, 0, 0, 0};
+  crowded.resize(crowded.size() + 8, 0x18);
+  crowded.resize(crowded.size() + 4500000, 'A');
+  crowded.push_back(0xFF);
+  folder.Write("crowded.psfu", crowded);
   struct Case {
     std::vector<std::string> arguments;
     int status;
@@ -250,7 +389,20 @@ TEST(RenderCommand, StatusAndMessages) {
       {{"-s", "wavy", "x"}, 1, "", "wavy"},
       {{"-c", "256", "x"}, 1, "", "256"},
       {{"--color", "-1", "x"}, 1, "", "--colour"},
-      {{"--colour", "red", "x"}, 1, "", "red"},
+      {{"--colour", "redd", "x"}, 1, "", "--colour: no colour 'redd'; it takes a palette index 0-255, a CSS colour"},
+      {{"-c", "#ff880", "x"}, 1, "", "'#ff880' is no #rgb or #rrggbb"},
+      {{"-c", "255,0", "x"}, 1, "", "'255,0' is no r,g,b"},
+      {{"--gradient", "red", "x"}, 1, "", "--gradient takes two or more colours"},
+      {{"--gradient", "red,bleu", "x"}, 1, "", "--gradient: 'bleu' in 'red,bleu' is no colour"},
+      {{"--gradient", "red,blue", "--rainbow", "x"}, 1, "", "exclude each other"},
+      {{"--outline", "white:9", "x"}, 1, "", "--outline: the width is a whole number of pixels from 1 to 8, not '9'"},
+      {{"--outline", "whit", "x"}, 1, "", "--outline: no colour 'whit'"},
+      {{"--shadow", "#12345", "x"}, 1, "", "--shadow: '#12345'"},
+      {{"--background", "nope", "x"}, 1, "", "--background: no colour 'nope'"},
+      {{"--at", "10,10", "x"}, 1, "", "--at places the text on a backdrop"},
+      {{"--at", "middle", "--backdrop", TEXTFX_ASSETS "/tex.scr", "x"}, 1, "", "--at takes X,Y"},
+      {{"--at", "320,5", "--backdrop", TEXTFX_ASSETS "/tex.scr", "x"}, 1, "", "--at 320,5 lies outside the 320x200 backdrop"},
+      {{"--at", "3,200", "--backdrop", TEXTFX_ASSETS "/tex.scr", "x"}, 1, "", "Y 0 to 199"},
       {{"--align", "middle", "x"}, 1, "", "middle"},
       {{"--scale", "0", "x"}, 1, "", "--scale"},
       {{"-E", "gif", "x"}, 1, "", "gif"},
@@ -263,6 +415,12 @@ TEST(RenderCommand, StatusAndMessages) {
       {{"-f", folder.File("missing.psf"), "x"}, 2, "", "missing.psf: No such file or directory"},
       {{"-f", folder.File("junk.font"), "x"}, 2, "", "junk.font: "},
       {{"-f", folder.path(), "x"}, 2, "", "Is a directory"},
+      {{"-f", "", "x"}, 1, "", "-f takes a file name, not an empty one"},
+      {{"--backdrop", "", "x"}, 1, "", "--backdrop takes a file name, not an empty one"},
+      {{"-f", "/dev/null", "x"}, 2, "", "/dev/null: the file is empty"},
+      {{"-f", folder.File("empty.gz"), "x"}, 2, "", "empty.gz: the file is empty once unpacked"},
+      {{"-f", folder.File("crowded.psfu"), "x"}, 2, "", "crowded.psfu: the font is larger than the 64 MiB a font may take"},
+      {{"--backdrop", folder.File("jpeg-sized"), "x"}, 2, "", "neither a PNG nor a 64000-byte picture (64001 bytes)"},
       {{"--palette", folder.File("short.pal"), "x"}, 2, "", "short.pal: 100 bytes, where a palette is exactly 768"},
       {{"--palette", folder.File("long.pal"), "x"}, 2, "", "long.pal: 769 bytes, where a palette is exactly 768"},
       {{"--palette", folder.File("eight-bit.pal"), "x"}, 2, "", "eight-bit.pal: byte 300 is 64, where a palette"},
@@ -301,6 +459,20 @@ TEST(RenderCommand, StatusAndMessages) {
   }
 }
 
+// Standard output on a full disk (/dev/full): whatever the run writes
+// there, it ends with status 2 and the reason, never 0.
+TEST(RenderCommand, AFullDiskFailsEveryOutput) {
+  const std::vector<std::string> runs[] = {{"-h"}, {"-V"}, {"-s", "list"}, {"-f", "list"}, {"-E", "ansi", "x"},
+                                           {"-o", "-", "x"}};
+  for (const auto& arguments : runs) {
+    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" > /dev/full", kBinary};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ProcessResult r = RunProgram(argv, Child::Options{}, 30000);
+    EXPECT_EQ(r.status, 2) << arguments[0];
+    EXPECT_EQ(r.err, "textfx-render: standard output: No space left on device\n") << arguments[0];
+  }
+}
+
 // Every long option --help names is in the manual (and so in the man
 // page made from it), and every one the manual names is taken.
 TEST(RenderCommand, HelpAndManualAgree) {
@@ -309,7 +481,7 @@ TEST(RenderCommand, HelpAndManualAgree) {
   std::string options = manual.substr(manual.find("### Options"));
   options = options.substr(0, options.find("\n### "));
   for (size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
-    std::string name = help.substr(at, help.find_first_of(" ,=]\n", at) - at);
+    std::string name = help.substr(at, help.find_first_of(" ,=[]|\n", at) - at);
     EXPECT_NE(options.find("`" + name), std::string::npos) << name << " is not in docs/render.md";
   }
   for (size_t at = options.find("`--"); at != std::string::npos; at = options.find("`--", at + 1)) {
@@ -389,8 +561,9 @@ TEST(RenderCommand, PalettesByName) {
 }
 
 // Under the text: a background index, the demo's picture in the demo's
-// palette, or an indexed PNG in its own palette; each laid from the top-left
-// corner and repeated, with nothing transparent left.
+// palette, or an indexed PNG in its own palette while the text keeps the
+// demo's; each, with --tile, laid from the top-left corner and repeated,
+// with nothing transparent left.
 TEST(RenderCommand, BackgroundsAndPalettes) {
   ScratchFolder folder;
   tfx_font* vga = tfx_font_builtin("vga");
@@ -423,7 +596,7 @@ TEST(RenderCommand, BackgroundsAndPalettes) {
   EXPECT_EQ(filled.transparentEntries, 0);
 
   args = common;
-  args.insert(args.end(), {"--backdrop", TEXTFX_ASSETS "/tex.scr", "--palette", TEXTFX_ASSETS "/tex.pal"});
+  args.insert(args.end(), {"--backdrop", TEXTFX_ASSETS "/tex.scr", "--palette", TEXTFX_ASSETS "/tex.pal", "--tile"});
   ASSERT_EQ(Render(args).status, 0);
   Decoded demo = DecodePng(ReadFileBytes(out));
   EXPECT_TRUE(demo.argb == expect(picture, 320, 200, demoColour));
@@ -434,7 +607,7 @@ TEST(RenderCommand, BackgroundsAndPalettes) {
   ASSERT_EQ(Render({"-s", "flat", "-c", "40", "--background", "200", "-o", tile, "ab"}).status, 0);
   Decoded tileColours = DecodePng(ReadFileBytes(tile));
   args = common;
-  args.insert(args.end(), {"--backdrop", tile});
+  args.insert(args.end(), {"--backdrop", tile, "--tile"});
   ASSERT_EQ(Render(args).status, 0);
   Decoded tiled = DecodePng(ReadFileBytes(out));
   ASSERT_EQ(tiled.width, unsigned(w));
@@ -450,11 +623,11 @@ TEST(RenderCommand, BackgroundsAndPalettes) {
     }
   }
   EXPECT_EQ(wrong, 0u);
-  // The text's colours past the tile's two are the demo's.
+  // The text keeps its own colours, the demo's, whatever the tile's palette.
+  wrong = 0;
   std::vector<uint8_t> drawn(size_t(w) * h, 1);
   tfx_draw(drawn.data(), w, h, w, margin - box.x, margin - box.y, vga, TFX_ITALIC, text.data(), text.size(), 25);
-  wrong = 0;
-  for (size_t i = 0; i < drawn.size(); ++i) wrong += drawn[i] >= 2 && tiled.argb[i] != DefaultColour(drawn[i]);
+  for (size_t i = 0; i < drawn.size(); ++i) wrong += marks[i] != 1 && tiled.argb[i] != DefaultColour(drawn[i]);
   EXPECT_EQ(wrong, 0u);
   tfx_font_free(vga);
 }
@@ -539,6 +712,144 @@ TEST(RenderCommand, OutputIsWholeOrNothing) {
   // Nothing is left beside it.
   ProcessResult listing = RunProgram({"/bin/ls", "-A", folder.path()}, Child::Options{}, 10000);
   EXPECT_EQ(listing.out, "banner.png\n");
+}
+
+// A signal that ends the run while a large output is written, and the
+// file-size limit: the file named keeps what it held, and nothing is left
+// beside it.
+TEST(RenderCommand, SignalsAndTheSizeLimitLeaveNoUnfinishedFile) {
+  const std::string text(1000, 'W');
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    ScratchFolder folder;
+    folder.Write("big.txt", Bytes{'o', 'l', 'd'});
+    Child::Options options;
+    options.folder = folder.path();
+    Child run({kBinary, "-E", "ansi", "-s", "quad", "--scale", "8", "-w", "2048", "-o", "big.txt", text}, options);
+    auto beside = [&] {
+      ProcessResult listing = RunProgram({"/bin/ls", "-A", folder.path()}, Child::Options{}, 10000);
+      return listing.out;
+    };
+    // Under way once the file beside it has grown past a megabyte.
+    ASSERT_TRUE(WaitUntil([&] {
+      const std::string names = beside();
+      const size_t at = names.find("big.txt.");
+      if (at == std::string::npos) return false;
+      struct stat info;
+      return stat(folder.File(names.substr(at, names.find('\n', at) - at)).c_str(), &info) == 0 &&
+             info.st_size > (1 << 20);
+    })) << strsignal(signal) << ": " << beside();
+    ASSERT_EQ(kill(run.pid(), signal), 0);
+    EXPECT_EQ(run.Wait(15000), 128 + signal) << strsignal(signal);
+    EXPECT_EQ(beside(), "big.txt\n") << strsignal(signal);
+    EXPECT_EQ(ReadFileBytes(folder.File("big.txt")), (Bytes{'o', 'l', 'd'})) << strsignal(signal);
+  }
+
+  ScratchFolder folder, messages;
+  folder.Write("keep.png", Bytes{'o', 'l', 'd'});
+  Child::Options limited;
+  limited.folder = folder.path();
+  limited.output = messages.File("err");
+  limited.inChild = [] {
+    struct rlimit oneKib = {1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &oneKib);
+  };
+  Child run({kBinary, "-s", "quad", "--scale", "6", "-o", "keep.png", "Hola, mundo"}, limited);
+  EXPECT_EQ(run.Wait(15000), 2);
+  EXPECT_NE(ReadFileText(limited.output).find("keep.png: File too large"), std::string::npos)
+      << ReadFileText(limited.output);
+  EXPECT_EQ(RunProgram({"/bin/ls", "-A", folder.path()}, Child::Options{}, 10000).out, "keep.png\n");
+  EXPECT_EQ(ReadFileBytes(folder.File("keep.png")), (Bytes{'o', 'l', 'd'}));
+}
+
+void WriteOld(const std::string& path) {
+  FILE* file = fopen(path.c_str(), "w");
+  ASSERT_TRUE(file) << path;
+  fputs("old", file);
+  fclose(file);
+}
+
+// Where the file beside the output cannot stand in for it, the output is
+// written in place, and the file keeps its names, owner and mode: a long
+// name, a dangling link, hard links, another owner, a set-group-id bit,
+// and (run as nobody) a writable file in a folder nobody may write.
+TEST(RenderCommand, OutputKeepsWhatTheFileIs) {
+  const bool root = geteuid() == 0;
+  const uid_t nobody = 65534;
+  struct Case {
+    const char* what;
+    std::string name;                                  // what -o names
+    std::function<void(const std::string& folder)> make;
+    bool asNobody;
+    bool needsRoot;
+  };
+  const std::string longName = std::string(251, 'n') + ".png";
+  const Case cases[] = {
+      {"a name of 255 characters", longName,
+       [&](const std::string& f) { WriteOld(f + "/" + longName); }, false, false},
+      {"a dangling link", "link.png", [](const std::string& f) { EXPECT_EQ(symlink("made.png", (f + "/link.png").c_str()), 0); },
+       false, false},
+      {"hard links", "one.png",
+       [](const std::string& f) {
+         WriteOld(f + "/one.png");
+         EXPECT_EQ(link((f + "/one.png").c_str(), (f + "/two.png").c_str()), 0);
+       },
+       false, false},
+      {"another owner", "theirs.png",
+       [&](const std::string& f) {
+         WriteOld(f + "/theirs.png");
+         EXPECT_EQ(chown((f + "/theirs.png").c_str(), nobody, nobody), 0);
+       },
+       false, true},
+      {"a set-group-id bit", "setgid.png",
+       [](const std::string& f) {
+         WriteOld(f + "/setgid.png");
+         chmod((f + "/setgid.png").c_str(), 02664);
+       },
+       false, false},
+      {"a folder nobody may write", "shut/open.png",
+       [&](const std::string& f) {
+         mkdir((f + "/shut").c_str(), 0755);
+         WriteOld(f + "/shut/open.png");
+         EXPECT_EQ(chown((f + "/shut/open.png").c_str(), nobody, nobody), 0);
+       },
+       true, true},
+  };
+  for (const Case& c : cases) {
+    if (c.needsRoot && !root) continue;
+    ScratchFolder folder;
+    chmod(folder.path().c_str(), 0755);
+    c.make(folder.path());
+    const std::string target = folder.File(c.name);
+    struct stat before = {}, after = {};
+    const bool existed = stat(target.c_str(), &before) == 0;
+    Child::Options options;
+    options.output = folder.File("messages");
+    if (c.asNobody) {
+      options.inChild = [] {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+      };
+    }
+    Child run({kBinary, "-o", target, "x"}, options);
+    EXPECT_EQ(run.Wait(15000), 0) << c.what << ": " << ReadFileText(options.output);
+    ASSERT_EQ(stat(target.c_str(), &after), 0) << c.what;
+    EXPECT_EQ(DecodePng(ReadFileBytes(target)).colourType, PNG_COLOR_TYPE_PALETTE) << c.what;
+    if (existed) {
+      EXPECT_EQ(after.st_uid, before.st_uid) << c.what;
+      EXPECT_EQ(after.st_gid, before.st_gid) << c.what;
+      EXPECT_EQ(after.st_mode, before.st_mode) << c.what;
+    }
+    struct stat named;
+    if (c.name == "link.png") {
+      EXPECT_TRUE(lstat(target.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) << "the link stays a link";
+      EXPECT_EQ(stat(folder.File("made.png").c_str(), &named), 0) << "its target is made";
+    }
+    if (c.name == "one.png") {
+      EXPECT_EQ(after.st_ino, before.st_ino) << "the same file";
+      EXPECT_EQ(ReadFileBytes(folder.File("two.png")), ReadFileBytes(target)) << "both names, one file";
+    }
+    ProcessResult left = RunProgram({"/usr/bin/find", folder.path(), "-name", "*.png.*"}, Child::Options{}, 10000);
+    EXPECT_EQ(left.out, "") << c.what << ": nothing beside it";
+  }
 }
 
 // A pipe, a device or a link named as the output stays what it is: the
@@ -857,6 +1168,189 @@ TEST(RenderCommand, FewerColoursForOlderTerminals) {
   ProcessResult plain = Render({"-s", "quad", "-E", "utf8", "I"});
   EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
   EXPECT_NE(plain.out.find("\u2588"), std::string::npos);
+}
+
+// The colours people write, in every style: the PNG and -E ansi agree
+// pixel for pixel, and each fill shows the colours it says.
+TEST(RenderCommand, ColoursAsPeopleWriteThemInEveryStyle) {
+  const struct {
+    std::vector<std::string> options;
+    std::function<void(const std::map<uint32_t, int>&)> check;  // the opaque colours and their counts
+  } fills[] = {
+      {{"-c", "red"}, [](const std::map<uint32_t, int>& c) {
+         for (const auto& [colour, n] : c) EXPECT_TRUE(colour == 0xFFFF0000 || colour == 0xFF000000) << std::hex << colour;
+         EXPECT_EQ(c.count(0xFFFF0000), 1u);
+       }},
+      {{"-c", "#ff8800", "--shadow", "navy"}, [](const std::map<uint32_t, int>& c) {
+         for (const auto& [colour, n] : c) EXPECT_TRUE(colour == 0xFFFF8800 || colour == 0xFF000080) << std::hex << colour;
+       }},
+      {{"--gradient", "red,yellow,#00f"}, [](const std::map<uint32_t, int>& c) {
+         // Red to yellow on the glyphs' upper half, yellow to blue below.
+         int upper = 0, lower = 0;
+         for (const auto& [colour, n] : c) {
+           upper += (colour & 0xFF00FF) == 0xFF0000;
+           lower += (colour & 0xFF) > 0x80;
+         }
+         EXPECT_GT(upper, 2);
+         EXPECT_GT(lower, 2);
+       }},
+      {{"--rainbow"}, [](const std::map<uint32_t, int>& c) {
+         // Once round the hues, from red at the text's top-left corner.
+         int reds = 0, greens = 0, blues = 0;
+         for (const auto& [colour, n] : c) {
+           reds += (colour & 0xFF00FF) == 0xFF0000;
+           greens += (colour & 0x80FF80) == 0x00FF00;
+           blues += (colour & 0x8080FF) == 0x0000FF;
+         }
+         EXPECT_GT(reds * greens * blues, 0);
+         EXPECT_GT(c.size(), 12u);
+       }},
+      {{"--outline", "white:2", "-c", "0,0,255"}, [](const std::map<uint32_t, int>& c) {
+         EXPECT_GT(c.at(0xFFFFFFFF), c.at(0xFF0000FF)) << "more outline than letter";
+       }},
+      {{"--background", "#204060", "--outline", "yellow"}, [](const std::map<uint32_t, int>& c) {
+         EXPECT_GT(c.at(0xFF204060), 0);
+         EXPECT_GT(c.at(0xFFFFFF00), 0);
+       }},
+  };
+  const std::string text = "Hola, mundo";
+  for (const auto& fill : fills) {
+    for (const StyleCase& style : kStyles) {
+      std::vector<std::string> args = {"-s", style.name, "--margin", "1"};
+      args.insert(args.end(), fill.options.begin(), fill.options.end());
+      std::string shown = style.name;
+      for (const std::string& option : fill.options) shown += " " + option;
+      SCOPED_TRACE(shown);
+      std::vector<std::string> png = args, ansi = args;
+      png.insert(png.end(), {"-o", "-", text});
+      ansi.insert(ansi.end(), {"-E", "ansi", text});
+      ProcessResult file = Render(png);
+      ASSERT_EQ(file.status, 0) << file.err;
+      Decoded d = DecodePng(Bytes(file.out.begin(), file.out.end()));
+      ProcessResult cells = Render(ansi);
+      ASSERT_EQ(cells.status, 0) << cells.err;
+      std::vector<int64_t> decoded = DecodeCells(cells.out, d.width, d.height);
+      std::map<uint32_t, int> colours;
+      size_t wrong = 0;
+      for (size_t i = 0; i < d.argb.size(); ++i) {
+        const uint32_t c = d.argb[i];
+        if (c >> 24) ++colours[c];
+        wrong += decoded[i] != (c >> 24 == 0 ? -1 : int64_t(c & 0xFFFFFF));
+      }
+      EXPECT_EQ(wrong, 0u);
+      fill.check(colours);
+    }
+  }
+}
+
+// A picture of more colours than a palette holds is a truecolour PNG; a
+// backdrop of any PNG kind is the picture, the text placed on it.
+TEST(RenderCommand, TruecolourAndTextPlacedOnABackdrop) {
+  ScratchFolder folder;
+  // A long rainbow: more than 256 hues.
+  std::string wide(120, 'M');
+  ProcessResult rainbow = Render({"--rainbow", "-s", "flat", "-o", "-", wide});
+  Decoded r = DecodePng(Bytes(rainbow.out.begin(), rainbow.out.end()));
+  EXPECT_EQ(r.colourType, PNG_COLOR_TYPE_RGB_ALPHA);
+  std::map<uint32_t, int> hues;
+  for (uint32_t c : r.argb) hues[c]++;
+  EXPECT_GT(hues.size(), 256u);
+
+  // An RGB picture of our own, a smooth field of colours, and an RGBA one
+  // of the same, half transparent at the left, written by libpng.
+  const unsigned W = 150, H = 90;
+  auto writePng = [&](const std::string& name, bool alpha) {
+    std::string path = folder.File(name);
+    FILE* out = fopen(path.c_str(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, out);
+    png_set_IHDR(png, info, W, H, 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<uint8_t> row(W * 4);
+    for (unsigned y = 0; y < H; ++y) {
+      unsigned n = 0;
+      for (unsigned x = 0; x < W; ++x) {
+        row[n++] = uint8_t(x * 255 / W);
+        row[n++] = uint8_t(y * 255 / H);
+        row[n++] = uint8_t((x + y) * 7);
+        if (alpha) row[n++] = x < W / 2 ? 128 : 255;
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    fclose(out);
+    return path;
+  };
+  const std::string photo = writePng("photo.png", false), glass = writePng("glass.png", true);
+  Decoded under = DecodePng(ReadFileBytes(photo));
+  // The text alone, transparent around it, and its size.
+  ProcessResult alone = Render({"-c", "#ff8800", "-o", "-", "Hola"});
+  Decoded text = DecodePng(Bytes(alone.out.begin(), alone.out.end()));
+  const struct {
+    std::vector<std::string> at;
+    int x, y;  // where the text's top-left lands
+  } places[] = {
+      {{"--at", "10,20"}, 10, 20},
+      {{"--at", "145,85"}, 145, 85},
+      {{}, int(W - text.width) / 2, int(H - text.height) / 2},
+      {{"--at", "south-east", "--margin", "3"}, int(W - text.width - 3), int(H - text.height - 3)},
+      {{"--at", "north-west"}, 0, 0},
+  };
+  for (const auto& place : places) {
+    std::vector<std::string> args = {"-c", "#ff8800", "--backdrop", photo, "-o", "-"};
+    args.insert(args.end(), place.at.begin(), place.at.end());
+    args.push_back("Hola");
+    ProcessResult run = Render(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    Decoded d = DecodePng(Bytes(run.out.begin(), run.out.end()));
+    ASSERT_EQ(d.width, W);
+    ASSERT_EQ(d.height, H);
+    EXPECT_EQ(d.colourType, PNG_COLOR_TYPE_RGB) << "more than 256 colours, all opaque";
+    size_t wrong = 0;
+    for (unsigned y = 0; y < H; ++y) {
+      for (unsigned x = 0; x < W; ++x) {
+        const int tx = int(x) - place.x, ty = int(y) - place.y;
+        uint32_t want = under.argb[y * W + x];
+        if (tx >= 0 && ty >= 0 && tx < int(text.width) && ty < int(text.height) && text.argb[ty * text.width + tx])
+          want = text.argb[ty * text.width + tx];
+        wrong += d.argb[y * W + x] != want;
+      }
+    }
+    EXPECT_EQ(wrong, 0u) << (place.at.empty() ? "centred" : place.at[1]);
+  }
+  // The transparency of an RGBA backdrop stays where no text covers it.
+  ProcessResult half = Render({"--backdrop", glass, "--at", "100,10", "-o", "-", "A"});
+  Decoded h = DecodePng(Bytes(half.out.begin(), half.out.end()));
+  EXPECT_EQ(h.colourType, PNG_COLOR_TYPE_RGB_ALPHA);
+  EXPECT_EQ(h.argb[0] >> 24, 128u);
+  EXPECT_EQ(h.argb[W - 1] >> 24, 255u);
+  // Tiling, asked for: the picture is the text's size, the photo repeated.
+  ProcessResult tiled = Render({"--backdrop", photo, "--tile", "--margin", "2", "-o", "-", "Hola"});
+  Decoded t = DecodePng(Bytes(tiled.out.begin(), tiled.out.end()));
+  EXPECT_EQ(t.width, text.width + 4);
+  EXPECT_EQ(t.argb[0], under.argb[0]);
+}
+
+// A font of 32 rows gets the whole ramp once: the demo's orange, 2 to 24,
+// and nothing from past it.
+TEST(RenderCommand, TallFontsRunTheWholeRamp) {
+  const std::string terminus32 = "/usr/share/consolefonts/Lat15-Terminus32x16.psf.gz";
+  if (access(terminus32.c_str(), R_OK) != 0) GTEST_SKIP() << terminus32 << " is not installed (console-setup-linux)";
+  ProcessResult run = Render({"-f", terminus32, "-o", "-", "\u2588"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  Decoded d = DecodePng(Bytes(run.out.begin(), run.out.end()));
+  std::map<uint32_t, int> ramp;
+  for (int i = 2; i <= 24; ++i) ramp[DefaultColour(uint8_t(i))] = i;
+  std::map<int, int> steps;
+  for (uint32_t c : d.argb) {
+    if (c == 0 || c == DefaultColour(0)) continue;
+    ASSERT_EQ(ramp.count(c), 1u) << std::hex << c << " is no colour of the ramp";
+    steps[ramp[c]]++;
+  }
+  EXPECT_EQ(steps.size(), 23u) << "every step of the ramp";
 }
 
 // What a run writes to a pseudo-terminal of 100 columns that answers no
@@ -1181,6 +1675,108 @@ TEST(RenderCommand, DeflateRoundTripsThroughZlib) {
     // Too little room is a clean failure.
     EXPECT_EQ(ZlibCompress(input.data(), input.size(), ours.data(), size - 1, &workspace), 0u);
   }
+}
+
+// The library's tfx_render_png against the command: the same PNG bytes for
+// the same settings, and the command's style names and defaults.
+TEST(RenderCommand, LibraryRendersTheCommandsPng) {
+  tfx_font* broadway = tfx_font_builtin("broadway");
+  const struct {
+    std::vector<std::string> arguments;
+    const char* style;
+    tfx_font* font;
+    int colour, align, background;
+    uint32_t wrap, margin, scale;
+  } cases[] = {
+      {{}, "shadowed", nullptr, -1, -1, -2, 0, 0, 1},
+      {{"-s", "centred-italic", "-f", "broadway"}, "centred-italic", broadway, -1, -1, -2, 0, 0, 1},
+      {{"-s", "quad", "-c", "200", "--margin", "3", "--scale", "2"}, "quad", nullptr, 200, -1, -2, 0, 3, 2},
+      {{"-s", "flat", "--background", "7", "-w", "40", "--align", "right"}, "flat", nullptr, -1, TFX_ALIGN_RIGHT, 7, 40, 0, 1},
+      {{"-s", "bold-centred", "--background", "0", "--scale", "3"}, "bold-centred", nullptr, -1, -1, 0, 0, 0, 3},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"-E", "png", "¡Hola, mundo!\ndos"});
+    ProcessResult r = Render(arguments);
+    ASSERT_EQ(r.status, 0) << c.style << ": " << r.err;
+    tfx_picture picture;
+    ASSERT_EQ(tfx_picture_defaults(c.style, &picture), TFX_OK) << c.style;
+    picture.font = c.font;
+    if (c.colour >= 0) picture.colour = c.colour;
+    if (c.align >= 0) picture.align = c.align;
+    if (c.background > -2) picture.background = c.background;
+    picture.wrap_width = c.wrap;
+    picture.margin = c.margin;
+    picture.scale = c.scale;
+    const std::string text = "¡Hola, mundo!\ndos";
+    uint8_t* png = nullptr;
+    size_t size = 0;
+    ASSERT_EQ(tfx_render_png(&picture, text.data(), text.size(), &png, &size), TFX_OK) << c.style;
+    EXPECT_TRUE(std::string(reinterpret_cast<char*>(png), size) == r.out) << c.style;
+    free(png);
+  }
+  // The names are the command's, and what is no style, colour or scale is
+  // refused.
+  std::string list = Render({"-s", "list"}).out;
+  ASSERT_EQ(tfx_picture_style_count(), 10);
+  for (int n = 0; n < tfx_picture_style_count(); ++n) {
+    EXPECT_NE(list.find(tfx_picture_style_name(n)), std::string::npos) << tfx_picture_style_name(n);
+  }
+  EXPECT_EQ(tfx_picture_style_name(10), nullptr);
+  tfx_picture picture;
+  EXPECT_EQ(tfx_picture_defaults("wobbly", &picture), TFX_ERROR_ARGUMENT);
+  ASSERT_EQ(tfx_picture_defaults("shadowed", &picture), TFX_OK);
+  uint8_t* png = nullptr;
+  size_t size = 0;
+  const struct {
+    void (*spoil)(tfx_picture*);
+  } refusals[] = {
+      {[](tfx_picture* p) { p->scale = 0; }},       {[](tfx_picture* p) { p->scale = 65; }},
+      {[](tfx_picture* p) { p->colour = 256; }},    {[](tfx_picture* p) { p->align = 3; }},
+      {[](tfx_picture* p) { p->background = -2; }}, {[](tfx_picture* p) { p->style = tfx_style(7); }},
+      {[](tfx_picture* p) { p->size = 8; }},
+  };
+  for (const auto& refusal : refusals) {
+    tfx_picture spoilt = picture;
+    refusal.spoil(&spoilt);
+    EXPECT_EQ(tfx_render_png(&spoilt, "a", 1, &png, &size), TFX_ERROR_ARGUMENT);
+  }
+  EXPECT_EQ(png, nullptr);
+  tfx_font_free(broadway);
+}
+
+// The same picture through each compressor and filter reads back, through
+// libpng, as the same pixels; a file that does not fit is no file.
+TEST(RenderCommand, PngWriterCompressorsAndFilters) {
+  Bytes pixels = DemoPicture();
+  uint8_t rgb[768];
+  for (int i = 0; i < 768; ++i) rgb[i] = uint8_t(i * 7);
+  // A last row unlike the one above it, which "up" must take from the row
+  // as it was, not as it was filtered.
+  for (int x = 0; x < 320; ++x) pixels[199 * 320 + x] = uint8_t(x);
+  IndexedCanvas picture = {pixels.data(), 320, 200, 320, rgb, -1};
+  static DeflateWorkspace workspace;
+  PngCompressor native;
+  ASSERT_TRUE(OpenNativeCompressor(&native));
+  for (PngCompressor compressor : {OwnDeflate(&workspace), native}) {
+    for (PngFilter filter : {kPngFilterNone, kPngFilterUp}) {
+      SCOPED_TRACE(std::string(compressor.context == &workspace ? "own" : "native") + " filter " +
+                   std::to_string(filter));
+      Bytes scratch(PngScratchBytes(320, 200));
+      Bytes file(PngMostBytes(320, 200, compressor));
+      size_t size = WritePng(picture, scratch.data(), compressor, file.data(), file.size(), filter);
+      ASSERT_GT(size, 0u);
+      file.resize(size);
+      Decoded d = DecodePng(file);
+      ASSERT_EQ(d.argb.size(), 64000u);
+      for (size_t i = 0; i < 64000; ++i) {
+        const uint8_t* c = rgb + 3 * pixels[i];
+        ASSERT_EQ(d.argb[i], 0xFF000000u | uint32_t{c[0]} << 16 | c[1] << 8 | c[2]) << i;
+      }
+      EXPECT_EQ(WritePng(picture, scratch.data(), compressor, file.data(), size - 1, filter), 0u);
+    }
+  }
+  CloseNativeCompressor(&native);
 }
 
 }  // namespace

@@ -8,9 +8,13 @@ Each seed is laid out as its target's comment says: a load of each kind
 with the length told truthfully and with lengths that lie, and a call of
 each renderer inside the frame, across its edges and with no font; the font
 parser's seeds are tools/font_samples.py's fonts, in every format, whole and
-cut short (the font format tests read them too).
+cut short (the font format tests read them too); the gzip decoders' are
+gzip files of one member, two and an empty one, and one cut short; the
+Unicode table's are tables with single code points and sequences of
+several lengths on one letter, with texts that take each.
 """
 
+import gzip
 import os
 import struct
 
@@ -81,9 +85,40 @@ def font_seeds():
     return seeds
 
 
+def gunzip_seeds():
+    text = b"Hola, se\xc3\xb1or. " * 40
+    one = gzip.compress(text, mtime=0)
+    return {
+        "one-member": one,
+        "two-members": one + gzip.compress(pattern(3000, 5), mtime=0),
+        "empty-member-first": gzip.compress(b"", mtime=0) + one,
+        "zeros": gzip.compress(bytes(200000), mtime=0),
+        "cut": one[:len(one) // 2],
+    }
+
+
+def unicode_table_seed(glyphs, table, text):
+    return bytes([glyphs - 1]) + struct.pack("<H", len(table)) + table + text
+
+
+def unicode_table_seeds():
+    e, acute, grave = "e".encode(), "\u0301".encode(), "\u0300".encode()
+    # Glyph 0 "e", 1 "é" and e + U+0301, 2 e + U+0301 + U+0300, 3 U+FFFD.
+    table = (e + b"\xff" + "\u00e9".encode() + b"\xfe" + e + acute + b"\xff" +
+             b"\xfe" + e + acute + grave + b"\xff" + "\ufffd".encode() + b"\xff")
+    marks = b"".join(b"\xfe" + e + chr(0x300 + k).encode() for k in range(40)) + b"\xff"
+    return {
+        "sequences": unicode_table_seed(4, table, e + acute + grave + e + acute + e + grave + b"\xc3"),
+        "many-on-one-letter": unicode_table_seed(1, marks, b"".join(e + chr(0x300 + k).encode()
+                                                                   for k in range(0, 48, 3))),
+        "no-table": unicode_table_seed(2, b"", b"AB"),
+    }
+
+
 def main():
     for target, seeds in (("loader_fuzz", loader_seeds()), ("render_fuzz", render_seeds()),
-                          ("font_fuzz", font_seeds())):
+                          ("font_fuzz", font_seeds()), ("gunzip_fuzz", gunzip_seeds()),
+                          ("unicode_table_fuzz", unicode_table_seeds())):
         files.write_files(os.path.join(CORPUS, target), seeds)
 
 

@@ -81,8 +81,15 @@ enum {
   TFX_ERROR_ENCODING = 6,    /* a PCF/BDF character set not mapped to Unicode */
   TFX_ERROR_MEMORY = 7,      /* malloc failed */
   TFX_ERROR_NO_GZIP = 8,     /* gzip'd bytes, and the library was built without gzip */
-  TFX_ERROR_GZIP = 9         /* gzip'd bytes that are damaged or cut short */
+  TFX_ERROR_GZIP = 9,        /* gzip'd bytes that are damaged or cut short */
+  TFX_ERROR_TOO_LARGE = 10,  /* the font, or its gzip'd bytes unpacked, past TFX_FONT_MAX_BYTES */
+  TFX_ERROR_PICTURE_TOO_LARGE = 11 /* a picture of more than 2^30 pixels */
 };
+
+/* The most memory one loaded font may take, in bytes (64 MiB): far above
+ * any real bitmap font's, and low enough that a hostile file's counts
+ * cannot make a load take the machine's memory. */
+#define TFX_FONT_MAX_BYTES ((size_t)64 << 20)
 
 /* Makes a font from the bytes of a font file, told by its content: PSF1,
  * PSF2, BDF 2.1, PCF, a raw table of 256 x N bytes (N = 1..32, 8 x N cells),
@@ -181,7 +188,7 @@ int tfx_palette_load(const void* bytes, size_t size, uint8_t rgb[768]);
 typedef enum tfx_fill {
   TFX_FILL_PALETTE,  /* tfx_draw's indices, through palette: the demo's look */
   TFX_FILL_SOLID,    /* every lit pixel in solid */
-  TFX_FILL_GRADIENT, /* down each glyph, from its top row to its bottom row */
+  TFX_FILL_GRADIENT, /* down the glyphs, from their top lit row to their bottom one */
   TFX_FILL_RAINBOW   /* hue by x + y, diagonally across the text */
 } tfx_fill;
 
@@ -198,9 +205,11 @@ typedef struct tfx_paint {
   uint8_t colour;
   /* TFX_FILL_SOLID. */
   tfx_rgba solid;
-  /* TFX_FILL_GRADIENT: 1 to TFX_MOST_STOPS stops, the first on each glyph's
-   * top row, the last on its bottom row (in TFX_BOLD, whose rows also draw
-   * one row down, each row's pixels below it keep its colour). */
+  /* TFX_FILL_GRADIENT: 1 to TFX_MOST_STOPS stops, evenly down the glyphs:
+   * the first on the first glyph row (from the line's top) that the text
+   * of this call lights, the last on the last one, each glyph row in one
+   * colour (in TFX_BOLD, whose rows also draw one row down, the pixels
+   * below a row keep its colour). */
   const tfx_rgba* stops;
   int stop_count;
   /* TFX_FILL_RAINBOW: tfx_hue(x + y + rainbow_offset, rainbow_period) for
@@ -320,6 +329,56 @@ size_t tfx_count_characters(const tfx_font* font, const char* utf8, size_t lengt
  * for TFX_WAVE. As tfx_measure for a null animation. */
 tfx_box tfx_measure_frames(const tfx_font* font, tfx_style style, const char* utf8, size_t length,
                            const tfx_animation* animation);
+
+/* textfx-render's picture of a text, for programs that want the command's
+ * PNG file without running it: the text's lines one line height apart,
+ * wrapped and aligned, on a canvas of exactly the pixels they light plus a
+ * margin, over a background, enlarged by a whole factor, written as an
+ * indexed PNG file: the same bytes as textfx-render -E png with the same
+ * settings. */
+typedef enum tfx_align { TFX_ALIGN_LEFT, TFX_ALIGN_CENTRE, TFX_ALIGN_RIGHT } tfx_align;
+
+typedef struct tfx_picture {
+  /* sizeof(tfx_picture) as the caller was built; fields added to the end
+   * in later versions keep their defaults for an older caller. */
+  size_t size;
+  const tfx_font* font;      /* NULL for the built-in "vga" */
+  tfx_style style;
+  int colour;                /* 0 to 255 */
+  int align;                 /* a tfx_align */
+  uint32_t wrap_width;       /* in pixels before scaling; 0 for no wrapping */
+  uint32_t margin;           /* in pixels before scaling, on every side */
+  uint32_t scale;            /* 1 to 64 */
+  int background;            /* -1 transparent, else the index 0 to 255 */
+  /* A picture of backdrop_width x backdrop_height indices laid under the
+   * text from the canvas's top-left corner and repeated, or NULL. */
+  const uint8_t* backdrop;
+  uint32_t backdrop_width, backdrop_height;
+  const uint8_t* palette;    /* 768 bytes, 256 times red, green, blue; NULL for the demo's */
+} tfx_picture;
+
+/* The number of textfx-render's named styles, and the name of style n of
+ * them (0 <= n < tfx_picture_style_count(), in the order of the demo's
+ * sample page: "quad" ... "mirrored"); NULL past the end. */
+int tfx_picture_style_count(void);
+const char* tfx_picture_style_name(int n);
+
+/* Fills picture with textfx-render's defaults for the style named as its
+ * -s takes it ("shadowed", "centred-italic" ...): that style, its
+ * alignment and its colour on the demo's page, the built-in "vga" font, no
+ * wrapping, no margin, scale 1, a transparent background, no backdrop, the
+ * demo's palette; size set to sizeof(tfx_picture). Returns TFX_OK, or
+ * TFX_ERROR_ARGUMENT (picture unchanged) for a name that is no style's. */
+int tfx_picture_defaults(const char* style_name, tfx_picture* picture);
+
+/* Writes the PNG file of length bytes of UTF-8 text with these settings
+ * into a malloc'd buffer that the caller frees: *png and its length
+ * *png_size. Returns TFX_OK; TFX_ERROR_ARGUMENT (nothing written) for null
+ * pointers, a size smaller than the fields up to palette, a style, colour,
+ * alignment, scale or background out of range, or a backdrop of no pixels;
+ * TFX_ERROR_PICTURE_TOO_LARGE for a canvas over 2^30 pixels; TFX_ERROR_MEMORY. */
+int tfx_render_png(const tfx_picture* picture, const char* utf8, size_t length, uint8_t** png,
+                   size_t* png_size);
 
 #ifdef __cplusplus
 }

@@ -133,6 +133,9 @@ int ReadGlyph(TextLines* lines, BdfHeader* header, FontBuilder* builder, size_t*
         return TFX_OK;
       }
       if (*next >= builder->font->glyphCount) return TFX_ERROR_MALFORMED;
+      // A box with no BITMAP line has no rows of its own: the glyph is blank,
+      // not drawn from whatever bytes stand at its unset offset.
+      if (!haveBitmap) box[0] = box[1] = 0;
       const long top = header->cellAscent - (box[3] + box[1]);
       if (!SetGlyph(builder, *next, box[2], top, box[0], box[1], advance, offset,
                     box[0] > 0 ? static_cast<size_t>((box[0] + 7) / 8) : 1)) {

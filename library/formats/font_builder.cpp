@@ -53,7 +53,7 @@ bool Allocate(FontBuilder* builder, size_t glyphCount, size_t metricCount, size_
   if (bitmapBytes > kMaxFontBytes || mapCapacity > kMaxFontBytes / sizeof(FontMapping) ||
       poolCapacity > kMaxFontBytes / sizeof(uint32_t) || metricCount > kMaxFontBytes / sizeof(GlyphMetrics) ||
       glyphCount > UINT32_MAX) {
-    *error = TFX_ERROR_MEMORY;
+    *error = TFX_ERROR_TOO_LARGE;
     return false;
   }
   const size_t mapOffset = AlignUp(sizeof(tfx_font), alignof(FontMapping));
@@ -62,7 +62,7 @@ bool Allocate(FontBuilder* builder, size_t glyphCount, size_t metricCount, size_
   const size_t glyphOffset = AlignUp(metricOffset + metricCount * sizeof(GlyphMetrics), 8);
   const size_t total = glyphOffset + bitmapBytes;
   if (total > kMaxFontBytes) {
-    *error = TFX_ERROR_MEMORY;
+    *error = TFX_ERROR_TOO_LARGE;
     return false;
   }
   // Only the struct, the metrics and the bitmaps need to start as zeros;
@@ -103,7 +103,7 @@ bool StartFont(FontBuilder* builder, unsigned width, unsigned height, size_t gly
   const size_t rowBytes = (width + 7) / 8;
   const size_t glyphBytes = rowBytes * height;
   if (glyphCount > kMaxFontBytes / glyphBytes) {
-    *error = TFX_ERROR_MEMORY;
+    *error = TFX_ERROR_TOO_LARGE;
     return false;
   }
   if (!Allocate(builder, glyphCount, 0, glyphCount * glyphBytes, mapCapacity, poolCapacity, error)) return false;

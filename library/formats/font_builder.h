@@ -10,11 +10,11 @@
 #include <stdint.h>
 
 #include "font_data.h"
+#include "textfx/textfx.h"
 
-// The most one font may take: far above the largest real bitmap font (a
-// full-plane 32 x 32 font is 8 MiB), and low enough that a hostile header
-// cannot make a load take the machine's memory.
-const size_t kMaxFontBytes = size_t{64} << 20;
+// The most one font may take (textfx.h): far above the largest real bitmap
+// font (a full-plane 32 x 32 font is 8 MiB).
+const size_t kMaxFontBytes = TFX_FONT_MAX_BYTES;
 
 struct FontBuilder {
   tfx_font* font;
@@ -31,8 +31,9 @@ struct FontBuilder {
 // Allocates the block for width x height cells (each 1 to kMaxGlyphSide),
 // glyphCount glyphs (at least 1, all unlit), mapCapacity mappings and
 // poolCapacity code points of sequences past their first. False with
-// *error set to TFX_ERROR_CELL_SIZE, TFX_ERROR_MALFORMED (no glyphs) or
-// TFX_ERROR_MEMORY (over kMaxFontBytes, or malloc failed).
+// *error set to TFX_ERROR_CELL_SIZE, TFX_ERROR_MALFORMED (no glyphs),
+// TFX_ERROR_TOO_LARGE (over kMaxFontBytes) or TFX_ERROR_MEMORY (malloc
+// failed).
 bool StartFont(FontBuilder* builder, unsigned width, unsigned height, size_t glyphCount,
                size_t mapCapacity, size_t poolCapacity, int* error);
 

@@ -110,9 +110,20 @@ var kScreenNames = [
   'The sample page in the font broadway.fnt: the same ten lines in the second font',
 ];
 
+// The caption's shorter words for them.
+function pageScreenCaption(n) {
+  var name = kScreenNames[n].replace(/:.*/, '');
+  return 'Screen ' + n + ' of 3: ' + name.charAt(0).toLowerCase() + name.slice(1) + '.';
+}
+
 // The page's own controls work from the start, so that Break can stop the
 // fetches; the program's listeners come with pageOpen.
 pageWhenDocumentReady(function () {
+  // The caption's room is that of its longest wording.
+  pageElement('longest').textContent = kScreenNames.slice(1).map(function (name, n) { return pageScreenCaption(n + 1); })
+      .reduce(function (a, b) { return b.length > a.length ? b : a; });
+  // The screen takes the keys from the start.
+  pageElement('screenbox').focus({ preventScroll: true });
   document.addEventListener('keydown', pageKeyDown);
   document.addEventListener('keyup', function (event) {
     if (event.code == 'AltRight') page.altRight = false;
@@ -123,15 +134,18 @@ pageWhenDocumentReady(function () {
   pageElement('screenbox').addEventListener('click', pageNext);
   pageElement('again').addEventListener('click', function () { location.reload(); });
   new ResizeObserver(pageView).observe(pageElement('view'));
-  // The program's exit unwinds it with an exception, which is no error.
-  window.addEventListener('unhandledrejection', function (event) {
-    if (event.reason instanceof ExitStatus) event.preventDefault();
-  });
 });
 
 function pageOpen() {
   if (page.ended) return false;
   page.started = true;
+  // The program's exit unwinds it with an exception, which is no error.
+  // Once the program has waited, the exit comes from a resumed wait, whose
+  // promise would leave it unhandled: Firefox reports it as an uncaught
+  // exception whatever a listener does, so it is caught here.
+  Asyncify.whenDone().catch(function (error) {
+    if (!(error instanceof ExitStatus)) throw error;
+  });
   var text = pageElement('console');
   text.textContent = '';
   for (var row = 0; row < 25; ++row) {
@@ -163,13 +177,19 @@ function pageIsReload(event) {
   return event.key == 'F5' || (event.ctrlKey || event.metaKey) && !event.altKey && /^r$/i.test(event.key);
 }
 
+// The keys go to the PC while the screen has the focus; Esc, which the
+// demo does not need (any key goes on), hands them back to the page's
+// controls, so that no keyboard is ever trapped in the screen.
 function pageKeyDown(event) {
   if (event.code == 'AltRight') page.altRight = true;
-  if (page.ended || !page.started) return;
-  if (pageIsReload(event) && !pageElement('reload-keys').checked) return;
-  // Enter and Space on one of the page's own controls work that control.
-  if ((event.key == 'Enter' || event.key == ' ') && event.target.closest && event.target.closest('button, input, a'))
+  var screen = pageElement('screenbox');
+  if (page.ended || !page.started || document.activeElement != screen) return;
+  if (event.key == 'Escape') {
+    event.preventDefault();
+    pageElement('next').focus();
     return;
+  }
+  if (pageIsReload(event) && !pageElement('reload-keys').checked) return;
   var altGraph = page.altRight || event.getModifierState('AltGraph');
   var modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) |
       (event.altKey && !altGraph ? 4 : 0) | (altGraph ? 8 : 0) |
@@ -225,11 +245,10 @@ function pageFlush() {
   if (!page.shown) performance.mark('first-screen');
   page.shown = page.presents;
   document.body.dataset.screens = page.presents;
-  var name = kScreenNames[Math.min(page.presents, 3)];
-  pageElement('view').setAttribute('aria-label', name);
+  var n = Math.min(page.presents, 3);
+  pageElement('view').setAttribute('aria-label', kScreenNames[n]);
   // The caption, a live region, tells a screen reader of each new screen.
-  pageElement('caption').textContent = 'Screen ' + page.presents + ' of 3: ' + name.charAt(0).toLowerCase() +
-      name.slice(1) + '. Any key, a tap on the picture or Next goes on.';
+  pageElement('status').textContent = pageScreenCaption(n);
 }
 
 // The canvas shown: the picture at 4:3, first enlarged by whole factors
@@ -274,7 +293,7 @@ function pageExit(status) {
   // too: the text screen's are small on a phone.
   var report = document.querySelectorAll('#console > .report');
   var words = report.length > 1 ? report[report.length - 1].textContent.trim().replace(/^textfx: /, '') : '';
-  pageElement('caption').textContent = status == 0 ? 'The demo has ended.'
+  pageElement('status').textContent = status == 0 ? 'The demo has ended.'
       : status == 255 ? 'Stopped by Break.'
       : 'The run failed with code ' + status + ': ' + (words ? words + '.' : 'the screen says why.');
   // The focus on a button that goes away goes to the one in its place, so a

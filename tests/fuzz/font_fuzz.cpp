@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckFont(*font);
     free(font);
   } else {
-    Require(error >= TFX_ERROR_ARGUMENT && error <= TFX_ERROR_MEMORY, "a refusal without its code");
+    Require(error >= TFX_ERROR_ARGUMENT && error <= TFX_ERROR_TOO_LARGE, "a refusal without its code");
   }
   return 0;
 }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Zlib
 # Builds the Debian packages from the build folder with CPack, textfx,
-# libtextfx1 and libtextfx-dev, and checks them as Debian would: the control
+# libtextfx1, libtextfx-dev and python3-textfx, and checks them as Debian would: the control
 # fields, the files, the desktop entry as the package installs it, stripped
 # programs and libraries, and lintian with no error; then unpacks the three
-# into a scratch root and builds a C program against the library there.
+# into a scratch root, builds a C program against the library there and
+# draws with the Python module.
 #   debian_package.sh BUILD_DIR SOURCE_DIR VERSION SCRATCH HAS_RENDER LIBDIR C_COMPILER
 # Exits 77 (skipped) where dpkg-deb, dpkg-shlibdeps or lintian is missing.
 set -euo pipefail
@@ -25,6 +26,8 @@ done
 deb=$scratch/textfx_${version}-1_$architecture.deb
 library_deb=$scratch/libtextfx1_${version}-1_$architecture.deb
 dev_deb=$scratch/libtextfx-dev_${version}-1_$architecture.deb
+python_deb=$scratch/python3-textfx_${version}-1_all.deb
+[ -f "$python_deb" ] || fail "no $(basename "$python_deb")"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = textfx ] || fail "Package: $(field Package)"
@@ -117,7 +120,7 @@ for notice in NOTICE-console-setup.txt NOTICE-spleen.txt; do
   line=$(grep -m1 -v '^$' "$source/assets/$notice")
   grep -qxF " $line" "$copyright" || fail "copyright lacks $notice"
 done
-for package in "$library_deb" "$dev_deb"; do
+for package in "$library_deb" "$dev_deb" "$python_deb"; do
   dpkg-deb --fsys-tarfile "$package" | tar -xO --wildcards './usr/share/doc/*/copyright' | cmp -s - "$copyright" ||
     fail "$(basename "$package")'s copyright differs from textfx's"
 done
@@ -125,7 +128,7 @@ done
 # lintian's own warnings are printed for the reader; an error fails, and so
 # does a program or library built or stripped otherwise than Debian builds
 # its own.
-for package in "$deb" "$library_deb" "$dev_deb"; do
+for package in "$deb" "$library_deb" "$dev_deb" "$python_deb"; do
   status=0
   lintian -I --fail-on error --tag-display-limit 0 "$package" >"$scratch/lintian" 2>&1 || status=$?
   grep -v 'running with root privileges' "$scratch/lintian" || true
@@ -137,4 +140,22 @@ done
 
 # A user's program built against the unpacked packages.
 bash "$source/tests/install/build_consumer.sh" "$source" "$scratch/consumer" "$libdir" "$cc" "" "$root" /usr
-echo "$(basename "$deb"), $(basename "$library_deb") and $(basename "$dev_deb") checked"
+
+# The Python module, all architectures' files, finds the library by its
+# SONAME, as the loader does once libtextfx1 is installed.
+[ "$(dpkg-deb -f "$python_deb" Architecture)" = all ] || fail "python3-textfx is not Architecture: all"
+dpkg-deb -f "$python_deb" Depends | grep -qF "libtextfx1 (>= $version-1)" ||
+  fail "python3-textfx's Depends: $(dpkg-deb -f "$python_deb" Depends)"
+dpkg-deb -x "$python_deb" "$root"
+site=$root/usr/lib/python3/dist-packages
+grep -qx "LIBRARY = None" "$site/textfx/_install.py" || fail "python3-textfx's module names a library path"
+if /usr/bin/python3 -c 'import PIL' 2>/dev/null; then
+  (cd "$scratch" && env -u TEXTFX_LIBRARY PYTHONPATH="$site" PYTHONDONTWRITEBYTECODE=1 \
+     LD_LIBRARY_PATH="$root/usr/$libdir" /usr/bin/python3 -c \
+     "import textfx; textfx.render('Hola', style='shadowed').save('x.png')") ||
+    fail "the packaged Python module did not draw"
+  [ -s "$scratch/x.png" ] || fail "the packaged Python module wrote no x.png"
+else
+  echo "no Pillow for /usr/bin/python3 (python3-pil): the packaged module's drawing is left out"
+fi
+echo "$(basename "$deb"), $(basename "$library_deb"), $(basename "$dev_deb") and $(basename "$python_deb") checked"

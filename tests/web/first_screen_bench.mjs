@@ -17,9 +17,9 @@ if (!(loads > 0) || folders.length === 0) {
   console.error('usage: node first_screen_bench.mjs LOADS FOLDER...');
   process.exit(2);
 }
-const { chromium, chromiumPath } = requireBrowser([]);
+const engine = requireBrowser([]);
 const servers = await Promise.all(folders.map((folder) => startServer(folder)));
-const browser = await launchBrowser(chromium, chromiumPath);
+const browser = await launchBrowser(engine);
 
 const times = folders.map(() => ({ afterLoad: [], afterStart: [] }));
 for (let n = 0; n < loads; ++n) {

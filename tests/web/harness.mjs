@@ -2,10 +2,13 @@
 // What the browser tests share: the checks for what they need (exiting with
 // 77, after saying why, where something is missing), a static server on
 // 127.0.0.1 that answers with the page's strict content security policy,
-// Debian's Chromium driven by Playwright, and pages that record every
-// script error and console message.
+// Debian's Chromium or Firefox ESR driven by Playwright (Chromium over its
+// own protocol, Firefox over WebDriver BiDi, which Debian's build speaks
+// without Playwright's patched one), and pages that record every script
+// error and console message.
 //
-// Environment: TEXTFX_WEB_DIR the web build's folder, CHROMIUM the browser
+// Environment: TEXTFX_WEB_DIR the web build's folder, TEXTFX_BROWSER
+// chromium (the default) or firefox, CHROMIUM and FIREFOX the browsers
 // (else found on PATH).
 
 import { createRequire } from 'node:module';
@@ -46,19 +49,29 @@ export function findOnPath(names) {
 
 export const webDir = process.env.TEXTFX_WEB_DIR;
 
+export const browserName = process.env.TEXTFX_BROWSER || 'chromium';
+export const isFirefox = browserName == 'firefox';
+
+const kBrowsers = {
+  chromium: { variable: 'CHROMIUM', names: ['chromium', 'chromium-browser', 'google-chrome'], package: 'chromium' },
+  firefox: { variable: 'FIREFOX', names: ['firefox-esr', 'firefox'], package: 'firefox-esr' },
+};
+
 // Skips unless the browser, Playwright and the named files of the web
-// build are all there; returns Playwright's chromium.
+// build are all there; returns what launchBrowser takes.
 export function requireBrowser(files) {
   if (files.length && !webDir) skip('TEXTFX_WEB_DIR must be set');
   for (const name of files) {
     if (!fs.existsSync(path.join(webDir, name)))
       skip(`no web build (${path.join(webDir, name)} is missing; emscripten not installed?)`);
   }
-  const chromiumPath = process.env.CHROMIUM || findOnPath(['chromium', 'chromium-browser', 'google-chrome']);
-  if (!chromiumPath) skip('no Chromium (install chromium, or set CHROMIUM)');
+  const kind = kBrowsers[browserName];
+  if (!kind) skip(`TEXTFX_BROWSER must be chromium or firefox, not ${browserName}`);
+  const executablePath = process.env[kind.variable] || findOnPath(kind.names);
+  if (!executablePath) skip(`no ${browserName} (install ${kind.package}, or set ${kind.variable})`);
   try {
-    const { chromium } = createRequire(import.meta.url)('playwright-core');
-    return { chromium, chromiumPath };
+    const playwright = createRequire(import.meta.url)('playwright-core');
+    return { type: playwright[browserName], executablePath };
   } catch {
     skip('playwright-core is not installed (npm ci in tests/web)');
   }
@@ -99,24 +112,46 @@ export function startServer(root, { policy = true } = {}) {
   });
 }
 
-export async function launchBrowser(chromium, chromiumPath) {
+// Firefox's clipboard is read without the paste menu it shows a person,
+// so a test can read back what the page copied. A Firefox launched for
+// touch has a finger for its pointer (no hover, coarse), which it reports
+// to the page's media queries: Playwright cannot emulate a touch screen
+// in Firefox over BiDi, context by context, as it does in Chromium.
+let launched = null;
+export async function launchBrowser(engine, { touch = false } = {}) {
+  launched = engine;
+  const { type, executablePath } = engine;
+  if (isFirefox) {
+    const pointer = touch ? { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1 } : {};
+    return type.launch({ channel: 'moz-firefox', executablePath, headless: true,
+                         firefoxUserPrefs: { 'dom.events.testing.asyncClipboard': true, ...pointer } });
+  }
   const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
-  return chromium.launch({ executablePath: chromiumPath, headless: true, args });
+  return type.launch({ executablePath, headless: true, args });
+}
+
+// The Firefox for pages with hasTouch, launched when first asked for.
+let touchFirefox = null;
+
+async function closeTouchFirefox() {
+  if (touchFirefox) await (await touchFirefox).close();
+  touchFirefox = null;
 }
 
 // Serves root and launches the browser before the file's tests; after them
 // closes both and removes root and the other folders named. The returned
 // object's origin and browser are set while the tests run.
-export function serveForTests(root, chromium, chromiumPath, folders = []) {
+export function serveForTests(root, engine, folders = []) {
   const session = {};
   let server;
   before(async () => {
     server = await startServer(root);
     session.origin = server.origin;
-    session.browser = await launchBrowser(chromium, chromiumPath);
+    session.browser = await launchBrowser(engine);
   });
   after(async () => {
     if (session.browser) await session.browser.close();
+    await closeTouchFirefox();
     if (server) await server.close();
     for (const folder of [root, ...folders]) fs.rmSync(folder, { recursive: true, force: true });
   });
@@ -136,8 +171,10 @@ export async function accessibilityViolations(page) {
 // kind, a policy's refusals among them, and whose `requests` collects every
 // URL it asked for.
 export async function newPage(browser, options = {}) {
+  if (isFirefox && options.hasTouch) browser = await (touchFirefox ||= launchBrowser(launched, { touch: true }));
   const context = await browser.newContext(options);
   const page = await context.newPage();
+  page.touch = Boolean(options.hasTouch) && !isFirefox;
   page.problems = [];
   page.requests = [];
   page.on('pageerror', (error) => page.problems.push(`error: ${error}`));
@@ -165,4 +202,11 @@ export async function canvasRgba(page, id) {
     return { width: canvas.width, height: canvas.height, rgba: btoa(text) };
   }, id);
   return { width: encoded.width, height: encoded.height, rgba: Buffer.from(encoded.rgba, 'base64') };
+}
+
+// A tap on a touch screen, else a click; Playwright has no touch input for
+// Firefox over WebDriver BiDi, so there it is a click too.
+export async function tap(page, selector) {
+  if (page.touch) await page.tap(selector);
+  else await page.click(selector);
 }

@@ -16,7 +16,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { decodeIndexedPng } from './png.mjs';
-import { canvasRgba, kPageFiles, makeServedRoot, newPage, requireBrowser, serveForTests, skip,
+import { canvasRgba, isFirefox, kPageFiles, makeServedRoot, newPage, requireBrowser, serveForTests, skip, tap,
          webDir } from './harness.mjs';
 
 const kDataFiles = ['tex.scr', 'tex.pal', 'font.vga', 'broadway.fnt'];
@@ -27,7 +27,7 @@ const group = process.argv[2];
 const native = process.env.TEXTFX_BINARY;
 const assets = process.env.TEXTFX_ASSETS;
 if (!native || !assets) skip('TEXTFX_BINARY and TEXTFX_ASSETS must be set');
-const { chromium, chromiumPath } = requireBrowser(kPageFiles);
+const engine = requireBrowser(kPageFiles);
 
 // The served folder: the page's own files, our data files beside them, and
 // a folder of data files per case.
@@ -68,7 +68,7 @@ function runNative(folder, keys) {
   };
 }
 
-const web = serveForTests(root, chromium, chromiumPath);
+const web = serveForTests(root, engine);
 
 // The viewports the page is tried in: a desktop window and a phone's.
 const kDesktop = { viewport: { width: 1280, height: 720 } };
@@ -261,7 +261,8 @@ const groups = {
           const v = document.getElementById('view');
           return { width: v.clientWidth, height: v.clientHeight, pixels: [v.width, v.height],
                    ratio: devicePixelRatio, stage: box('stage'), bar: box('bar'),
-                   page: [document.documentElement.scrollWidth, document.documentElement.scrollHeight] };
+                   page: [document.documentElement.scrollWidth, document.documentElement.scrollHeight],
+                   room: document.documentElement.clientWidth };
         });
         const where = `${viewport.width}x${viewport.height}`;
         assert.ok(Math.abs(view.width * 3 - view.height * 4) <= 4, `${where}: ${view.width}x${view.height}`);
@@ -272,11 +273,38 @@ const groups = {
         if (viewport.width >= 1000) assert.ok(view.bar.height <= 0.15 * viewport.height, `${where}: ${view.bar.height}`);
         // A window too low for the controls' lines scrolls down to them.
         if (viewport.height >= 300) assert.deepEqual(view.page, [viewport.width, viewport.height], `${where}: no scrolling`);
-        else assert.equal(view.page[0], viewport.width, `${where}: no scrolling sideways`);
+        else assert.equal(view.page[0], view.room, `${where}: no scrolling sideways`);
         assert.deepEqual(view.pixels, [Math.round(view.width * view.ratio), Math.round(view.height * view.ratio)]);
       }
       await page.close();
     });
+
+    // The caption's words change from screen to screen, and the line under
+    // it as the keys come and go; none of that moves the picture.
+    for (const [name, options] of [['desktop', kDesktop], ['phone', kPhone]]) {
+      test(`${name}: the picture stays where it is from the first screen to the end`, async () => {
+        const page = await openPage('', options);
+        const place = () => page.evaluate(() => {
+          const box = document.getElementById('screenbox').getBoundingClientRect();
+          return [box.x, box.y, box.width, box.height].map(Math.round).join(',');
+        });
+        const places = [];
+        for (let n = 1; n <= 3; ++n) {
+          await untilScreen(page, n);
+          places.push(await place());
+          if (n == 2) {
+            await page.focus('#next');
+            places.push(await place());
+            await page.focus('#screenbox');
+          }
+          await page.keyboard.press('a');
+        }
+        await untilExit(page);
+        places.push(await place());
+        assert.deepEqual(places, Array(places.length).fill(places[0]));
+        await page.close();
+      });
+    }
 
     test('the first screen after the page loads, and the page\'s size', async () => {
       const page = await openPage();
@@ -344,9 +372,55 @@ const groups = {
       }, press('b'), press('c')], status: 0, rows: [':)'] },
       { name: 'F5 sent to the PC', steps: [async (page) => {
         await page.check('#reload-keys');
+        await page.focus('#screenbox');
         await page.keyboard.press('F5');
       }, null, press('Control+r')], status: 0, rows: [':)'] },
     ];
+    // The screen has the keys from the start, Tab and Shift+Tab among them;
+    // Esc, which the PC then never sees, hands them to the page, whose
+    // controls Tab reaches while the PC sees nothing, and the screen takes
+    // them back when the focus comes to it again.
+    test('Esc hands the keys to the page and Tab reaches every control', async () => {
+      const page = await openPage();
+      const screens = async () => Number(await page.evaluate(() => document.body.dataset.screens));
+      const focused = () => page.evaluate(() => document.activeElement.id || document.activeElement.getAttribute('href'));
+      const hint = () => page.evaluate(() => Array.from(document.querySelectorAll('#hint > *'))
+          .filter((span) => getComputedStyle(span).visibility == 'visible' && span.getClientRects().length)
+          .map((span) => span.textContent).join(' '));
+      assert.equal(await untilScreen(page, 1), 1);
+      assert.equal(await focused(), 'screenbox', 'the screen has the focus from the start');
+      assert.match(await hint(), /Esc hands the keys to the page/);
+      await page.keyboard.press('Tab');
+      assert.equal(await untilScreen(page, 2), 2, 'Tab is the PC\'s');
+      assert.equal(await focused(), 'screenbox');
+      await page.keyboard.press('Escape');
+      assert.equal(await focused(), 'next');
+      assert.match(await hint(), /The keys are the page's/);
+      const order = [];
+      for (let i = 0; i < 2; ++i) {
+        await page.keyboard.press('Tab');
+        order.push(await focused());
+      }
+      await page.keyboard.press('Shift+Tab');
+      await page.keyboard.press('Shift+Tab');
+      await page.keyboard.press('Shift+Tab');
+      order.push(await focused());
+      assert.deepEqual(order, ['break', 'reload-keys', 'playground.html']);
+      await page.keyboard.press('a');
+      await page.waitForTimeout(100);
+      assert.equal(await screens(), 2, 'keys on the page\'s controls are not the PC\'s');
+      await page.keyboard.press('Shift+Tab');
+      assert.equal(await focused(), 'screenbox');
+      assert.match(await hint(), /Esc hands the keys to the page/);
+      await page.keyboard.press('a');
+      assert.equal(await untilScreen(page, 3), 3);
+      await page.keyboard.press('Escape');
+      await page.keyboard.press('Space');
+      assert.equal(await untilExit(page), 0, 'Space on Next');
+      assert.deepEqual(problems(page), []);
+      await page.close();
+    });
+
     const kCaptions = { 0: 'The demo has ended.', 255: 'Stopped by Break.' };
     const kNames = [/black/, /backdrop picture/, /font\.vga/, /broadway\.fnt/];
     for (const c of cases) {
@@ -391,7 +465,7 @@ const groups = {
       const page = await openPage('', kPhone);
       for (let n = 1; n <= 3; ++n) {
         assert.equal(await untilScreen(page, n), n);
-        await page.tap('#view');
+        await tap(page, '#view');
       }
       assert.equal(await untilExit(page), 0);
       assert.deepEqual((await textRows(page)).slice(0, 2), [':)', '']);
@@ -410,7 +484,7 @@ const groups = {
           assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= viewport.width &&
                     box.y + box.height <= viewport.height, `${id} in view`);
         }
-        await page.tap('#next').catch(() => page.click('#next'));
+        await tap(page, '#next');
         assert.equal(await untilScreen(page, 2), 2);
         await page.close();
       });
@@ -447,16 +521,48 @@ const groups = {
       }
     });
 
+    // The farewell on a phone in letters as large as the page's own, in the
+    // picture's room; the box that gives F5 to the PC only where there are
+    // keys to speak of.
+    for (const [name, options] of [['desktop', kDesktop], ['phone', kPhone]]) {
+      test(`${name}: the end screen reads, and the controls are those of its input`, async () => {
+        const page = await openPage('', options);
+        await untilScreen(page, 1);
+        const box = await page.locator('#reload-keys').isVisible();
+        assert.equal(box, name == 'desktop', 'the F5 box');
+        for (let n = 1; n <= 3; ++n) {
+          await untilScreen(page, n);
+          await tap(page, '#next');
+        }
+        assert.equal(await untilExit(page), 0);
+        const farewell = await page.evaluate(() => {
+          const row = document.getElementById('console').children[0];
+          const walker = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
+          const range = document.createRange();
+          range.setStart(walker.nextNode(), 0);
+          range.setEnd(walker.currentNode, 2);
+          const text = range.getBoundingClientRect();
+          const screen = document.getElementById('screenbox').getBoundingClientRect();
+          return { size: parseFloat(getComputedStyle(row).fontSize), inside: text.right <= screen.right &&
+                   text.bottom <= screen.bottom && text.left >= screen.left && text.top >= screen.top };
+        });
+        assert.ok(farewell.size >= 14, `the farewell's letters: ${farewell.size} px`);
+        assert.ok(farewell.inside, 'the farewell is in the picture\'s room');
+        assert.deepEqual(problems(page), []);
+        await page.close();
+      });
+    }
+
     test('Run again starts the demo over', async () => {
       const page = await openPage('', kPhone);
       await untilScreen(page, 1);
-      await page.tap('#break');
+      await tap(page, '#break');
       assert.equal(await untilExit(page), 255);
-      await Promise.all([page.waitForEvent('load'), page.tap('#again')]);
+      await Promise.all([page.waitForEvent('load'), tap(page, '#again')]);
       assert.equal(await untilScreen(page, 1), 1);
       assert.ok(await isRunning(page));
       assert.equal(await page.textContent('[role=status]'),
-                   'Screen 1 of 3: the backdrop picture, without text. Any key, a tap on the picture or Next goes on.');
+                   'Screen 1 of 3: the backdrop picture, without text.');
       await page.close();
     });
   },
@@ -551,7 +657,8 @@ const groups = {
       assert.equal(await untilExit(page), 255);
       assert.equal(await page.textContent('[role=status]'), 'Stopped by Break.');
       await page.waitForTimeout(100);
-      assert.deepEqual(aborted, [['tex.pal', 'net::ERR_ABORTED']]);
+      // Playwright hears of no failure of a held request in Firefox.
+      if (!isFirefox) assert.deepEqual(aborted, [['tex.pal', 'net::ERR_ABORTED']]);
       assert.equal(await page.evaluate(() => 'screens' in document.body.dataset), false);
       assert.deepEqual(problems(page), []);
       await page.close();

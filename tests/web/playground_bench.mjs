@@ -13,10 +13,10 @@ import { kPlaygroundFiles, launchBrowser, makeServedRoot, newPage, requireBrowse
 import fs from 'node:fs';
 
 const strokes = Number(process.argv[2] || 200);
-const { chromium, chromiumPath } = requireBrowser(kPlaygroundFiles);
+const engine = requireBrowser(kPlaygroundFiles);
 const root = makeServedRoot(kPlaygroundFiles);
 const server = await startServer(root);
-const browser = await launchBrowser(chromium, chromiumPath);
+const browser = await launchBrowser(engine);
 
 const quantile = (values, q) => {
   const sorted = [...values].sort((a, b) => a - b);

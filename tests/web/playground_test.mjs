@@ -25,7 +25,7 @@ const group = process.argv[2];
 const render = process.env.TEXTFX_RENDER;
 const assets = process.env.TEXTFX_ASSETS;
 if (!render || !assets) skip('TEXTFX_RENDER and TEXTFX_ASSETS must be set');
-const { chromium, chromiumPath } = requireBrowser(kPlaygroundFiles);
+const engine = requireBrowser(kPlaygroundFiles);
 
 const kDataFiles = ['tex.scr', 'tex.pal', 'font.vga', 'broadway.fnt'];
 const root = makeServedRoot([...kPageFiles, ...kPlaygroundFiles, ...kDataFiles]);
@@ -35,7 +35,7 @@ const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'textfx-playground-'));
 const kConsoleFonts = '/usr/share/consolefonts';
 const consoleFont = (name) => path.join(kConsoleFonts, name);
 
-const web = serveForTests(root, chromium, chromiumPath, [scratch]);
+const web = serveForTests(root, engine, [scratch]);
 
 const kDesktop = { viewport: { width: 1280, height: 800 }, acceptDownloads: true };
 const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
@@ -54,7 +54,8 @@ function optionsOf(c) {
   const options = ['-s', c.style, '-f', c.file || c.font || 'vga', '-c', String(c.colour), '--scale', String(c.scale),
                    '--align', c.align];
   if (c.palette === 'tex') options.push('--palette', path.join(assets, 'tex.pal'));
-  if (c.background === 'backdrop') options.push('--backdrop', path.join(assets, 'tex.scr'));
+  // The playground lays the backdrop from the top-left and repeats it.
+  if (c.background === 'backdrop') options.push('--backdrop', path.join(assets, 'tex.scr'), '--tile');
   else if (c.background !== undefined && c.background !== 'none') options.push('--background', String(c.background));
   return options;
 }
@@ -88,6 +89,13 @@ async function downloadPng(page) {
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
   assert.equal(download.suggestedFilename(), 'textfx.png');
   return fs.readFileSync(await download.path());
+}
+
+// The playground deflates with our own encoder, textfx-render with
+// libdeflate: the same pixels in the same palette, in other bytes.
+function samePng(a, b) {
+  const x = decodeIndexedPng(a), y = decodeIndexedPng(b);
+  return x.width === y.width && x.height === y.height && x.rgb.equals(y.rgb) && x.alpha.equals(y.alpha);
 }
 
 function assertSamePicture(actual, expected, what) {
@@ -140,7 +148,7 @@ const groups = {
         if (c.file && !fs.existsSync(c.file)) return t.skip(`no ${c.file} (console-setup-linux)`);
         const page = await openPlayground(c);
         const expected = runRender(c, 'png');
-        assert.ok((await downloadPng(page)).equals(expected), 'the downloaded bytes');
+        assert.ok(samePng(await downloadPng(page), expected), 'the downloaded pixels');
         assertSamePicture(await canvasRgba(page, 'picture'), decodeIndexedPng(expected), 'the canvas');
         assert.deepEqual(page.problems, []);
         await page.close();
@@ -159,20 +167,20 @@ const groups = {
       await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, before);
       assert.equal(await page.inputValue('#palette'), 'file');
       assert.equal(await page.textContent('#status'), 'The palette is now mine.pal.');
-      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'as --palette tex.pal');
+      assert.ok(samePng(await downloadPng(page), runRender(c, 'png')), 'as --palette tex.pal');
       assert.equal(new URLSearchParams(new URL(page.url()).hash.slice(1)).get('palette'), null, 'not in the link');
       for (const [choice, expected] of [['pc', { ...c, palette: undefined }], ['file', c]]) {
         before = await renders(page);
         await page.selectOption('#palette', choice);
         await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, before);
-        assert.ok((await downloadPng(page)).equals(runRender(expected, 'png')), `the palette chosen: ${choice}`);
+        assert.ok(samePng(await downloadPng(page), runRender(expected, 'png')), `the palette chosen: ${choice}`);
       }
       for (const [name, bytes, words] of [['short.pal', Buffer.alloc(100), 'a palette has 768 bytes, this has 100'],
                                           ['broken.pal.gz', Buffer.from([0x1F, 0x8B, 8, 0, 1, 2]), 'a gzip file that does not unpack']]) {
         await choose(name, bytes);
         const said = `${name}: ${words}; the palette stays as it was.`;
         await page.waitForFunction((said) => document.getElementById('status').textContent == said, said);
-        assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), `the palette before stays after ${name}`);
+        assert.ok(samePng(await downloadPng(page), runRender(c, 'png')), `the palette before stays after ${name}`);
       }
       assert.deepEqual(page.problems, []);
       await page.close();
@@ -194,7 +202,7 @@ const groups = {
       assert.equal(await page.textContent('#status'), 'This picture is too large to make, even as a PNG.');
       await page.fill('#text', c.text);
       await page.fill('#scale', '8');
-      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')));
+      assert.ok(samePng(await downloadPng(page), runRender(c, 'png')));
       await page.fill('#scale', '1');
       await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
       assert.doesNotMatch(await page.textContent('#status'), /too large/);
@@ -245,14 +253,14 @@ const groups = {
         await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, before);
       };
       await drop(path.basename(file), fs.readFileSync(file));
-      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')));
+      assert.ok(samePng(await downloadPng(page), runRender(c, 'png')));
       assert.match(await page.getAttribute('#picture', 'aria-label'), /"Café" in the shadowed style, font Lat15-Fixed16\.psf\.gz/);
       for (const [name, bytes] of [['notes.txt', Buffer.from('not a font at all')],
                                    ['broken.psf.gz', Buffer.from([0x1F, 0x8B, 8, 0, 1, 2])]]) {
         await drop(name, bytes);
         assert.match(await page.textContent('#status'), new RegExp(`^${name.replace(/\./g, '\\.')}: .+; the font stays as it was\\.$`));
         assert.doesNotMatch(await page.textContent('#status'), /fetch/i, name);
-        assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), `the font before stays after ${name}`);
+        assert.ok(samePng(await downloadPng(page), runRender(c, 'png')), `the font before stays after ${name}`);
       }
       const textDropped = await page.evaluate(() => {
         const data = new DataTransfer();
@@ -262,9 +270,9 @@ const groups = {
       });
       assert.deepEqual(textDropped, [true, true], 'text dragged into the text box is left to the browser');
       await page.check('input[name=font][value=vga]');
-      assert.ok((await downloadPng(page)).equals(runRender({ ...c, file: undefined }, 'png')), 'vga');
+      assert.ok(samePng(await downloadPng(page), runRender({ ...c, file: undefined }, 'png')), 'vga');
       await page.check('input[name=font][value=file]');
-      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'the file\'s font again');
+      assert.ok(samePng(await downloadPng(page), runRender(c, 'png')), 'the file\'s font again');
       assert.deepEqual(page.problems, []);
       await page.close();
     });
@@ -292,7 +300,7 @@ const groups = {
       assert.ok((await downloadPng(other)).equals(bytes), `the same picture from ${url}`);
       const c = { text: 'Enlace\ncompartido', style: 'mirrored', font: 'broadway', colour: 42, scale: 3,
                   align: 'right', palette: 'tex', background: 'backdrop' };
-      assert.ok(bytes.equals(runRender(c, 'png')), 'as textfx-render makes it');
+      assert.ok(samePng(bytes, runRender(c, 'png')), 'as textfx-render makes it');
       assert.equal(await other.getAttribute('#link', 'href'), new URL(url).hash);
       await other.context().grantPermissions(['clipboard-read', 'clipboard-write']);
       await other.click('#link');
@@ -334,7 +342,7 @@ const groups = {
       await page.unroute('**/tex.pal');
       await page.waitForTimeout(300);
       assert.equal(await page.inputValue('#palette'), 'pc');
-      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'in the PC\'s colours');
+      assert.ok(samePng(await downloadPng(page), runRender(c, 'png')), 'in the PC\'s colours');
       assert.deepEqual(page.problems, []);
       await page.close();
     });
@@ -362,7 +370,7 @@ const groups = {
       await page.waitForFunction(() => /palette=tex/.test(location.hash));
       await page.selectOption('#background', 'backdrop');
       await page.waitForFunction(() => /background=backdrop/.test(location.hash));
-      assert.ok((await downloadPng(page)).equals(runRender(c, 'png')), 'asked for again, and used');
+      assert.ok(samePng(await downloadPng(page), runRender(c, 'png')), 'asked for again, and used');
       assert.deepEqual(page.problems.filter((p) => !/Failed to load resource/.test(p)), []);
       await page.close();
     });
@@ -381,7 +389,7 @@ const groups = {
       await page.locator('body[data-renders]').waitFor({ state: 'attached' });
       assert.equal(await page.textContent('#status'), 'tex.pal: no answer from the server in 20 s; the palette stays as it was.');
       assert.equal(await page.evaluate(() => document.getElementById('settings').inert), false);
-      assert.ok((await downloadPng(page)).equals(runRender({ ...c, palette: undefined }, 'png')), 'in the PC\'s colours');
+      assert.ok(samePng(await downloadPng(page), runRender({ ...c, palette: undefined }, 'png')), 'in the PC\'s colours');
       await page.close();
     });
 
