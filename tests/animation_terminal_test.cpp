@@ -256,27 +256,32 @@ TEST_P(AnimationInARealTerminal, PlaysUntilCtrlC) {
   kill(program, SIGINT);
   ASSERT_TRUE(WaitUntil([&] { return access(folder.File("done").c_str(), F_OK) == 0; }, 15000));
   EXPECT_EQ(ReadFileText(folder.File("status")), "130\n");
-  // The last frame whole, in one colour, and the next line below it.
+  // The last frame whole, in one colour, and the next line below it (the
+  // emulator may show it a moment later).
   Shown last;
-  RgbImage shot;
+  int textAbove = 0, textBelow = 0;
   for (int64_t deadline = NowMilliseconds() + 10000; NowMilliseconds() < deadline; SleepMilliseconds(200)) {
-    shot = server.Shot("", folder.File("shot.xwd"));
+    RgbImage shot = server.Shot("", folder.File("shot.xwd"));
     last = ShownOn(shot);
-    if (last.right - last.left + 1 == 64 && last.bottom - last.top + 1 == 64 && last.Colours() == 1) break;
+    if (last.right < 0) continue;
+    uint32_t background = shot.At(last.right + 8, last.top + 8);
+    textAbove = textBelow = 0;
+    for (int y = 0; y < shot.height; ++y) {
+      for (int x = 0; x < std::min(shot.width, last.right + 200); ++x) {
+        uint32_t c = shot.At(x, y);
+        if (c == background || Which(c) >= 0) continue;
+        if (y < last.top) ++textAbove;
+        if (y > last.bottom) ++textBelow;
+      }
+    }
+    if (last.right - last.left + 1 == 64 && last.bottom - last.top + 1 == 64 && last.Colours() == 1 &&
+        textBelow > 0) {
+      break;
+    }
   }
   EXPECT_EQ(last.right - last.left + 1, 64);
   EXPECT_EQ(last.bottom - last.top + 1, 64);
   EXPECT_EQ(last.Colours(), 1) << "a frame half drawn";
-  uint32_t background = shot.At(last.right + 8, last.top + 8);
-  int textAbove = 0, textBelow = 0;
-  for (int y = 0; y < shot.height; ++y) {
-    for (int x = 0; x < std::min(shot.width, last.right + 200); ++x) {
-      uint32_t c = shot.At(x, y);
-      if (c == background || Which(c) >= 0) continue;
-      if (y < last.top) ++textAbove;
-      if (y > last.bottom) ++textBelow;
-    }
-  }
   EXPECT_GT(textAbove, 0) << "the line before the picture is gone";
   EXPECT_GT(textBelow, 0) << "the line after the picture is not below it";
   if (HasFailure()) ADD_FAILURE() << "the emulator said:\n" << ReadFileText(folder.File("emulator.txt"));
