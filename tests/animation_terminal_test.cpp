@@ -186,16 +186,7 @@ TEST_F(AnimationInTmux, ClosedTerminalEndsIt) {
   EXPECT_TRUE(WaitUntil([&] { return kill(program, 0) != 0; }, 10000)) << "still running with its terminal gone";
 }
 
-// A real terminal under Xvfb, as the one that draws pictures sees it.
-struct RealTerminal {
-  std::string name;
-  std::vector<std::string> command;
-  Environment environment;
-};
-
-void PrintTo(const RealTerminal& t, std::ostream* os) { *os << t.name; }
-
-class AnimationInARealTerminal : public ::testing::TestWithParam<RealTerminal> {};
+class AnimationInARealTerminal : public ::testing::TestWithParam<PictureTerminal> {};
 
 // The pixels of the screen in each of the four colours, and their box.
 struct Shown {
@@ -221,7 +212,7 @@ Shown ShownOn(const RgbImage& shot) {
 }
 
 TEST_P(AnimationInARealTerminal, PlaysUntilCtrlC) {
-  const RealTerminal& t = GetParam();
+  const PictureTerminal& t = GetParam();
   for (const char* tool : {"Xvfb", "xwd", t.command[0].c_str()}) {
     if (FindTool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
   }
@@ -287,13 +278,7 @@ TEST_P(AnimationInARealTerminal, PlaysUntilCtrlC) {
   if (HasFailure()) ADD_FAILURE() << "the emulator said:\n" << ReadFileText(folder.File("emulator.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Emulators, AnimationInARealTerminal,
-    ::testing::Values(RealTerminal{"xterm as a VT340, sixel", {"xterm", "-ti", "vt340", "-geometry", "80x24+0+0", "-e"}, {}},
-                      RealTerminal{"kitty",
-                                   {"kitty", "--config", "NONE", "-o", "initial_window_width=80c", "-o",
-                                    "initial_window_height=24c", "-o", "remember_window_size=no"},
-                                   {{"LIBGL_ALWAYS_SOFTWARE", "1"}}}),
-    [](const ::testing::TestParamInfo<RealTerminal>& info) { return info.param.command[0]; });
+INSTANTIATE_TEST_SUITE_P(Emulators, AnimationInARealTerminal, ::testing::ValuesIn(PictureTerminals()),
+                         [](const ::testing::TestParamInfo<PictureTerminal>& info) { return info.param.command[0]; });
 
 }  // namespace
