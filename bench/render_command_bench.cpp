@@ -143,7 +143,7 @@ double ComposeMilliseconds(const std::string& text) {
   RenderPlan plan;
   PlanRender(&s, text.data(), text.size(), &plan);
   std::vector<uint64_t> workspace(plan.workspaceBytes / 8 + 1);
-  IndexedCanvas canvas;
+  IndexedPicture canvas;
   std::vector<double> times;
   for (int i = 0; i < 5; ++i) {
     double start = Now();

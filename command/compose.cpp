@@ -510,7 +510,7 @@ struct Truecolour {
 // more colours than an index holds, left in RGBA there (its pixels not
 // null) and picture undefined.
 bool Compose(const RenderSettings* settings, const char* text, size_t length, void* memory, bool plain,
-             IndexedCanvas* picture, Truecolour* truecolour = nullptr) {
+             IndexedPicture* picture, Truecolour* truecolour = nullptr) {
   const RenderSettings& s = *settings;
   Layout layout = MakeLayout(s, text, length);
   if (layout.tooLarge) return false;
@@ -554,7 +554,7 @@ bool Compose(const RenderSettings* settings, const char* text, size_t length, vo
     Draw(s, text, length, layout, plain, index, indices, indexStride);
   }
   if (scaled) ScaleIndices(indices, layout.canvasWidth, s.scale, pixels, stride, layout.finalWidth, layout.finalHeight);
-  *picture = {pixels, layout.finalWidth, layout.finalHeight, stride, w.rgb, transparent};
+  *picture = {pixels, layout.finalWidth, layout.finalHeight, stride, w.rgb, 8, transparent};
   return true;
 }
 
@@ -576,18 +576,18 @@ int PlanRender(const RenderSettings* settings, const char* text, size_t length, 
 }
 
 bool ComposePicture(const RenderSettings* settings, const char* text, size_t length, void* workspace,
-                    IndexedCanvas* picture) {
+                    IndexedPicture* picture) {
   return Compose(settings, text, length, workspace, false, picture);
 }
 
 bool ComposeAnsiPicture(const RenderSettings* settings, const char* text, size_t length, int colours,
-                        void* workspace, IndexedCanvas* picture) {
+                        void* workspace, IndexedPicture* picture) {
   return Compose(settings, text, length, workspace, colours == kAnsiNone, picture);
 }
 
 size_t RenderPng(const RenderSettings* settings, const char* text, size_t length, void* workspace, uint8_t* out,
                  size_t capacity) {
-  IndexedCanvas picture;
+  IndexedPicture picture;
   Truecolour truecolour = {};
   if (!Compose(settings, text, length, workspace, false, &picture, &truecolour)) return 0;
   PngCompressor own = OwnDeflate(static_cast<DeflateWorkspace*>(workspace));
@@ -601,7 +601,7 @@ size_t RenderPng(const RenderSettings* settings, const char* text, size_t length
 
 size_t RenderAnsi(const RenderSettings* settings, const char* text, size_t length, int colours, void* workspace,
                   char* out, size_t capacity) {
-  IndexedCanvas picture;
+  IndexedPicture picture;
   AnsiColours form = static_cast<AnsiColours>(colours);
   if (!Compose(settings, text, length, workspace, form == kAnsiNone, &picture)) return 0;
   return EncodeAnsi(picture, form, out, capacity);

@@ -131,7 +131,7 @@ bool DrawFrame(Player& p, uint32_t n) {
     size_t size = RenderPng(&p.settings, p.text, p.length, p.workspace, p.png, p.pngCapacity);
     ok = size > 0 && EncodePngWithKitty(p.png, size, AddPiece, &p.bytes);
   } else {
-    IndexedCanvas picture;
+    IndexedPicture picture;
     ok = ComposePicture(&p.settings, p.text, p.length, p.workspace, &picture) &&
          EncodePicture(picture, p.how, p.colours, AddPiece, &p.bytes);
   }

@@ -50,10 +50,6 @@ bool CloseOutput(StandardOutput* output) {
   return !output->failed;
 }
 
-TtyPicture PictureOf(const IndexedCanvas& canvas) {
-  return TtyPicture{canvas.pixels, canvas.width, canvas.height, canvas.stride, canvas.rgb, 8, canvas.transparent};
-}
-
 uint32_t TerminalColumns() {
   winsize size = {};
   return ioctl(1, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
@@ -62,27 +58,19 @@ uint32_t TerminalColumns() {
 // A cell row longer than the terminal would wrap onto the rows below it, so
 // the picture is cut at the terminal's right edge, as a terminal clips a
 // sixel picture.
-bool DrawCells(const IndexedCanvas& canvas, uint8_t colours, TerminalWrite* write, void* context) {
-  TtyPicture picture = PictureOf(canvas);
+bool DrawCells(IndexedPicture picture, uint8_t colours, TerminalWrite* write, void* context) {
   uint32_t columns = TerminalColumns();
   if (columns > 0 && picture.width > columns) picture.width = columns;
-  CellStyle style = {};
-  style.colours256 = colours == kAnsi256;
-  style.colours16 = colours == kAnsi16;
-  style.spaces = !LocaleIsUtf8() || LinuxConsole(Environment);
-  uint32_t* scratch = static_cast<uint32_t*>(malloc(CellsScratchBytes(picture)));
+  const bool spaces = !LocaleIsUtf8() || LinuxConsole(Environment);
   StandardOutput output;
-  if (!scratch || !OpenOutput(&output, CellsRowMostBytes(picture), write, context)) {
-    free(scratch);
-    return false;
-  }
-  EncodeCells(picture, kAtCursor, style, scratch, output.out);
-  free(scratch);
-  return CloseOutput(&output);
+  output.write = write;
+  output.context = context;
+  output.failed = false;
+  DrawAnsi(picture, static_cast<AnsiColours>(colours), spaces, WritePiece, &output);
+  return !output.failed;
 }
 
-bool DrawSixel(const IndexedCanvas& canvas, TerminalWrite* write, void* context) {
-  TtyPicture picture = PictureOf(canvas);
+bool DrawSixel(const IndexedPicture& picture, TerminalWrite* write, void* context) {
   uint64_t* scratch = static_cast<uint64_t*>(malloc(SixelScratchBytes(picture, picture.width)));
   StandardOutput output;
   if (!scratch || !OpenOutput(&output, size_t{picture.width} + 64 + 256 * 20, write, context)) {
@@ -120,7 +108,7 @@ uint32_t TerminalWidth(TerminalDrawing how) {
   return size.ws_xpixel > 0 ? size.ws_xpixel : 8u * size.ws_col;
 }
 
-bool EncodePicture(const IndexedCanvas& picture, TerminalDrawing how, uint8_t colours, TerminalWrite* write,
+bool EncodePicture(const IndexedPicture& picture, TerminalDrawing how, uint8_t colours, TerminalWrite* write,
                    void* context) {
   return how == kDrawSixel ? DrawSixel(picture, write, context) : DrawCells(picture, colours, write, context);
 }
@@ -132,7 +120,7 @@ bool EncodePngWithKitty(const uint8_t* png, size_t size, TerminalWrite* write, v
   return CloseOutput(&output);
 }
 
-bool DrawPicture(const IndexedCanvas& picture, TerminalDrawing how, uint8_t colours) {
+bool DrawPicture(const IndexedPicture& picture, TerminalDrawing how, uint8_t colours) {
   return EncodePicture(picture, how, colours, WriteStandardOutput, nullptr);
 }
 

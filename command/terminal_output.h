@@ -41,7 +41,7 @@ uint32_t TerminalWidth(TerminalDrawing how);
 // Linux console) or sixel graphics; transparent pixels show the terminal's
 // background. False when writing fails (errno says why) or memory for the
 // encoder's scratch space runs out.
-bool DrawPicture(const IndexedCanvas& picture, TerminalDrawing how, uint8_t colours);
+bool DrawPicture(const IndexedPicture& picture, TerminalDrawing how, uint8_t colours);
 
 // Shows a PNG file's bytes with the kitty graphics protocol at the cursor
 // (encoders/kitty.h). False when writing fails.
@@ -53,7 +53,7 @@ typedef bool TerminalWrite(void* context, const uint8_t* bytes, size_t count);
 
 // The bytes DrawPicture and DrawPngWithKitty write, handed to write
 // instead, for a caller that sends them whole (an animation's frame).
-bool EncodePicture(const IndexedCanvas& picture, TerminalDrawing how, uint8_t colours, TerminalWrite* write,
+bool EncodePicture(const IndexedPicture& picture, TerminalDrawing how, uint8_t colours, TerminalWrite* write,
                    void* context);
 bool EncodePngWithKitty(const uint8_t* png, size_t size, TerminalWrite* write, void* context);
 

@@ -14,6 +14,7 @@
 #include "formats/charsets.h"
 #include "formats/font_builder.h"
 #include "gunzip.h"
+#include "loading.h"
 #include "glyph_walk.h"
 #include "utf8.h"
 
@@ -223,30 +224,39 @@ int ClampToInt(int64_t value) {
 
 }  // namespace
 
-// No font file is larger unpacked: Unifont's BDF, the largest in Debian, is
-// 20 MB, and no font may take more memory than this anyway.
-const size_t kMaxUnpackedFont = kMaxFontBytes;
+bool UnpackFontBytes(const uint8_t** data, size_t* size, uint8_t** unpacked, int* error) {
+  *unpacked = nullptr;
+  if (!LooksGzipped(*data, *size)) return true;
+  size_t unpackedSize = 0;
+  // No font file is larger unpacked: Unifont's BDF, the largest in Debian,
+  // is 20 MB, and no font may take more memory than this anyway.
+  const GunzipResult result = Gunzip(*data, *size, kMaxFontBytes, unpacked, &unpackedSize);
+  if (result != kGunzipOk) {
+    *unpacked = nullptr;
+    *error = result == kGunzipUnavailable   ? TFX_ERROR_NO_GZIP
+             : result == kGunzipTooLarge    ? TFX_ERROR_TOO_LARGE
+             : result == kGunzipOutOfMemory ? TFX_ERROR_MEMORY
+                                            : TFX_ERROR_GZIP;
+    return false;
+  }
+  if (unpackedSize == 0) {
+    free(*unpacked);
+    *unpacked = nullptr;
+    *error = TFX_ERROR_FORMAT;
+    return false;
+  }
+  *data = *unpacked;
+  *size = unpackedSize;
+  return true;
+}
 
 tfx_font* tfx_font_load(const void* bytes, size_t size, int* error) {
   int code = TFX_ERROR_ARGUMENT;
   tfx_font* font = nullptr;
   const uint8_t* data = static_cast<const uint8_t*>(bytes);
-  if (data && size && LooksGzipped(data, size)) {
-    uint8_t* unpacked = nullptr;
-    size_t unpackedSize = 0;
-    const GunzipResult result = Gunzip(data, size, kMaxUnpackedFont, &unpacked, &unpackedSize);
-    code = result == kGunzipUnavailable   ? TFX_ERROR_NO_GZIP
-           : result == kGunzipTooLarge    ? TFX_ERROR_TOO_LARGE
-           : result == kGunzipOutOfMemory ? TFX_ERROR_MEMORY
-                                          : TFX_ERROR_GZIP;
-    if (result == kGunzipOk) {
-      font = unpackedSize ? ParseFont(unpacked, unpackedSize, &code) : nullptr;
-      if (!unpackedSize) code = TFX_ERROR_FORMAT;
-      free(unpacked);
-    }
-  } else if (data && size) {
-    font = ParseFont(data, size, &code);
-  }
+  uint8_t* unpacked = nullptr;
+  if (data && size && UnpackFontBytes(&data, &size, &unpacked, &code)) font = ParseFont(data, size, &code);
+  free(unpacked);
   if (error) *error = font ? TFX_OK : code;
   return font;
 }
@@ -309,6 +319,10 @@ const char* tfx_error_text(int error) {
       return "the font is larger than the 64 MiB a font may take";
     case TFX_ERROR_PICTURE_TOO_LARGE:
       return "the picture would be larger than 2^30 pixels";
+    case TFX_ERROR_NO_FREETYPE:
+      return "a font only FreeType reads (TrueType, OpenType, OTB, FON), and this build of textfx has no FreeType";
+    case TFX_ERROR_SIZE:
+      return "the font has no bitmaps of that size (tfx_font_sizes lists those it has), or the size is not 1 to 256";
   }
   return "unknown error";
 }

@@ -501,7 +501,7 @@ TEST(Library, BuiltinFontsAndErrors) {
   int error = -1;
   EXPECT_EQ(tfx_font_load(nullptr, 10, &error), nullptr);
   EXPECT_EQ(error, TFX_ERROR_ARGUMENT);
-  for (int code = 0; code <= TFX_ERROR_TOO_LARGE + 1; ++code) EXPECT_NE(tfx_error_text(code), nullptr);
+  for (int code = 0; code <= TFX_ERROR_SIZE + 1; ++code) EXPECT_NE(tfx_error_text(code), nullptr);
   EXPECT_STRNE(tfx_error_text(TFX_ERROR_MEMORY), tfx_error_text(TFX_ERROR_TOO_LARGE));
   EXPECT_STRNE(tfx_error_text(TFX_ERROR_CELL_SIZE), tfx_error_text(TFX_ERROR_ENCODING));
 }
