@@ -82,13 +82,16 @@ bool DrawSixel(const IndexedPicture& picture, TerminalWrite* write, void* contex
   return CloseOutput(&output);
 }
 
+// What the terminal answered ChooseTerminalDrawing, if it was asked.
+TerminalCapabilities gAnswered;
+
 }  // namespace
 
 TerminalDrawing ChooseTerminalDrawing(TerminalDrawing asked) {
   if (asked != kDrawBest) return asked;
   bool multiplexed = Multiplexed(Environment);
   if (multiplexed || LinuxConsole(Environment) || !isatty(1)) return kDrawCells;
-  TerminalCapabilities found = AskTerminal();
+  TerminalCapabilities found = gAnswered = AskTerminal();
   switch (ChooseGraphics(true, kBlocks, found, multiplexed)) {
     case kKitty:
       return kDrawKitty;
@@ -106,6 +109,13 @@ uint32_t TerminalWidth(TerminalDrawing how) {
   if (ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 0;
   if (how == kDrawCells) return size.ws_col;
   return size.ws_xpixel > 0 ? size.ws_xpixel : 8u * size.ws_col;
+}
+
+uint32_t ReadableScale(TerminalDrawing how, uint32_t lineHeight) {
+  const uint32_t rowPixels = how != kDrawCells ? TerminalCellHeight(16) : 2;
+  if (lineHeight == 0) return 1;
+  const uint32_t scale = (2 * rowPixels + lineHeight - 1) / lineHeight;
+  return scale < 1 ? 1 : scale > 64 ? 64 : scale;
 }
 
 bool EncodePicture(const IndexedPicture& picture, TerminalDrawing how, uint8_t colours, TerminalWrite* write,
@@ -127,6 +137,7 @@ bool DrawPicture(const IndexedPicture& picture, TerminalDrawing how, uint8_t col
 bool DrawPngWithKitty(const uint8_t* png, size_t size) { return EncodePngWithKitty(png, size, WriteStandardOutput, nullptr); }
 
 uint32_t TerminalCellHeight(uint32_t fallback) {
+  if (gAnswered.cellHeight) return gAnswered.cellHeight;
   winsize size = {};
   if (ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_ypixel < size.ws_row) return fallback;
   return size.ws_ypixel / size.ws_row;
