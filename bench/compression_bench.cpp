@@ -54,7 +54,7 @@ tfx_font* BannerFont() {
 // A picture as RenderPng makes it, and the memory it stays in.
 struct Picture {
   std::vector<uint64_t> workspace;
-  IndexedCanvas canvas;
+  IndexedPicture canvas;
 };
 
 Picture Compose(RenderSettings s, const std::string& text) {
@@ -120,7 +120,7 @@ const std::vector<uint8_t>& Rows(int picture, PngFilter filter) {
   static std::map<std::pair<int, int>, Caught> rows;
   Caught& caught = rows[{picture, filter}];
   if (caught.rows.empty()) {
-    const IndexedCanvas& c = AllPictures().Named(picture)->canvas;
+    const IndexedPicture& c = AllPictures().Named(picture)->canvas;
     std::vector<uint8_t> scratch(PngScratchBytes(c.width, c.height));
     std::vector<uint8_t> out(1024);
     WritePng(c, scratch.data(), {Catch, AnyMost, &caught}, out.data(), out.size(), filter);

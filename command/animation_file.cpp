@@ -88,18 +88,18 @@ bool RenderAnimation(const RenderSettings* settings, const char* text, size_t le
   // The palette holds the colours of every frame, so they are all made
   // once to find them.
   bool used[256] = {};
-  IndexedCanvas picture;
+  IndexedPicture picture;
   for (uint32_t n = 0; n < motion->frames; ++n) {
     s.frame = n;
     ComposePicture(&s, text, length, frameSpace[0], &picture);
     NoteColours(picture, used);
   }
   UsedPalette palette;
-  PlanUsedPalette(used, picture.rgb, picture.transparent, &palette);
+  PlanUsedPalette(used, picture.colourTable, picture.transparent, &palette);
 
   if (format == kAnimationApng) {
     ApngWriter writer;
-    bool ok = ApngBegin(&writer, plan.width, plan.height, &palette, picture.rgb, motion->frames, motion->loop,
+    bool ok = ApngBegin(&writer, plan.width, plan.height, &palette, picture.colourTable, motion->frames, motion->loop,
                         writerSpace, write, context);
     for (uint32_t n = 0; ok && n < motion->frames; ++n) {
       s.frame = n;
@@ -110,15 +110,15 @@ bool RenderAnimation(const RenderSettings* settings, const char* text, size_t le
   }
 
   GifColours colours;
-  GifPlanColours(palette, picture.rgb, &colours);
+  GifPlanColours(palette, picture.colourTable, &colours);
   GifWriter writer;
   bool ok = GifBegin(&writer, plan.width, plan.height, &colours, motion->loop, writerSpace, write, context);
-  IndexedCanvas frames[2];
+  IndexedPicture frames[2];
   s.frame = 0;
   ComposePicture(&s, text, length, frameSpace[0], &frames[0]);
   for (uint32_t n = 0; ok && n < motion->frames; ++n) {
-    const IndexedCanvas& frame = frames[n % 2];
-    const IndexedCanvas* next = nullptr;
+    const IndexedPicture& frame = frames[n % 2];
+    const IndexedPicture* next = nullptr;
     if (n + 1 < motion->frames || (motion->loop && motion->frames > 1)) {
       s.frame = n + 1 < motion->frames ? n + 1 : 0;
       ComposePicture(&s, text, length, frameSpace[(n + 1) % 2], &frames[(n + 1) % 2]);

@@ -33,6 +33,7 @@
 #include <stdint.h>
 
 #include "encoders/ansi.h"
+#include "encoders/png_writer.h"
 #include "styles.h"
 #include "textfx/textfx.h"
 
@@ -139,7 +140,7 @@ size_t RenderAnsi(const RenderSettings* settings, const char* text, size_t lengt
 // The picture RenderAnsi encodes with those colours, for a caller that
 // encodes it itself, in pieces (StreamAnsi); as ComposePicture otherwise.
 bool ComposeAnsiPicture(const RenderSettings* settings, const char* text, size_t length, int colours,
-                        void* workspace, IndexedCanvas* picture);
+                        void* workspace, IndexedPicture* picture);
 
 // The picture itself, for the command's terminal output and the tests:
 // draws into workspace (plan.workspaceBytes) and describes the result in
@@ -149,4 +150,4 @@ bool ComposeAnsiPicture(const RenderSettings* settings, const char* text, size_t
 // most used of them at 5 bits a component, each pixel the nearest of
 // those. Returns false if PlanRender would fail.
 bool ComposePicture(const RenderSettings* settings, const char* text, size_t length, void* workspace,
-                    IndexedCanvas* picture);
+                    IndexedPicture* picture);

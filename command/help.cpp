@@ -6,7 +6,7 @@
 #include "compose.h"
 
 const char kUsage[] =
-    "usage: textfx-render [-s STYLE] [-f FONT] [-c COLOUR | --gradient COLOURS | --rainbow] [--shadow COLOUR] "
+    "usage: textfx-render [-s STYLE] [-f FONT] [--size PIXELS] [-c COLOUR | --gradient COLOURS | --rainbow] [--shadow COLOUR] "
     "[--outline COLOUR[:WIDTH]] [--palette demo|vga|FILE] [--background COLOUR | --backdrop FILE [--at X,Y|WHERE | "
     "--tile]] [--align left|centre|right] [-w WIDTH] [--scale N] [--margin N] "
     "[-E png|term|ansi|utf8|sixel|kitty|gif|apng] [--colors 16|256|truecolor] [-o FILE|-] [--animate "
@@ -23,9 +23,14 @@ const char kAbout[] =
     "\n";
 // After the styles' names, which are the table's.
 const char kOptions[] =
-    "  -f, --font FONT       a PSF, BDF, PCF, raw or font.vga file, gzip'd or not,\n"
-    "                        or a built-in font: vga (default), broadway; 'list'\n"
-    "                        lists them and the console fonts\n"
+    "  -f, --font FONT       a font file (PSF, BDF, PCF, raw, font.vga; TrueType,\n"
+    "                        OpenType, OTB, FON through FreeType), gzip'd or not;\n"
+    "                        a built-in font: vga (default), broadway; a console\n"
+    "                        or X font's name; or a fontconfig pattern ('DejaVu\n"
+    "                        Sans', 'Terminus:pixelsize=24', monospace); 'list'\n"
+    "                        lists every font found\n"
+    "      --size PIXELS     the size of a TrueType or OpenType font, 1-256\n"
+    "                        (default 16), or the strike of a bitmap one\n"
     "  -c, --colour COLOUR   a palette index 0-255, the base of the style's ramp\n"
     "                        (default: the style's on the demo's sample page),\n"
     "                        or one colour: a CSS name, #rgb, #rrggbb or r,g,b\n"

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "failures.h"
+#include "fonts.h"
 #include "gunzip.h"
 #include "run_time_libraries.h"
 
@@ -121,21 +122,7 @@ const uint64_t kMostBackdropPixels = uint64_t{1} << 28;
 
 const FileUse kFontFile = {TFX_FONT_MAX_BYTES, "larger than the 64 MiB a font may take"};
 
-tfx_font* LoadFont(const char* name) {
-  if (strcmp(name, "vga") == 0 || strcmp(name, "broadway") == 0) {
-    tfx_font* font = tfx_font_builtin(name);
-    if (!font) OutOfMemory();
-    return font;
-  }
-  Bytes bytes;
-  const char* reason;
-  if (!ReadFile(name, kFontFile, &bytes, &reason)) BadFile("%s: %s", name, reason);
-  int error = 0;
-  tfx_font* font = tfx_font_load(bytes.data, bytes.size, &error);
-  free(bytes.data);
-  if (!font) BadFile("%s: %s", name, tfx_error_text(error));
-  return font;
-}
+tfx_font* LoadFont(const char* name, int pixels) { return LoadNamedFont(name, pixels); }
 
 // A built-in palette by name, else a palette file.
 void LoadPalette(const char* name, uint8_t* rgb) {

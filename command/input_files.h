@@ -36,8 +36,8 @@ extern const FileUse kFontFile;
 // the unpacking's, use.larger, or an empty file.
 bool ReadFile(const char* path, const FileUse& use, Bytes* bytes, const char** reason);
 
-// A built-in font by its name (vga, broadway), else a font file.
-tfx_font* LoadFont(const char* name);
+// The font -f names (fonts.h), at --size pixels (0 where not given).
+tfx_font* LoadFont(const char* name, int pixels);
 
 // A built-in palette (demo, vga), else 768 bytes of 6-bit red, green, blue
 // from a file, as 8-bit ones into rgb.

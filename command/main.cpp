@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     BadUsage("--animate makes frames: -E gif or apng writes them to a file, --frame N one of them");
   }
 
-  tfx_font* font = LoadFont(o.font);
+  tfx_font* font = LoadFont(o.font, o.fontSize);
   static uint8_t palette[768];
   if (o.palette) {
     LoadPalette(o.palette, palette);
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
   }
   void* workspace = Allocate(plan.workspaceBytes);
   if (drawn && how != kDrawKitty) {
-    IndexedCanvas picture;
+    IndexedPicture picture;
     ComposePicture(&settings, chars, text.size, workspace, &picture);
     uint8_t colours = o.coloursGiven ? uint8_t{o.colours} : TerminalColours();
     if (!DrawPicture(picture, how, colours)) BadFile("standard output: %s", strerror(errno));
@@ -161,11 +161,10 @@ int main(int argc, char** argv) {
     // The text is written as it is made: a large picture's would be many
     // times the picture's size.
     AnsiColours colours = o.encoding == kEncodeUtf8 ? kAnsiNone : o.colours;
-    IndexedCanvas picture;
+    IndexedPicture picture;
     ComposeAnsiPicture(&settings, chars, text.size, colours, workspace, &picture);
     Output out = OpenOutput(o.output);
-    static char buffer[1 << 16];
-    StreamAnsi(picture, colours, buffer, sizeof buffer, WriteOutputPiece, &out);
+    StreamAnsi(picture, colours, WriteOutputPiece, &out);
     CloseOutput(out);
   }
   free(workspace);

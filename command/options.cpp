@@ -213,11 +213,13 @@ Options ParseOptions(int argc, char** argv) {
     kShadow,
     kOutline,
     kAt,
-    kTile
+    kTile,
+    kFontSize
   };
   static const option kLong[] = {
       {"style", required_argument, nullptr, 's'},
       {"font", required_argument, nullptr, 'f'},
+      {"size", required_argument, nullptr, kFontSize},
       {"colour", required_argument, nullptr, 'c'},
       {"color", required_argument, nullptr, 'c'},
       {"palette", required_argument, nullptr, kPalette},
@@ -266,6 +268,9 @@ Options ParseOptions(int argc, char** argv) {
       case 'f':
         if (strcmp(optarg, "list") == 0) listFonts = true;
         o.font = FileName("-f", optarg);
+        break;
+      case kFontSize:
+        o.fontSize = static_cast<int>(Number("--size", optarg, 1, 256));
         break;
       case 'c': {
         const ColourValue value = Colour("--colour", optarg, true);

@@ -31,6 +31,7 @@ struct ColourValue {
 struct Options {
   const StyleName* style;
   const char* font;
+  int fontSize;  // --size, pixels to the em; 0 where not given
   int colour;  // -1 for the style's own, or a colour given as such (solid)
   tfx_rgba solid;
   tfx_rgba stops[TFX_MOST_STOPS];

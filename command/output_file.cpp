@@ -173,7 +173,6 @@ void Deliver(const char* name, const void* data, size_t size) {
   CloseOutput(out);
 }
 
-bool WriteOutputPiece(void* context, const char* text, size_t length) {
-  WriteOutput(*static_cast<Output*>(context), text, length);
-  return true;
+void WriteOutputPiece(const uint8_t* bytes, size_t count, void* context) {
+  WriteOutput(*static_cast<Output*>(context), bytes, count);
 }

@@ -6,6 +6,7 @@
 // unfinished file.
 
 #include <stddef.h>
+#include <stdint.h>
 
 // Writes all of data to fd, again where a signal cuts a write short.
 bool WriteAll(int fd, const void* data, size_t size);
@@ -37,5 +38,5 @@ void CloseOutput(Output& out);
 // The whole output at once: opened, written, closed.
 void Deliver(const char* name, const void* data, size_t size);
 
-// WriteOutput as an AnsiWrite, context an Output.
-bool WriteOutputPiece(void* context, const char* text, size_t length);
+// WriteOutput as a ByteSink, context an Output.
+void WriteOutputPiece(const uint8_t* bytes, size_t count, void* context);

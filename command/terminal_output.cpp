@@ -44,10 +44,6 @@ bool CloseOutput(StandardOutput* output) {
   return !output->failed;
 }
 
-TtyPicture PictureOf(const IndexedCanvas& canvas) {
-  return TtyPicture{canvas.pixels, canvas.width, canvas.height, canvas.stride, canvas.rgb, 8, canvas.transparent};
-}
-
 uint32_t TerminalColumns() {
   winsize size = {};
   return ioctl(1, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
@@ -56,27 +52,17 @@ uint32_t TerminalColumns() {
 // A cell row longer than the terminal would wrap onto the rows below it, so
 // the picture is cut at the terminal's right edge, as a terminal clips a
 // sixel picture.
-bool DrawCells(const IndexedCanvas& canvas, uint8_t colours) {
-  TtyPicture picture = PictureOf(canvas);
+bool DrawCells(IndexedPicture picture, uint8_t colours) {
   uint32_t columns = TerminalColumns();
   if (columns > 0 && picture.width > columns) picture.width = columns;
-  CellStyle style = {};
-  style.colours256 = colours == kAnsi256;
-  style.colours16 = colours == kAnsi16;
-  style.spaces = !LocaleIsUtf8() || LinuxConsole(Environment);
-  uint32_t* scratch = static_cast<uint32_t*>(malloc(CellsScratchBytes(picture)));
+  const bool spaces = !LocaleIsUtf8() || LinuxConsole(Environment);
   StandardOutput output;
-  if (!scratch || !OpenOutput(&output, CellsRowMostBytes(picture))) {
-    free(scratch);
-    return false;
-  }
-  EncodeCells(picture, kAtCursor, style, scratch, output.out);
-  free(scratch);
-  return CloseOutput(&output);
+  output.failed = false;
+  DrawAnsi(picture, static_cast<AnsiColours>(colours), spaces, WritePiece, &output);
+  return !output.failed;
 }
 
-bool DrawSixel(const IndexedCanvas& canvas) {
-  TtyPicture picture = PictureOf(canvas);
+bool DrawSixel(const IndexedPicture& picture) {
   uint64_t* scratch = static_cast<uint64_t*>(malloc(SixelScratchBytes(picture, picture.width)));
   StandardOutput output;
   if (!scratch || !OpenOutput(&output, size_t{picture.width} + 64 + 256 * 20)) {
@@ -114,7 +100,7 @@ uint32_t TerminalWidth(TerminalDrawing how) {
   return size.ws_xpixel > 0 ? size.ws_xpixel : 8u * size.ws_col;
 }
 
-bool DrawPicture(const IndexedCanvas& picture, TerminalDrawing how, uint8_t colours) {
+bool DrawPicture(const IndexedPicture& picture, TerminalDrawing how, uint8_t colours) {
   return how == kDrawSixel ? DrawSixel(picture) : DrawCells(picture, colours);
 }
 

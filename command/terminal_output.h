@@ -41,7 +41,7 @@ uint32_t TerminalWidth(TerminalDrawing how);
 // Linux console) or sixel graphics; transparent pixels show the terminal's
 // background. False when writing fails (errno says why) or memory for the
 // encoder's scratch space runs out.
-bool DrawPicture(const IndexedCanvas& picture, TerminalDrawing how, uint8_t colours);
+bool DrawPicture(const IndexedPicture& picture, TerminalDrawing how, uint8_t colours);
 
 // Shows a PNG file's bytes with the kitty graphics protocol at the cursor
 // (encoders/kitty.h). False when writing fails.

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Zlib
 #include "ansi.h"
 
+#include "grid_scaler.h"
+#include "xterm_colours.h"
+
 namespace {
 
 // Sentinels for the terminal's own colour, which a reset restores.
@@ -9,24 +12,25 @@ const uint32_t kDefault = 0xFFFFFFFFu;
 // Text into out; when out is full, handed to write (if any) and out
 // reused, else dropped as an overflow.
 struct Writer {
-  char* out;
+  uint8_t* out;
   size_t capacity;
   size_t at;
   bool overflow;
-  AnsiWrite* write;
+  ByteSink write;
   void* context;
 };
 
 void Put(Writer& w, const char* text) {
   while (*text) {
     if (w.at == w.capacity) {
-      if (w.overflow || !w.write || !w.write(w.context, w.out, w.at)) {
+      if (w.overflow || !w.write) {
         w.overflow = true;
         return;
       }
+      w.write(w.out, w.at, w.context);
       w.at = 0;
     }
-    w.out[w.at++] = *text++;
+    w.out[w.at++] = static_cast<uint8_t>(*text++);
   }
 }
 
@@ -63,25 +67,27 @@ void PutColour(Writer& w, bool background, uint32_t shown, AnsiColours colours) 
   }
 }
 
-}  // namespace
-
-size_t AnsiMostBytes(uint32_t width, uint32_t height) {
-  // A cell: "\e[38;2;255;255;255;48;2;255;255;255m" and a three-byte glyph;
-  // a row: "\e[0m\n".
-  return (size_t{height} + 1) / 2 * (size_t{width} * 39 + 5);
+// A colour as the form shows it.
+uint32_t Shown(uint32_t rgb, AnsiColours colours) {
+  return colours == kAnsi256 ? NearestXterm256(rgb) : colours == kAnsi16 ? NearestXterm16(rgb) : rgb;
 }
 
-namespace {
+struct Form {
+  AnsiColours colours;
+  const char* rowEnd;
+};
 
-void Encode(const IndexedCanvas& picture, AnsiColours colours, Writer& w) {
+// With spaces, one space a cell (DrawAnsi's); its own instance, which the
+// text, in every build that writes it, does without.
+template <bool spaces>
+void Encode(const IndexedPicture& picture, const Form& form, Writer& w) {
+  const AnsiColours colours = form.colours;
+  uint32_t rgb[256];
+  LoadPictureColours(picture, rgb);
   // Each index as the form shows it, worked out once: the nearest-colour
   // searches would cost more than the whole encoding otherwise.
   uint32_t shown[256];
-  for (unsigned i = 0; i < 256; ++i) {
-    const uint8_t* c = picture.rgb + 3 * i;
-    const uint32_t rgb = uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2];
-    shown[i] = colours == kAnsi256 ? NearestXterm256(rgb) : colours == kAnsi16 ? NearestXterm16(rgb) : rgb;
-  }
+  for (unsigned i = 0; i < 256; ++i) shown[i] = Shown(rgb[i], colours);
   // A pixel's index, or -1 where it is transparent or below the picture.
   auto indexAt = [&](uint32_t x, uint32_t y) {
     if (y >= picture.height) return -1;
@@ -99,10 +105,27 @@ void Encode(const IndexedCanvas& picture, AnsiColours colours, Writer& w) {
         Put(w, top < 0 ? (bottom < 0 ? " " : "\u2584") : (bottom < 0 ? "\u2580" : "\u2588"));
         continue;
       }
-      // A space shows the background alone, whatever the foreground.
-      const char* glyph = top < 0 ? (bottom < 0 ? " " : "\u2584") : "\u2580";
-      uint32_t f = top < 0 ? (bottom < 0 ? foreground : shownAs(bottom)) : shownAs(top);
-      uint32_t b = top < 0 ? kDefault : shownAs(bottom);
+      const char* glyph;
+      uint32_t f, b;
+      if (spaces) {
+        // One colour for both pixels, the one with a colour where the
+        // other has none.
+        glyph = " ";
+        f = foreground;
+        if (top < 0 || bottom < 0) {
+          b = shownAs(top < 0 ? bottom : top);
+        } else {
+          uint32_t mean = 0;
+          for (int shift = 16; shift >= 0; shift -= 8)
+            mean = mean << 8 | NearestDacLevel(((rgb[top] >> shift & 0xFF) + (rgb[bottom] >> shift & 0xFF) + 1) / 2);
+          b = Shown(mean, colours);
+        }
+      } else {
+        // A space shows the background alone, whatever the foreground.
+        glyph = top < 0 ? (bottom < 0 ? " " : "\u2584") : "\u2580";
+        f = top < 0 ? (bottom < 0 ? foreground : shownAs(bottom)) : shownAs(top);
+        b = top < 0 ? kDefault : shownAs(bottom);
+      }
       bool changeForeground = f != foreground, changeBackground = b != background;
       if (changeForeground || changeBackground) {
         Put(w, "\x1b[");
@@ -115,21 +138,44 @@ void Encode(const IndexedCanvas& picture, AnsiColours colours, Writer& w) {
       }
       Put(w, glyph);
     }
-    Put(w, colours == kAnsiNone ? "\n" : "\x1b[0m\n");
+    Put(w, form.rowEnd);
   }
+}
+
+Form TextForm(AnsiColours colours) { return Form{colours, colours == kAnsiNone ? "\n" : "\x1b[0m\n"}; }
+
+template <bool spaces>
+void Stream(const IndexedPicture& picture, const Form& form, const char* start, ByteSink write, void* context) {
+  uint8_t buffer[kAnsiPieceBytes];
+  Writer w = {buffer, sizeof buffer, 0, false, write, context};
+  Put(w, start);
+  Encode<spaces>(picture, form, w);
+  if (w.at) write(buffer, w.at, context);
 }
 
 }  // namespace
 
-size_t EncodeAnsi(const IndexedCanvas& picture, AnsiColours colours, char* out, size_t capacity) {
-  Writer w = {out, capacity, 0, false, nullptr, nullptr};
-  Encode(picture, colours, w);
+size_t AnsiMostBytes(uint32_t width, uint32_t height) {
+  // A cell: "\e[38;2;255;255;255;48;2;255;255;255m" and a three-byte glyph;
+  // a row: "\e[0m\n".
+  return (size_t{height} + 1) / 2 * (size_t{width} * 39 + 5);
+}
+
+size_t EncodeAnsi(const IndexedPicture& picture, AnsiColours colours, char* out, size_t capacity) {
+  Writer w = {reinterpret_cast<uint8_t*>(out), capacity, 0, false, nullptr, nullptr};
+  Encode<false>(picture, TextForm(colours), w);
   return w.overflow ? 0 : w.at;
 }
 
-bool StreamAnsi(const IndexedCanvas& picture, AnsiColours colours, char* buffer, size_t capacity, AnsiWrite* write,
-                void* context) {
-  Writer w = {buffer, capacity, 0, capacity == 0, write, context};
-  Encode(picture, colours, w);
-  return !w.overflow && (w.at == 0 || write(context, buffer, w.at));
+void StreamAnsi(const IndexedPicture& picture, AnsiColours colours, ByteSink write, void* context) {
+  Stream<false>(picture, TextForm(colours), "", write, context);
+}
+
+void DrawAnsi(const IndexedPicture& picture, AnsiColours colours, bool spaces, ByteSink write, void* context) {
+  const Form form = {colours, "\x1b[0m\r\n"};
+  if (spaces) {
+    Stream<true>(picture, form, "\x1b[0m", write, context);
+  } else {
+    Stream<false>(picture, form, "\x1b[0m", write, context);
+  }
 }

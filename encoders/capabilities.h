@@ -16,6 +16,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "byte_sink.h"
+
 // The kitty graphics query (a 1x1 image that is checked, never stored), the
 // cell size in pixels, then the primary device attributes.
 extern const char kCapabilityQuestions[];
@@ -49,10 +51,8 @@ struct ReplyScanner {
   TerminalCapabilities found;
 };
 
-// Called with bytes that are no reply, in the order they came.
-typedef void (*ByteSink)(const uint8_t* bytes, size_t count, void* context);
-
-// Takes the replies out of count bytes; the rest goes to pass.
+// Takes the replies out of count bytes; the rest, bytes that are no reply,
+// goes to pass in the order they came.
 void ScanReplies(ReplyScanner* scanner, const uint8_t* bytes, size_t count, ByteSink pass, void* context);
 
 // Once the asking is over: what is still held (a lone Esc, the start of a

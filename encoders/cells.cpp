@@ -11,39 +11,19 @@ const int kHeight = kMode13Height;
 // The longest cell: both colours, "\e[38;2;255;255;255;48;2;255;255;255m",
 // and a three-byte glyph.
 const size_t kCellBound = 40;
-// A pixel of no colour (transparent): the terminal's own background, SGR
-// 49, never a foreground. Unlike every 0xRRGGBB, and unlike the 0xFFFFFFFF
-// that stands for a colour not known.
-const uint32_t kNoColour = 0x01000000;
 
 // The one colour a space cell shows for two pixels above each other: their
-// mean at the DAC's levels, or the one with a colour where the other has
-// none.
+// mean at the DAC's levels.
 uint32_t MeanOfTwo(uint32_t upper, uint32_t lower) {
-  if (upper == kNoColour) return lower;
-  if (lower == kNoColour) return upper;
   uint32_t mean = 0;
   for (int shift = 16; shift >= 0; shift -= 8)
     mean = mean << 8 | NearestDacLevel(((upper >> shift & 0xFF) + (lower >> shift & 0xFF) + 1) / 2);
   return mean;
 }
 
-// The colour of layer '3' (the foreground) or '4' (the background): "38;2;R;G;B",
-// "38;5;N" of the nearest of 256, 30-37 or 90-97 (40-47, 100-107) of the
-// nearest of 16, or "49" for no colour. At most 14 bytes. Only anyPicture
-// looks for the last two, which keeps the demo's frames as fast as they
-// were.
-template <bool anyPicture>
+// The colour of layer '3' (the foreground) or '4' (the background):
+// "38;2;R;G;B", or "38;5;N" of the nearest of 256. At most 14 bytes.
 uint8_t* PutCellColour(uint8_t* p, char layer, uint32_t rgb, const CellStyle& style) {
-  if (anyPicture && rgb == kNoColour) {
-    *p++ = static_cast<uint8_t>(layer);
-    *p++ = '9';
-    return p;
-  }
-  if (anyPicture && style.colours16) {
-    unsigned n = NearestXterm16(rgb);
-    return PutDecimal(p, (layer == '3' ? 30u : 40u) + (n < 8 ? n : n - 8 + 60));
-  }
   *p++ = static_cast<uint8_t>(layer);
   *p++ = '8';
   if (!style.colours256) {
@@ -57,14 +37,13 @@ uint8_t* PutCellColour(uint8_t* p, char layer, uint32_t rgb, const CellStyle& st
 
 // One row of space cells, each in its pixel's colour, the colours in force
 // carried from cell to cell. At most 20 bytes a cell.
-template <bool anyPicture>
 uint8_t* PutSpaceRow(uint8_t* p, const uint32_t* row, int columns, uint32_t& background, const CellStyle& style) {
   for (int x = 0; x < columns; ++x) {
     uint32_t colour = row[x];
     if (colour != background) {
       *p++ = 0x1B;
       *p++ = '[';
-      p = PutCellColour<anyPicture>(p, '4', colour, style);
+      p = PutCellColour(p, '4', colour, style);
       *p++ = 'm';
       background = colour;
     }
@@ -75,8 +54,7 @@ uint8_t* PutSpaceRow(uint8_t* p, const uint32_t* row, int columns, uint32_t& bac
 
 // One row of half-block cells from its upper and lower pixel rows, the
 // colours in force carried from cell to cell. At most kCellBound bytes a
-// cell. Only anyPicture looks for pixels of kNoColour.
-template <bool anyPicture>
+// cell.
 uint8_t* PutHalfBlockRow(uint8_t* p, const uint32_t* upperRow, const uint32_t* lowerRow, int columns,
                          uint32_t& foreground, uint32_t& background, const CellStyle& style) {
   for (int x = 0; x < columns; ++x) {
@@ -87,8 +65,7 @@ uint8_t* PutHalfBlockRow(uint8_t* p, const uint32_t* upperRow, const uint32_t* l
     if (upper == lower) {
       // A space needs the background, a full block the foreground: use
       // whichever is already in force. Else change the one the next cell
-      // has no use for, the background when it needs neither. No colour
-      // is a background only.
+      // has no use for, the background when it needs neither.
       bool useForeground = foreground == upper && background != upper;
       if (foreground != upper && background != upper && x + 1 < columns) {
         uint32_t nextUpper = upperRow[x + 1], nextLower = lowerRow[x + 1];
@@ -96,7 +73,7 @@ uint8_t* PutHalfBlockRow(uint8_t* p, const uint32_t* upperRow, const uint32_t* l
         bool nextNeedsBackground = nextUpper == background || nextLower == background;
         useForeground = nextNeedsBackground && !nextNeedsForeground;
       }
-      if (useForeground && (!anyPicture || upper != kNoColour)) {
+      if (useForeground) {
         wantForeground = upper;
         wantBackground = background;
         glyph = 0x88;
@@ -108,8 +85,7 @@ uint8_t* PutHalfBlockRow(uint8_t* p, const uint32_t* upperRow, const uint32_t* l
     } else {
       int upperHalfChanges = (foreground != upper) + (background != lower);
       int lowerHalfChanges = (foreground != lower) + (background != upper);
-      if (anyPicture ? upper == kNoColour || (lowerHalfChanges < upperHalfChanges && lower != kNoColour)
-                           : lowerHalfChanges < upperHalfChanges) {
+      if (lowerHalfChanges < upperHalfChanges) {
         wantForeground = lower;
         wantBackground = upper;
         glyph = 0x84;
@@ -125,10 +101,10 @@ uint8_t* PutHalfBlockRow(uint8_t* p, const uint32_t* upperRow, const uint32_t* l
       *p++ = 0x1B;
       *p++ = '[';
       if (changeForeground) {
-        p = PutCellColour<anyPicture>(p, '3', wantForeground, style);
+        p = PutCellColour(p, '3', wantForeground, style);
         if (changeBackground) *p++ = ';';
       }
-      if (changeBackground) p = PutCellColour<anyPicture>(p, '4', wantBackground, style);
+      if (changeBackground) p = PutCellColour(p, '4', wantBackground, style);
       *p++ = 'm';
       foreground = wantForeground;
       background = wantBackground;
@@ -169,7 +145,7 @@ void EncodeCells(const uint8_t* pixels, const uint8_t* colourTable, CellGrid gri
 }
 
 void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256) {
-  const CellStyle codes = {colours256, false, false};
+  const CellStyle codes = {colours256, false};
   // The last byte of each glyph's UTF-8 (E2 96 xx), by the quadrants in the
   // foreground: bit 3 upper left, 2 upper right, 1 lower left, 0 lower
   // right. 0 is a space.
@@ -250,12 +226,12 @@ void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput&
         *p++ = 0x1B;
         *p++ = '[';
         if (changeForeground) {
-          p = PutCellColour<false>(p, '3', inside, codes);
+          p = PutCellColour(p, '3', inside, codes);
           if (changeBackground) *p++ = ';';
           foreground = inside;
         }
         if (changeBackground) {
-          p = PutCellColour<false>(p, '4', outside, codes);
+          p = PutCellColour(p, '4', outside, codes);
           background = outside;
         }
         *p++ = 'm';
@@ -275,7 +251,7 @@ void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput&
 }
 
 void EncodeSpacePixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256) {
-  const CellStyle codes = {colours256, true, false};
+  const CellStyle codes = {colours256, true};
   FrameWriter output(out);
   output.Put(kBeginUpdate);
   uint32_t background = 0xFFFFFFFF;
@@ -285,14 +261,14 @@ void EncodeSpacePixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& ou
       *p++ = '\r';
       *p++ = '\n';
     }
-    output.Commit(PutSpaceRow<false>(p, rgb + y * grid.columns, grid.columns, background, codes));
+    output.Commit(PutSpaceRow(p, rgb + y * grid.columns, grid.columns, background, codes));
   }
   output.Put(kEndUpdate);
   output.Flush();
 }
 
 void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256) {
-  const CellStyle codes = {colours256, false, false};
+  const CellStyle codes = {colours256, false};
   FrameWriter output(out);
   output.Put(kBeginUpdate);
   // Nothing is known of the colours in force when a frame starts.
@@ -306,60 +282,8 @@ void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput
       *p++ = '\n';
     }
     const uint32_t* upperRow = rgb + 2 * cellRow * columns;
-    output.Commit(PutHalfBlockRow<false>(p, upperRow, upperRow + columns, columns, foreground, background, codes));
+    output.Commit(PutHalfBlockRow(p, upperRow, upperRow + columns, columns, foreground, background, codes));
   }
   output.Put(kEndUpdate);
-  output.Flush();
-}
-
-size_t CellsScratchBytes(const TtyPicture& picture) { return size_t{picture.width} * 2 * sizeof(uint32_t); }
-
-size_t CellsRowMostBytes(const TtyPicture& picture) { return size_t{picture.width} * kCellBound + 8; }
-
-void EncodeCells(const TtyPicture& picture, TtyPlacement placement, CellStyle style, uint32_t* scratch,
-                 const FrameOutput& out) {
-  uint32_t colours[256];
-  LoadPictureColours(picture, colours);
-  if (picture.transparent >= 0) colours[picture.transparent] = kNoColour;
-  const uint32_t width = picture.width;
-  uint32_t* upper = scratch;
-  uint32_t* lower = scratch + width;
-  FrameWriter output(out);
-  output.Put(BeginUpdate(placement));
-  uint32_t foreground = 0xFFFFFFFF;
-  uint32_t background = 0xFFFFFFFF;
-  for (uint32_t top = 0; top < picture.height; top += 2) {
-    const uint8_t* upperIndices = picture.pixels + top * picture.stride;
-    for (uint32_t x = 0; x < width; ++x) upper[x] = colours[upperIndices[x]];
-    // A picture of odd height has no colour below its last row.
-    if (top + 1 < picture.height) {
-      for (uint32_t x = 0; x < width; ++x) lower[x] = colours[upperIndices[picture.stride + x]];
-    } else {
-      for (uint32_t x = 0; x < width; ++x) lower[x] = kNoColour;
-    }
-    if (style.spaces) {
-      for (uint32_t x = 0; x < width; ++x) upper[x] = MeanOfTwo(upper[x], lower[x]);
-    }
-    // At the cursor, the cells after the last with a colour are left
-    // alone; each row ends with the attributes reset, so that a line the
-    // move below scrolls in is not painted in the last background.
-    uint32_t columns = width;
-    if (placement == kAtCursor) {
-      while (columns > 0 && upper[columns - 1] == kNoColour && lower[columns - 1] == kNoColour) --columns;
-    }
-    uint8_t* p = output.Ensure(columns * kCellBound + 8);
-    if (top > 0 && placement == kAtCursor) {
-      p = PutLiteral(p, "\x1b[0m\r\n");
-      foreground = 0xFFFFFFFF;
-      background = kNoColour;
-    } else if (top > 0) {
-      *p++ = '\r';
-      *p++ = '\n';
-    }
-    p = style.spaces ? PutSpaceRow<true>(p, upper, static_cast<int>(columns), background, style)
-                     : PutHalfBlockRow<true>(p, upper, lower, static_cast<int>(columns), foreground, background, style);
-    output.Commit(p);
-  }
-  output.Put(EndUpdate(placement));
   output.Flush();
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Zlib
 #pragma once
 
-// Pictures as truecolour character cells: the demo's 320x200 frame scaled to
-// a grid in half blocks, or quadrants on narrow grids, and any picture at
-// its own size in half blocks; only the colour changes each cell needs.
+// The demo's 320x200 frame as truecolour character cells, scaled to a grid
+// in half blocks, or quadrants on narrow grids; only the colour changes
+// each cell needs. Any other picture at its own size is ansi.h's.
 // What every terminal with 24-bit colour shows; CellStyle gives what the
 // others can.
 
@@ -32,10 +32,6 @@ struct CellStyle {
   // other averaged): no UTF-8 and no block glyphs needed, for a locale
   // whose character set is not UTF-8 and for the Linux console.
   bool spaces;
-  // 16-colour codes (SGR 30-37 and 90-97, 40-47 and 100-107, of
-  // xterm_colours.h's number) instead of either, for a picture at its own
-  // size.
-  bool colours16;
 };
 
 void EncodeCells(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid, const FrameOutput& out,
@@ -49,18 +45,5 @@ void EncodeHalfBlockPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput
 void EncodeQuadrantPixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256 = false);
 // Spaces for a picture of columns x rows pixels, one a cell.
 void EncodeSpacePixels(const uint32_t* rgb, CellGrid grid, const FrameOutput& out, bool colours256 = false);
-// Any picture at its own size, one cell per 1x2 pixels (a row below an odd
-// height has no colour), as half blocks, or with style.spaces one space a
-// cell in the two pixels' mean; placed as placement says. Transparent
-// pixels show the terminal's background (SGR 49): a cell with only its
-// lower pixel coloured is U+2584, one with neither a space; at the cursor
-// the cells after a row's last coloured one are not sent. Rows after the
-// first start with CR LF (at the cursor with the attributes reset before
-// it). scratch: CellsScratchBytes(picture) bytes, the caller's; out's
-// capacity at least CellsRowMostBytes(picture).
-size_t CellsScratchBytes(const TtyPicture& picture);
-size_t CellsRowMostBytes(const TtyPicture& picture);
-void EncodeCells(const TtyPicture& picture, TtyPlacement placement, CellStyle style, uint32_t* scratch,
-                 const FrameOutput& out);
 // The update's start and end, and each row's bound.
 constexpr size_t CellsMostBytes(CellGrid grid) { return 23 + size_t{grid.rows} * (size_t{grid.columns} * 40 + 2); }

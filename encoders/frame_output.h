@@ -13,45 +13,9 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "dac.h"
+#include "byte_sink.h"
+#include "picture.h"
 #include "put.h"
-
-// The demo's frame: mode 13h's 320x200 pixels, one index a byte.
-const uint16_t kMode13Width = 320;
-const uint16_t kMode13Height = 200;
-
-// A picture of palette indices: width x height (each at least 1), row y at
-// pixels + y * stride.
-struct TtyPicture {
-  const uint8_t* pixels;
-  uint32_t width, height;
-  size_t stride;
-  // 256 entries of red, green and blue, each componentBits wide: 6 for the
-  // DAC's (the low 6 bits of each byte used), 8 for 8-bit RGB.
-  const uint8_t* colourTable;
-  uint8_t componentBits;
-  // The index drawn as nothing, so the terminal's own background shows; -1
-  // for none.
-  int transparent;
-};
-
-// The demo's frame as a TtyPicture: 320x200, the DAC's colour table.
-inline TtyPicture VideoPicture(const uint8_t* pixels, const uint8_t* colourTable) {
-  return TtyPicture{pixels, kMode13Width, kMode13Height, kMode13Width, colourTable, 6, -1};
-}
-
-// The 256 entries of the picture's table as 0xRRGGBB, a 6-bit table widened
-// as the DAC shows it.
-inline void LoadPictureColours(const TtyPicture& picture, uint32_t* colours) {
-  if (picture.componentBits == 6) {
-    LoadDacColours(picture.colourTable, colours);
-    return;
-  }
-  for (int i = 0; i < 256; ++i) {
-    const uint8_t* entry = picture.colourTable + 3 * i;
-    colours[i] = uint32_t{entry[0]} << 16 | uint32_t{entry[1]} << 8 | entry[2];
-  }
-}
 
 // Where the picture goes on the terminal.
 enum TtyPlacement : uint8_t {
@@ -69,11 +33,10 @@ enum TtyPlacement : uint8_t {
 // time the next piece would not fit and once at the end, so that flush gets
 // the whole encoding, in order, in one part or more. A piece is a row of
 // cells, a chunk of a kitty image, a sixel register's line of a band.
-typedef void (*FrameFlush)(const uint8_t* bytes, size_t count, void* context);
 struct FrameOutput {
   uint8_t* bytes;
   size_t capacity;  // at least kFramePieceBytes
-  FrameFlush flush;
+  ByteSink flush;
   void* context;
 };
 

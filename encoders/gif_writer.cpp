@@ -174,7 +174,7 @@ bool GifBegin(GifWriter* w, uint32_t width, uint32_t height, const GifColours* c
   return !w->failed;
 }
 
-bool GifAddFrame(GifWriter* w, const IndexedCanvas& frame, const IndexedCanvas* next, uint32_t delay) {
+bool GifAddFrame(GifWriter* w, const IndexedPicture& frame, const IndexedPicture* next, uint32_t delay) {
   const GifColours& c = *w->colours;
   const uint32_t width = w->width, height = w->height;
   const bool first = w->frames++ == 0;

@@ -81,7 +81,7 @@ bool GifBegin(GifWriter* writer, uint32_t width, uint32_t height, const GifColou
 // (the first again after the last of a loop), or null after the last of a
 // file that plays once: which pixels it clears decides this frame's
 // disposal. False when write did.
-bool GifAddFrame(GifWriter* writer, const IndexedCanvas& frame, const IndexedCanvas* next, uint32_t delay);
+bool GifAddFrame(GifWriter* writer, const IndexedPicture& frame, const IndexedPicture* next, uint32_t delay);
 
 // Writes the trailer and hands out what is left. False when a write failed,
 // now or before.

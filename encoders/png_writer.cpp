@@ -67,7 +67,7 @@ void PlanUsedPalette(const bool used[256], const uint8_t* rgb, int transparentIn
   palette->transparent = transparent;
 }
 
-void NoteColours(const IndexedCanvas& picture, bool used[256]) {
+void NoteColours(const IndexedPicture& picture, bool used[256]) {
   for (uint32_t y = 0; y < picture.height; ++y) {
     const uint8_t* row = picture.pixels + y * picture.stride;
     for (uint32_t x = 0; x < picture.width; ++x) used[row[x]] = true;
@@ -131,12 +131,14 @@ size_t WriteHead(uint32_t width, uint32_t height, const UsedPalette& palette, co
 
 }  // namespace
 
-size_t WritePng(const IndexedCanvas& picture, uint8_t* scratch, const PngCompressor& compressor, uint8_t* out,
+size_t WritePng(const IndexedPicture& picture, uint8_t* scratch, const PngCompressor& compressor, uint8_t* out,
                 size_t capacity, PngFilter filter) {
   bool used[256] = {};
   NoteColours(picture, used);
   UsedPalette palette;
-  PlanUsedPalette(used, picture.rgb, picture.transparent, &palette);
+  uint8_t widened[768];
+  const uint8_t* rgb = EightBitColours(picture, widened);
+  PlanUsedPalette(used, rgb, picture.transparent, &palette);
   // Everything but IDAT's data, which the compressor checks itself.
   if (capacity < HeadBytes(palette.count) + 24) return 0;
   const size_t packed = PackRows(picture.pixels, picture.stride, picture.width, picture.height, palette.entry,
@@ -152,7 +154,7 @@ size_t WritePng(const IndexedCanvas& picture, uint8_t* scratch, const PngCompres
       for (size_t i = 1; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(row[i] - above[i]);
     }
   }
-  size_t at = WriteHead(picture.width, picture.height, palette, picture.rgb, out);
+  size_t at = WriteHead(picture.width, picture.height, palette, rgb, out);
   size_t data = compressor.compress(compressor.context, scratch, packed, out + at + 8, capacity - at - 24);
   if (data == 0) return 0;
   at += CloseChunk(out + at, "IDAT", data);
@@ -284,7 +286,7 @@ bool ApngBegin(ApngWriter* w, uint32_t width, uint32_t height, const UsedPalette
   return !w->failed;
 }
 
-bool ApngAddFrame(ApngWriter* w, const IndexedCanvas& frame, uint32_t delayNumerator, uint32_t delayDenominator) {
+bool ApngAddFrame(ApngWriter* w, const IndexedPicture& frame, uint32_t delayNumerator, uint32_t delayDenominator) {
   if (w->failed) return false;
   const uint8_t* entry = w->palette->entry;
   const bool first = w->frames++ == 0;

@@ -13,19 +13,8 @@
 #include <stdint.h>
 
 #include "deflate.h"
+#include "picture.h"
 
-// A picture of width x height palette indices (each 1 to 2^30, at most 2^30
-// pixels in all); row y starts at pixels + y * stride, stride >= width.
-struct IndexedCanvas {
-  const uint8_t* pixels;
-  uint32_t width, height;
-  size_t stride;
-  // 256 entries of red, green, blue, 8 bits each.
-  const uint8_t* rgb;
-  // The index that stands for "no colour here", written as a fully
-  // transparent palette entry; -1 for none.
-  int transparent;
-};
 
 // What makes the zlib stream of the filtered rows. compress writes the
 // stream of size bytes of input into out and returns its length, or 0 when
@@ -55,13 +44,14 @@ size_t PngScratchBytes(uint32_t width, uint32_t height);
 // The largest file WritePng can make of a picture of this size.
 size_t PngMostBytes(uint32_t width, uint32_t height, const PngCompressor& compressor);
 
-// Writes the PNG file into out and returns its length; 0 when it does not
+// Writes the PNG file of a picture (each side 1 to 2^30, at most 2^30
+// pixels in all) into out and returns its length; 0 when it does not
 // fit in capacity (never with capacity >= PngMostBytes).
 // scratch: PngScratchBytes bytes. It may be the picture's own buffer when
 // the picture's rows are width + 1 bytes apart and start one byte into it
 // (pixels == scratch + 1, stride == width + 1): the rows are then packed in
 // place and the picture is lost.
-size_t WritePng(const IndexedCanvas& picture, uint8_t* scratch, const PngCompressor& compressor, uint8_t* out,
+size_t WritePng(const IndexedPicture& picture, uint8_t* scratch, const PngCompressor& compressor, uint8_t* out,
                 size_t capacity, PngFilter filter = kPngFilterNone);
 
 // A picture of width x height RGBA pixels, 4 bytes each (red, green, blue,
@@ -104,7 +94,7 @@ struct UsedPalette {
 void PlanUsedPalette(const bool used[256], const uint8_t* rgb, int transparentIndex, UsedPalette* palette);
 
 // Marks in used the indices the picture shows.
-void NoteColours(const IndexedCanvas& picture, bool used[256]);
+void NoteColours(const IndexedPicture& picture, bool used[256]);
 
 // Animated PNG: the PNG above, with an acTL chunk after its palette, and
 // each frame after an fcTL chunk: the first as the IDAT chunk (so that a
@@ -141,7 +131,7 @@ bool ApngBegin(ApngWriter* writer, uint32_t width, uint32_t height, const UsedPa
 
 // Adds the next frame, shown for delayNumerator / delayDenominator seconds
 // (each 0-65535). False when a write failed, now or before.
-bool ApngAddFrame(ApngWriter* writer, const IndexedCanvas& frame, uint32_t delayNumerator,
+bool ApngAddFrame(ApngWriter* writer, const IndexedPicture& frame, uint32_t delayNumerator,
                   uint32_t delayDenominator);
 
 // Writes IEND. False when a write failed, now or before.

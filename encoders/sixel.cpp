@@ -9,7 +9,7 @@ namespace {
 // The first entry of the colour table with entry c's colour (as the DAC
 // shows it, its low 6 bits, for a 6-bit table), for each c: entries alike
 // are one register. The transparent entry stays its own.
-void FindAlikeEntries(const TtyPicture& picture, uint8_t* first) {
+void FindAlikeEntries(const IndexedPicture& picture, uint8_t* first) {
   const uint8_t mask = picture.componentBits == 6 ? 0x3F : 0xFF;
   uint32_t colour[256];
   for (int c = 0; c < 256; ++c) {
@@ -34,7 +34,7 @@ struct SixelScratch {
   uint8_t* bits;              // 256 lines of a band, each as wide as the picture sent
 };
 
-SixelScratch SplitScratch(const TtyPicture& picture, uint32_t width, uint8_t* scratch) {
+SixelScratch SplitScratch(const IndexedPicture& picture, uint32_t width, uint8_t* scratch) {
   SixelScratch parts;
   parts.rowColours = reinterpret_cast<uint64_t(*)[4]>(scratch);
   scratch += size_t{picture.height} * 32;
@@ -53,7 +53,7 @@ SixelScratch SplitScratch(const TtyPicture& picture, uint32_t width, uint8_t* sc
 // that are the first of their colour. Returns the number of registers;
 // registerOf[c] is c's, or 255 with nothing for a colour not shown (as 255
 // is the last register when all 256 are) and for the transparent one.
-int NumberRegisters(const TtyPicture& picture, const uint8_t* pixels, uint32_t width, uint32_t height,
+int NumberRegisters(const IndexedPicture& picture, const uint8_t* pixels, uint32_t width, uint32_t height,
                     const SixelScratch& scratch, uint8_t* registerOf) {
   // The colours of each source row at the columns shown, as 256 bits: a
   // band's colours are those of its rows together.
@@ -126,7 +126,7 @@ SixelSize FitSixel(uint16_t columns, uint16_t rows, uint16_t cellWidth, uint16_t
   return SixelSize{static_cast<uint16_t>(width ? width : 1), static_cast<uint16_t>(height ? height : 1)};
 }
 
-size_t SixelScratchBytes(const TtyPicture& picture, uint32_t width) {
+size_t SixelScratchBytes(const IndexedPicture& picture, uint32_t width) {
   return size_t{picture.height} * 32 + size_t{width} * 4 + size_t{picture.width} * picture.height +
          size_t{256} * width;
 }
@@ -142,7 +142,7 @@ void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t wid
   EncodeSixel(VideoPicture(pixels, colourTable), width, height, kFromHome, scratch, out);
 }
 
-void EncodeSixel(const TtyPicture& picture, uint32_t width, uint32_t height, TtyPlacement placement,
+void EncodeSixel(const IndexedPicture& picture, uint32_t width, uint32_t height, TtyPlacement placement,
                  uint8_t* scratchBytes, const FrameOutput& out) {
   const SixelScratch scratch = SplitScratch(picture, width, scratchBytes);
   const uint32_t sourceWidth = picture.width, sourceHeight = picture.height;

@@ -46,6 +46,6 @@ void EncodeSixel(const uint8_t* pixels, const uint8_t* colourTable, uint16_t wid
 // painted, so what is under them shows. A 6-bit table's percents are of
 // 63, an 8-bit one's of 255. scratch: SixelScratchBytes(picture, width)
 // bytes, 8-byte aligned, the caller's.
-size_t SixelScratchBytes(const TtyPicture& picture, uint32_t width);
-void EncodeSixel(const TtyPicture& picture, uint32_t width, uint32_t height, TtyPlacement placement, uint8_t* scratch,
+size_t SixelScratchBytes(const IndexedPicture& picture, uint32_t width);
+void EncodeSixel(const IndexedPicture& picture, uint32_t width, uint32_t height, TtyPlacement placement, uint8_t* scratch,
                  const FrameOutput& out);

@@ -6,7 +6,7 @@ namespace {
 // xterm's default colours 0-15.
 const uint32_t kXterm16[16] = {0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5,
                                0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00, 0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-constexpr uint8_t kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
+const uint8_t kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
 
 int Component(uint32_t rgb, int k) { return static_cast<int>(rgb >> (16 - 8 * k) & 0xFF); }
 
@@ -19,23 +19,11 @@ uint32_t Distance(uint32_t a, uint32_t b) {
   return sum;
 }
 
-// The cube level nearest each 8-bit component, the lower where two are as
-// near: the distance is a sum over the components, so the nearest of the
-// cube is each component's nearest level.
-struct LevelTable {
-  uint8_t level[256];
-  constexpr LevelTable() : level() {
-    for (int c = 0; c < 256; ++c) {
-      int best = 0;
-      for (int i = 1; i < 6; ++i) {
-        int d = c - kCubeLevels[i], bestD = c - kCubeLevels[best];
-        if (d * d < bestD * bestD) best = i;
-      }
-      level[c] = static_cast<uint8_t>(best);
-    }
-  }
-};
-constexpr LevelTable kNearestLevel;
+// The cube level nearest an 8-bit component, the lower where two are as
+// near (the halfway points 47.5, 115, 155, 195, 235): the distance is a
+// sum over the components, so the nearest of the cube is each component's
+// nearest level.
+int CubeLevel(int c) { return c < 48 ? 0 : 1 + (c - 76) / 40; }
 
 uint32_t Grey(int g) {
   uint32_t level = static_cast<uint32_t>(8 + 10 * g);
@@ -52,8 +40,7 @@ uint32_t Xterm256Colour(uint8_t n) {
 }
 
 uint8_t NearestXterm256(uint32_t rgb) {
-  const int cube = 16 + 36 * kNearestLevel.level[Component(rgb, 0)] + 6 * kNearestLevel.level[Component(rgb, 1)] +
-         kNearestLevel.level[Component(rgb, 2)];
+  const int cube = 16 + 36 * CubeLevel(Component(rgb, 0)) + 6 * CubeLevel(Component(rgb, 1)) + CubeLevel(Component(rgb, 2));
   const uint32_t cubeDistance = Distance(rgb, Xterm256Colour(static_cast<uint8_t>(cube)));
   // Of the greys, the distance grows with the grey's distance from the
   // components' mean: the nearest is one of the two around it.

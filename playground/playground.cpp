@@ -151,12 +151,12 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* PlaygroundRender(const char* text, size_t le
     *size = RenderAnsi(&settings, text, length, kAnsiTruecolour, playground.workspace, reinterpret_cast<char*>(out),
                        capacity);
   } else {
-    IndexedCanvas picture;
+    IndexedPicture picture;
     if (!ComposePicture(&settings, text, length, playground.workspace, &picture)) return nullptr;
     for (uint32_t y = 0; y < picture.height; ++y) {
       const uint8_t* row = picture.pixels + y * picture.stride;
       for (uint32_t x = 0; x < picture.width; ++x, out += 4) {
-        const uint8_t* rgb = picture.rgb + 3 * row[x];
+        const uint8_t* rgb = picture.colourTable + 3 * row[x];
         out[0] = rgb[0];
         out[1] = rgb[1];
         out[2] = rgb[2];

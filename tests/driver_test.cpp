@@ -254,7 +254,7 @@ TEST(Process, CompleteRunLeavesSmileyAndThreeScreens) {
   EXPECT_EQ(console.substr(0, 3), ":)\n");
   EXPECT_EQ(std::count(console.begin(), console.end(), '\n'), 25);
 
-  IndexedPicture first = ReadIndexedPng(capture.File("screen-1.png"));
+  IndexedPng first = ReadIndexedPng(capture.File("screen-1.png"));
   EXPECT_EQ(first.width, 320u);
   EXPECT_EQ(first.height, 200u);
   EXPECT_EQ(first.pixels, DemoPicture());
@@ -338,8 +338,8 @@ TEST(Process, OurDataFilesGiveTheScreensPicturedInDocs) {
   Bytes backdrop = ReadFileBytes(std::string(TEXTFX_ASSETS) + "/tex.scr");
   for (int n = 1; n <= 3; ++n) {
     std::string name = "screen-" + std::to_string(n) + ".png";
-    IndexedPicture shown = ReadIndexedPng(capture.File(name));
-    IndexedPicture golden = ReadIndexedPng(std::string(TEXTFX_SOURCE_DIR) + "/docs/" + name);
+    IndexedPng shown = ReadIndexedPng(capture.File(name));
+    IndexedPng golden = ReadIndexedPng(std::string(TEXTFX_SOURCE_DIR) + "/docs/" + name);
     EXPECT_EQ(shown.pixels, golden.pixels) << name;
     EXPECT_EQ(shown.palette, golden.palette) << name;
     // The page never touches row 0 or the rows below 171.

@@ -229,8 +229,8 @@ ProcessResult RunTextfx(const std::string& folder, const Environment& environmen
   return RunProgram({TEXTFX_BINARY}, options, 60000);
 }
 
-IndexedPicture ReadIndexedPng(const std::string& path) {
-  IndexedPicture picture;
+IndexedPng ReadIndexedPng(const std::string& path) {
+  IndexedPng picture;
   // volatile: the error path below is reached by longjmp.
   FILE* volatile file = fopen(path.c_str(), "rb");
   if (!file) {
@@ -243,7 +243,7 @@ IndexedPicture ReadIndexedPng(const std::string& path) {
     ADD_FAILURE() << path << " is not a readable PNG";
     png_destroy_read_struct(&png, &info, nullptr);
     fclose(file);
-    return IndexedPicture{};
+    return IndexedPng{};
   }
   png_init_io(png, file);
   png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);

@@ -103,10 +103,10 @@ ProcessResult RunTextfx(const std::string& folder, const Environment& environmen
 
 // Reads an 8-bit indexed PNG: the pixel indices, and the palette as 8-bit
 // red, green, blue triples. Fails the test when the file is not one.
-struct IndexedPicture {
+struct IndexedPng {
   unsigned width = 0;
   unsigned height = 0;
   Bytes pixels;
   Bytes palette;
 };
-IndexedPicture ReadIndexedPng(const std::string& path);
+IndexedPng ReadIndexedPng(const std::string& path);

@@ -128,11 +128,12 @@ std::vector<XFont> XFonts() {
       {misc + "gb16st.pcf.gz", "xfonts-base", "EUC-CN", nullptr, true, false},
       {misc + "18x18ko.pcf.gz", "xfonts-base", nullptr, nullptr, false, false},
   };
-  for (const char* set : {"2", "3", "4", "5", "7", "8", "9", "10", "11", "13", "14", "15", "16"}) {
-    const std::string iso = std::string("ISO-8859-") + set;
-    fonts.push_back({misc + "9x15-ISO8859-" + set + ".pcf.gz", "xfonts-base", strdup(iso.c_str()), nullptr, false,
-                     false});
-  }
+  // iconv's names for ISO8859-N, made once for the whole run.
+  static const char* const kIso8859[] = {"ISO-8859-2",  "ISO-8859-3",  "ISO-8859-4",  "ISO-8859-5", "ISO-8859-7",
+                                         "ISO-8859-8",  "ISO-8859-9",  "ISO-8859-10", "ISO-8859-11", "ISO-8859-13",
+                                         "ISO-8859-14", "ISO-8859-15", "ISO-8859-16"};
+  for (const char* iso : kIso8859)
+    fonts.push_back({misc + "9x15-ISO8859-" + (iso + 9) + ".pcf.gz", "xfonts-base", iso, nullptr, false, false});
   return fonts;
 }
 
@@ -222,5 +223,74 @@ std::string FontName(const testing::TestParamInfo<XFont>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, XFontsAgainstFreeType, testing::ValuesIn(XFonts()), FontName);
+
+// Scalable fonts through the library's FreeType part against FreeType's
+// own rendering at the same size: every character's advance and pixels,
+// from outlines hinted for monochrome, or from a strike of that size.
+TEST(FreeTypeFonts, ScalableFontsAsFreeTypeRendersThem) {
+  if (!tfx_have_freetype()) GTEST_SKIP() << "the library was built without FreeType (libfreetype-dev)";
+  const struct {
+    const char* path;
+    const char* package;
+    int pixels;
+  } fonts[] = {
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "fonts-dejavu-core", 24},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "fonts-dejavu-core", 13},
+      {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", "fonts-liberation2", 16},
+      {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Italic.ttf", "fonts-liberation2", 20},
+      {"/usr/share/fonts/truetype/terminus/TerminusTTF-4.46.0.ttf", "fonts-terminus", 16},
+      {"/usr/share/fonts/truetype/terminus/TerminusTTF-4.46.0.ttf", "fonts-terminus", 17},
+      {"/usr/share/fonts/opentype/spleen/spleen-16x32.otf", "fonts-spleen", 32},
+  };
+  int checked = 0;
+  for (const auto& f : fonts) {
+    if (!Exists(f.path)) continue;
+    const Bytes file = ReadFileBytes(f.path);
+    int error = -1;
+    FontPtr font(tfx_font_load_sized(file.data(), file.size(), f.pixels, &error));
+    ASSERT_TRUE(font) << f.path << ": " << tfx_error_text(error);
+    ExpectSameAsFreeType(std::string(f.path) + " at " + std::to_string(f.pixels), *font,
+                         ReadWithFreeType(file, f.pixels), nullptr);
+    ++checked;
+  }
+  if (checked == 0) GTEST_SKIP() << "none of the fonts: install fonts-dejavu-core, fonts-liberation2, fonts-terminus";
+}
+
+// A font of bitmaps alone (an OTB that X's fonttosfnt makes of 6x13): its
+// strike, as FreeType reads the PCF it came from; another size is refused
+// with the sizes it has.
+TEST(FreeTypeFonts, BitmapFontsTakeTheirStrikesAlone) {
+  if (!tfx_have_freetype()) GTEST_SKIP() << "the library was built without FreeType (libfreetype-dev)";
+  const char* path = "/usr/share/fonts/X11/misc/6x13.pcf.gz";
+  if (!Exists(path)) GTEST_SKIP() << path << " is missing: install xfonts-base";
+  if (!HaveTool("fonttosfnt")) GTEST_SKIP() << "fonttosfnt is missing: install xfonts-utils";
+  const Bytes pcf = ReadFontFile(path);
+  ScratchFolder folder;
+  folder.Write("6x13.pcf", pcf);
+  const std::string otb = folder.File("6x13.otb");
+  ASSERT_EQ(system(("fonttosfnt -b -o '" + otb + "' '" + folder.File("6x13.pcf") + "'").c_str()), 0);
+  const Bytes file = ReadFileBytes(otb);
+  int sizes[4] = {};
+  EXPECT_EQ(tfx_font_sizes(file.data(), file.size(), sizes, 4), 1);
+  EXPECT_EQ(sizes[0], 13);
+  FreeTypeFont reference = ReadWithFreeType(pcf, 0);
+  reference.glyphs.erase(0);  // fonttosfnt leaves code 0 out
+  for (int pixels : {13, 0}) {
+    int error = -1;
+    FontPtr font(tfx_font_load_sized(file.data(), file.size(), pixels, &error));
+    ASSERT_TRUE(font) << pixels << ": " << tfx_error_text(error);
+    ExpectSameAsFreeType("6x13.otb at " + std::to_string(pixels), *font, reference, nullptr);
+  }
+  for (int pixels : {12, 20, 257, -1}) {
+    int error = -1;
+    EXPECT_EQ(tfx_font_load_sized(file.data(), file.size(), pixels, &error), nullptr) << pixels;
+    EXPECT_EQ(error, TFX_ERROR_SIZE) << pixels;
+  }
+  // A bitmap font of the library's own formats has its one size.
+  int error = -1;
+  FontPtr own(tfx_font_load_sized(pcf.data(), pcf.size(), 40, &error));
+  ASSERT_TRUE(own) << tfx_error_text(error);
+  EXPECT_EQ(tfx_font_height(own.get()), 13);
+}
 
 }  // namespace

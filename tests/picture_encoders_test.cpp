@@ -16,6 +16,7 @@
 #include "fixtures.h"
 #include "machine/test_hooks.h"
 #include "terminal_picture.h"
+#include "encoders/ansi.h"
 #include "encoders/cells.h"
 #include "posix/zlib_library.h"
 #include "encoders/kitty.h"
@@ -506,17 +507,19 @@ TEST(AnyPicture, AtTheCursorWithTransparentPixels) {
   for (uint32_t y = 0; y < height; ++y)
     for (uint32_t x = 0; x < width; ++x)
       pixels[y * stride + x] = (y >= 6 && y < 12) || x >= 30 ? transparent : static_cast<uint8_t>((x * 7 + y * 3) % 6);
-  const TtyPicture picture = {pixels.data(), width, height, stride, table.data(), 8, transparent};
+  const IndexedPicture picture = {pixels.data(), width, height, stride, table.data(), 8, transparent};
   auto endsBelow = [](const std::string& text) {
     EXPECT_EQ(text.find("\x1b[H"), std::string::npos);
     ASSERT_GE(text.size(), 6u);
     EXPECT_EQ(text.substr(text.size() - 6), "\x1b[0m\r\n");
   };
 
-  std::vector<uint32_t> scratch(CellsScratchBytes(picture) / 4);
-  std::string cells = Encoded(
-      [&](const FrameOutput& out) { EncodeCells(picture, kAtCursor, CellStyle{}, scratch.data(), out); },
-      CellsRowMostBytes(picture));
+  std::string cells;
+  DrawAnsi(picture, kAnsiTruecolour, false,
+           [](const uint8_t* bytes, size_t count, void* to) {
+             static_cast<std::string*>(to)->append(reinterpret_cast<const char*>(bytes), count);
+           },
+           &cells);
   endsBelow(cells);
   // Each line feed comes after a reset: no line is painted as it scrolls in.
   for (size_t at = cells.find('\n'); at != std::string::npos; at = cells.find('\n', at + 1))

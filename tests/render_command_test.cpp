@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "encoders/dac.h"
 #include "encoders/default_palette.h"
 #include "encoders/deflate.h"
+#include "encoders/xterm_colours.h"
 #include "fixtures.h"
 #include "native_compressor.h"
 #include "x_display.h"
@@ -645,8 +647,8 @@ TEST(RenderCommand, GzippedConsoleFont) {
   ASSERT_NE(font, nullptr) << tfx_error_text(error);
   // -f list gives it with its size, and spleen's largest too.
   std::string list = Render({"-f", "list"}).out;
-  EXPECT_NE(list.find(kTerminus + "\t8x16\n"), std::string::npos);
-  EXPECT_NE(list.find("spleen-32x64.psfu.gz\t32x64\n"), std::string::npos);
+  EXPECT_NE(list.find("\tPSF\t8x16\t" + kTerminus + "\n"), std::string::npos);
+  EXPECT_NE(list.find("spleen-32x64\tPSF\t32x64\t"), std::string::npos);
   ScratchFolder folder;
   std::string out = folder.File("hola.png");
   ProcessResult r = Render({"-s", "shadowed", "-f", kTerminus, "¡Hola!", "-o", out});
@@ -697,6 +699,98 @@ TEST(RenderCommand, GzippedConsoleFont) {
     }
   }
   tfx_font_free(font);
+}
+
+// -f by a console font's name, an X font's name or a fontconfig pattern,
+// at --size or the pattern's pixelsize: the picture the library draws with
+// the font file they name, proportional fonts set by their advances.
+TEST(RenderCommand, FontsByNameAndSize) {
+  const struct {
+    std::vector<std::string> options;
+    const char* file;
+    int pixels;  // for tfx_font_load_sized
+  } cases[] = {
+      {{"-f", "Lat15-Terminus16"}, "/usr/share/consolefonts/Lat15-Terminus16.psf.gz", 0},
+      {{"-f", "75dpi/helvR12-ISO8859-1"}, "/usr/share/fonts/X11/75dpi/helvR12-ISO8859-1.pcf.gz", 0},
+      {{"-f", "/usr/share/fonts/X11/100dpi/timR24-ISO8859-1.pcf.gz"}, "/usr/share/fonts/X11/100dpi/timR24-ISO8859-1.pcf.gz", 0},
+      {{"-f", "DejaVu Sans", "--size", "24"}, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 24},
+      {{"-f", "DejaVu Sans"}, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 16},
+      {{"-f", "Terminus:pixelsize=24"}, "/usr/share/fonts/truetype/terminus/TerminusTTF-4.46.0.ttf", 24},
+      {{"-f", "Liberation Serif:style=Italic", "--size", "20"}, "/usr/share/fonts/truetype/liberation2/LiberationSerif-Italic.ttf", 20},
+  };
+  const std::string text = "Illinois minimum WWW";
+  ScratchFolder folder;
+  const std::string out = folder.File("text.png");
+  int checked = 0;
+  for (const auto& c : cases) {
+    const Bytes file = ReadFileBytes(c.file);
+    if (file.empty()) continue;
+    Bytes bytes = file;
+    if (std::string(c.file).size() > 3 && std::string(c.file).substr(std::string(c.file).size() - 3) == ".gz") {
+      gzFile packed = gzopen(c.file, "rb");
+      bytes.assign(8 << 20, 0);
+      bytes.resize(size_t(gzread(packed, bytes.data(), unsigned(bytes.size()))));
+      gzclose(packed);
+    }
+    int error = 0;
+    std::unique_ptr<tfx_font, void (*)(tfx_font*)> owned(tfx_font_load_sized(bytes.data(), bytes.size(), c.pixels, &error),
+                                                        tfx_font_free);
+    const tfx_font* font = owned.get();
+    ASSERT_NE(font, nullptr) << c.file << ": " << tfx_error_text(error);
+    std::vector<std::string> arguments = {"-s", "shadowed", text, "-o", out};
+    arguments.insert(arguments.begin(), c.options.begin(), c.options.end());
+    ProcessResult r = Render(arguments);
+    ASSERT_EQ(r.status, 0) << c.options[1] << ": " << r.err;
+    unsigned width, height;
+    const std::vector<uint32_t> expected = Expected(font, TFX_SHADOWED, text, 24, 0, 1, &width, &height);
+    const Decoded d = DecodePng(ReadFileBytes(out));
+    EXPECT_EQ(d.width, width) << c.options[1];
+    EXPECT_TRUE(d.argb == expected) << c.options[1];
+    ++checked;
+  }
+  if (checked == 0) GTEST_SKIP() << "none of the fonts: install console-setup-linux, xfonts-75dpi, fonts-dejavu-core";
+  // What is not found, or found and refused, is said, with status 2.
+  const struct {
+    std::vector<std::string> options;
+    const char* said;
+  } refusals[] = {
+      {{"-f", "No Such Family"}, "No Such Family: no such file, console font, X font or fontconfig"},
+      {{"-f", "/no/such/font.pcf"}, "/no/such/font.pcf: No such file or directory"},
+      {{"-f", "misc/cursor"}, "misc/cursor (/usr/share/fonts/X11/misc/cursor.pcf.gz): the font's character set"},
+      {{"-f", "DejaVu Sans", "--size", "0"}, "--size takes a whole number from 1 to 256"},
+  };
+  for (const auto& refusal : refusals) {
+    std::vector<std::string> arguments = refusal.options;
+    arguments.insert(arguments.end(), {"x", "-o", out});
+    ProcessResult r = Render(arguments);
+    EXPECT_NE(r.status, 0) << refusal.options[1];
+    EXPECT_NE(r.err.find(refusal.said), std::string::npos) << r.err;
+  }
+}
+
+// -f list: every font found, by the name -f takes, with its format, size
+// and path, and why one cannot be read.
+TEST(RenderCommand, ListsEveryFont) {
+  const std::string list = Render({"-f", "list"}).out;
+  const struct {
+    const char* path;
+    const char* line;  // a line of the list, whole
+  } lines[] = {
+      {"/usr/share/consolefonts/Lat15-Terminus16.psf.gz",
+       "Lat15-Terminus16\tPSF\t8x16\t/usr/share/consolefonts/Lat15-Terminus16.psf.gz\n"},
+      {"/usr/share/fonts/X11/misc/unifont.pcf.gz", "misc/unifont\tPCF\t16x16\t/usr/share/fonts/X11/misc/unifont.pcf.gz\n"},
+      {"/usr/share/fonts/X11/75dpi/helvR12-ISO8859-1.pcf.gz",
+       "75dpi/helvR12-ISO8859-1\tPCF\t12x14\t/usr/share/fonts/X11/75dpi/helvR12-ISO8859-1.pcf.gz\n"},
+      {"/usr/share/fonts/X11/misc/cursor.pcf.gz",
+       "misc/cursor\tPCF\t-\t/usr/share/fonts/X11/misc/cursor.pcf.gz\tcannot be read: the font's character set"},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+       "DejaVu Sans:style=Book\tTrueType\tscalable\t/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf\n"},
+  };
+  for (const auto& line : lines) {
+    if (ReadFileBytes(line.path).empty()) continue;
+    EXPECT_NE(list.find(line.line), std::string::npos) << line.line;
+  }
+  EXPECT_EQ(list.find("vga\tbuilt in\t8x16\t"), 0u);
 }
 
 TEST(RenderCommand, OutputIsWholeOrNothing) {
@@ -880,13 +974,14 @@ TEST(RenderCommand, OutputThroughPipesAndLinks) {
 // Wrapping and alignment, compared with the same lines broken by hand.
 TEST(RenderCommand, WrapAndAlign) {
   tfx_font* vga = tfx_font_builtin("vga");
-  auto width = [&](const char* text) { return tfx_measure(vga, TFX_FLAT, text, strlen(text)).width; };
+  tfx_font* font = vga;
+  auto width = [&](const char* text) { return tfx_measure(font, TFX_FLAT, text, strlen(text)).width; };
   auto picture = [&](const std::string& text, uint32_t wrap, uint8_t align) {
-    RenderSettings s = {vga, TFX_FLAT, 90, align, wrap, 0, 1, -1, nullptr, 0, 0, nullptr};
+    RenderSettings s = {font, TFX_FLAT, 90, align, wrap, 0, 1, -1, nullptr, 0, 0, nullptr};
     RenderPlan plan;
     EXPECT_EQ(PlanRender(&s, text.data(), text.size(), &plan), kRenderOk);
     std::vector<uint64_t> memory(plan.workspaceBytes / 8 + 1);
-    IndexedCanvas canvas;
+    IndexedPicture canvas;
     ComposePicture(&s, text.data(), text.size(), memory.data(), &canvas);
     std::string pixels;
     for (uint32_t y = 0; y < canvas.height; ++y) {
@@ -911,6 +1006,24 @@ TEST(RenderCommand, WrapAndAlign) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(picture(c.text, uint32_t(c.wrap), kAlignLeft), picture(c.asLines, 0, kAlignLeft)) << c.text;
+  }
+  // Glyphs placed by their own metrics (Debian's Helvetica, whose "j"
+  // reaches left past its pen and "f" right past its advance) wrap by
+  // their lit pixels too.
+  const Bytes helvetica = ReadFileBytes("/usr/share/fonts/X11/75dpi/helvR12-ISO8859-1.pcf.gz");
+  int error;
+  if (tfx_font* proportional = helvetica.empty() ? nullptr : tfx_font_load(helvetica.data(), helvetica.size(), &error)) {
+    font = proportional;
+    const Case placed[] = {
+        {"Wij fj ff", width("Wij fj"), "Wij fj\nff"},
+        {"Wij fj ff", width("Wij fj") - 1, "Wij\nfj ff"},
+        {"fjfjfj", width("fjf"), "fjf\njfj"},
+    };
+    for (const Case& c : placed) {
+      EXPECT_EQ(picture(c.text, uint32_t(c.wrap), kAlignLeft), picture(c.asLines, 0, kAlignLeft)) << c.text;
+    }
+    font = vga;
+    tfx_font_free(proportional);
   }
   // A line of a large text, which may be all of it, wraps as the same
   // lines broken by hand, with or without spaces to break at (the search
@@ -1076,15 +1189,16 @@ TEST(RenderCommand, AnsiTextShowsThePngsPixels) {
   }
 }
 
-// The text is handed out in pieces of any size as it is made, the same
-// bytes as made whole; so the command, writing it that way, needs memory
-// for the picture only, where the text of a picture of dense gradients is
-// 17 bytes a pixel (the limit is not for a sanitizer's shadow memory).
+// The text is handed out in pieces as it is made, the same bytes as made
+// whole, rows longer than a piece too; so the command, writing it that way,
+// needs memory for the picture only, where the text of a picture of dense
+// gradients is 17 bytes a pixel (the limit is not for a sanitizer's shadow
+// memory).
 TEST(RenderCommand, AnsiTextIsWrittenAsItIsMade) {
   tfx_font* vga = tfx_font_builtin("vga");
   RenderSettings s = {vga, TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr};
   std::vector<uint64_t> workspace;
-  auto whole = [&](const std::string& text, AnsiColours colours, IndexedCanvas* picture) {
+  auto whole = [&](const std::string& text, AnsiColours colours, IndexedPicture* picture) {
     RenderPlan plan;
     EXPECT_EQ(PlanRender(&s, text.data(), text.size(), &plan), kRenderOk);
     workspace.assign(plan.workspaceBytes / 8 + 1, 0);
@@ -1094,17 +1208,23 @@ TEST(RenderCommand, AnsiTextIsWrittenAsItIsMade) {
     return out;
   };
   for (AnsiColours colours : {kAnsiTruecolour, kAnsi16, kAnsiNone}) {
-    IndexedCanvas picture;
-    std::string text = whole("¡Hola!\nmundo", colours, &picture);
-    for (size_t capacity : {1, 2, 37, 1 << 16}) {
+    for (const char* text : {"¡Hola!\nmundo", "A line of text whose row of cells is longer than one piece"}) {
+      IndexedPicture picture;
+      std::string made = whole(text, colours, &picture);
       std::string pieces;
-      std::vector<char> buffer(capacity);
-      auto append = [](void* to, const char* piece, size_t length) {
-        static_cast<std::string*>(to)->append(piece, length);
-        return true;
+      size_t largest = 0;
+      auto append = [](const uint8_t* piece, size_t length, void* to) {
+        static_cast<std::string*>(to)->append(reinterpret_cast<const char*>(piece), length);
       };
-      EXPECT_TRUE(StreamAnsi(picture, colours, buffer.data(), capacity, append, &pieces));
-      EXPECT_EQ(pieces, text) << capacity;
+      StreamAnsi(picture, colours, append, &pieces);
+      EXPECT_EQ(pieces, made) << text;
+      // Pieces no larger than the encoder's buffer, whatever the width.
+      auto largestPiece = [](const uint8_t*, size_t length, void* to) {
+        size_t& most = *static_cast<size_t*>(to);
+        if (length > most) most = length;
+      };
+      StreamAnsi(picture, colours, largestPiece, &largest);
+      EXPECT_LE(largest, kAnsiPieceBytes);
     }
   }
 #if !defined(__SANITIZE_ADDRESS__)
@@ -1123,7 +1243,7 @@ TEST(RenderCommand, AnsiTextIsWrittenAsItIsMade) {
   std::vector<std::string> argv = {kBinary, "-E", "ansi", "-o", folder.File("banner.txt"), dense};
   ProcessResult r = RunProgram(argv, options, 60000);
   ASSERT_EQ(r.status, 0) << r.err;
-  IndexedCanvas picture;
+  IndexedPicture picture;
   std::string expected = whole(dense, kAnsiTruecolour, &picture);
   EXPECT_GT(expected.size(), size_t{40} << 20);
   EXPECT_TRUE(ReadFileText(folder.File("banner.txt")) == expected);
@@ -1778,7 +1898,7 @@ TEST(RenderCommand, PngWriterCompressorsAndFilters) {
   // A last row unlike the one above it, which "up" must take from the row
   // as it was, not as it was filtered.
   for (int x = 0; x < 320; ++x) pixels[199 * 320 + x] = uint8_t(x);
-  IndexedCanvas picture = {pixels.data(), 320, 200, 320, rgb, -1};
+  IndexedPicture picture = {pixels.data(), 320, 200, 320, rgb, 8, -1};
   static DeflateWorkspace workspace;
   PngCompressor native;
   ASSERT_TRUE(OpenNativeCompressor(&native));

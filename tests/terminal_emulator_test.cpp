@@ -70,7 +70,7 @@ struct Comparison {
 };
 
 // The screenshot of the screen, scaled over the box, against the shot.
-Comparison Compare(const RgbImage& shot, const IndexedPicture& screen) {
+Comparison Compare(const RgbImage& shot, const IndexedPng& screen) {
   Comparison c;
   c.box = PictureBox(shot);
   if (c.box.width < 16 || c.box.height < 16) return c;
@@ -135,7 +135,7 @@ TEST_P(InARealTerminal, ShowsThePictureWithNoSettings) {
   }
   ASSERT_FALSE(ReadFileBytes(screen).empty()) << "the first screen never came\n"
                                               << ReadFileText(folder.File("emulator.txt"));
-  IndexedPicture expected = ReadIndexedPng(screen);
+  IndexedPng expected = ReadIndexedPng(screen);
   Comparison c;
   for (int64_t deadline = NowMilliseconds() + 15000; NowMilliseconds() < deadline; SleepMilliseconds(200)) {
     RgbImage shot = server.Shot("", folder.File("shot.xwd"));

@@ -32,7 +32,7 @@ void RemoveFirstFont(const ScratchFolder& data) { unlink(data.File("font.vga").c
 // screenshot itself; below that what the encoder makes of it, two pixels
 // across each cell where the grid is narrow enough for quadrants.
 std::vector<uint32_t> ExpectedPixels(const std::string& png, CellGrid grid) {
-  IndexedPicture picture = ReadIndexedPng(png);
+  IndexedPng picture = ReadIndexedPng(png);
   if (picture.pixels.size() != 64000 || picture.palette.size() != 768) return {};
   Bytes table(768);
   for (size_t i = 0; i < 768; ++i) table[i] = static_cast<uint8_t>(picture.palette[i] >> 2);

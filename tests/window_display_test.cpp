@@ -105,7 +105,7 @@ bool Near(uint32_t a, uint32_t b) {
 // sampled where the centre of each picture pixel lands in the 4:3 area:
 // there the linear filter has only that pixel's colour to blend. The
 // bands beside the area must be black.
-int MismatchesAt4To3(const RgbImage& shot, const IndexedPicture& screen) {
+int MismatchesAt4To3(const RgbImage& shot, const IndexedPng& screen) {
   if (screen.width != 320 || screen.height != 200 || screen.palette.size() < 768) return -1;
   Area area = LetterboxArea(shot.width, shot.height);
   int mismatches = 0;
@@ -329,7 +329,7 @@ class WindowRun : public ::testing::Test {
   int MismatchesWithScreen(int n) {
     std::string screen = folder_.File("screen-" + std::to_string(n) + ".png");
     if (!WaitForFile(screen, 30000)) return -1;
-    IndexedPicture expected = ReadIndexedPng(screen);
+    IndexedPng expected = ReadIndexedPng(screen);
     int mismatches = -1;
     for (int64_t deadline = NowMilliseconds() + 10000; NowMilliseconds() < deadline;) {
       RgbImage shot = Shot();

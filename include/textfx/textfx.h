@@ -83,7 +83,9 @@ enum {
   TFX_ERROR_NO_GZIP = 8,     /* gzip'd bytes, and the library was built without gzip */
   TFX_ERROR_GZIP = 9,        /* gzip'd bytes that are damaged or cut short */
   TFX_ERROR_TOO_LARGE = 10,  /* the font, or its gzip'd bytes unpacked, past TFX_FONT_MAX_BYTES */
-  TFX_ERROR_PICTURE_TOO_LARGE = 11 /* a picture of more than 2^30 pixels */
+  TFX_ERROR_PICTURE_TOO_LARGE = 11, /* a picture of more than 2^30 pixels */
+  TFX_ERROR_NO_FREETYPE = 12, /* a font only FreeType reads, in a build without it */
+  TFX_ERROR_SIZE = 13         /* no strike of that size in a font of bitmaps alone */
 };
 
 /* The most memory one loaded font may take, in bytes (64 MiB): far above
@@ -100,6 +102,27 @@ enum {
  * and not kept. Returns a font owned by the caller (tfx_font_free), or NULL
  * with *error set (error may be NULL). Never reads outside bytes[0..size). */
 tfx_font* tfx_font_load(const void* bytes, size_t size, int* error);
+
+/* As tfx_font_load, and also every font FreeType reads (TrueType,
+ * OpenType, OTB, Windows FON and FNT, WOFF) where the library was built
+ * with FreeType (else TFX_ERROR_NO_FREETYPE for those): rendered at load,
+ * every character of the font's Unicode map, monochrome and hinted for
+ * monochrome, at pixels pixels to the em (1 to 256; 0: a font of bitmaps'
+ * first strike, else 16). Where the font has a bitmap strike of that size
+ * its own bitmaps are used; a font of bitmaps alone without one is refused
+ * with TFX_ERROR_SIZE (tfx_font_sizes lists what it has). The formats
+ * tfx_font_load reads have one size, and take no notice of pixels. */
+tfx_font* tfx_font_load_sized(const void* bytes, size_t size, int pixels, int* error);
+
+/* The sizes in pixels of the bitmap strikes of a font FreeType reads, as
+ * tfx_font_load_sized takes them: up to capacity of them into sizes (which
+ * may be NULL with capacity 0), each once. Returns how many the font has;
+ * 0 for a font without strikes (a scalable one), one FreeType cannot
+ * read, or a build without FreeType. */
+int tfx_font_sizes(const void* bytes, size_t size, int* sizes, int capacity);
+
+/* 1 where the library was built with FreeType, else 0. */
+int tfx_have_freetype(void);
 
 /* The demo's two fonts, "vga" and "broadway" (8 x 16, codepage 437). NULL
  * for any other name or when memory runs out. Free with tfx_font_free. */
@@ -123,6 +146,29 @@ const char* tfx_error_text(int error);
  * a null font or text, or a value that is no tfx_style gives all four 0.
  * Sizes beyond an int's range are cut to it. Reads no pixels. */
 tfx_box tfx_measure(const tfx_font* font, tfx_style style, const char* utf8, size_t length);
+
+/* One character of a line as tfx_measure and tfx_draw place it: offset, the
+ * byte of the text where it starts; pen, the column its cell starts at,
+ * from the line's pen; box, the pixels it writes, from its own cell's
+ * start (width 0 where it writes none); advance, how far it moves the pen. */
+typedef struct tfx_character {
+  size_t offset;
+  int64_t pen;
+  tfx_box box;
+  int advance;
+} tfx_character;
+
+/* Measures the text's first line (up to its first "\n" or its end) one
+ * character at a time, for a caller that lays text out itself (breaking
+ * lines at a width, say): calls each(context, character) for each, in
+ * order, until it returns 0. tfx_measure of a prefix is the union of its
+ * characters' boxes, each moved right by its pen. Each glyph is measured
+ * once a call, however often the text repeats it. Returns the offset of
+ * the character that each refused, else of the "\n" or the end. A null
+ * font, text or each, or a value that is no tfx_style, walks nothing and
+ * returns 0. */
+size_t tfx_measure_characters(const tfx_font* font, tfx_style style, const char* utf8, size_t length,
+                              int (*each)(void* context, const tfx_character* character), void* context);
 
 /* Draws length bytes of UTF-8 text with the pen at (x, y) into pixels, a
  * picture of width x height bytes whose rows start stride bytes apart

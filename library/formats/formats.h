@@ -18,3 +18,7 @@ tfx_font* ParsePcf(const uint8_t* bytes, size_t size, int* error);
 // 256 glyphs 8 pixels wide, each (size - skip) / 256 rows of one byte, from
 // bytes[skip]; codepage 437.
 tfx_font* ParseByteTable(const uint8_t* bytes, size_t size, size_t skip, int* error);
+
+// Whether the bytes start with the signature of a format ParseFont reads
+// (PSF1, PSF2, PCF, BDF); the headerless tables have none.
+bool HasOwnSignature(const uint8_t* bytes, size_t size);

@@ -24,6 +24,11 @@ bool IsByteTable(size_t bytes) {
 
 }  // namespace
 
+bool HasOwnSignature(const uint8_t* bytes, size_t size) {
+  return StartsWith(bytes, size, "\x36\x04", 2) || StartsWith(bytes, size, "\x72\xb5\x4a\x86", 4) ||
+         StartsWith(bytes, size, "\x01" "fcp", 4) || StartsWith(bytes, size, "STARTFONT", 9);
+}
+
 tfx_font* ParseFont(const uint8_t* bytes, size_t size, int* error) {
   int ignored;
   if (!error) error = &ignored;
