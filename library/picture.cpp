@@ -12,7 +12,7 @@
 #pragma GCC visibility pop
 
 #include "compose.h"
-#include "encoders/default_palette.h"
+#include "encoders/dac.h"
 #include "native_compressor.h"
 
 namespace {
@@ -72,11 +72,19 @@ void Finish(Job* job) {
   tfx_font_free(job->builtin);
 }
 
-// The first written bytes of out, which had room for far more, in a block
-// of their own size where realloc gives one.
-uint8_t* Fitted(uint8_t* out, size_t written) {
-  uint8_t* fitted = static_cast<uint8_t*>(realloc(out, written ? written : 1));
-  return fitted ? fitted : out;
+// Ends a call that wrote written bytes into out, a block with room for far
+// more: on success hands the caller the bytes, in a block of their own size
+// where realloc gives one; else frees out. Returns result.
+int Hand(Job* job, int result, void* out, size_t written, void** block, size_t* size) {
+  Finish(job);
+  if (result != TFX_OK) {
+    free(out);
+    return result;
+  }
+  void* fitted = realloc(out, written ? written : 1);
+  *block = fitted ? fitted : out;
+  *size = written;
+  return TFX_OK;
 }
 
 }  // namespace
@@ -111,14 +119,10 @@ int tfx_render_png(const tfx_picture* picture, const char* utf8, size_t length, 
        (written = RenderPng(&job.settings, utf8, length, job.workspace, out, job.plan.pngMostBytes)) == 0)) {
     result = TFX_ERROR_MEMORY;
   }
-  Finish(&job);
-  if (result != TFX_OK) {
-    free(out);
-    return result;
-  }
-  *png = Fitted(out, written);
-  *png_size = written;
-  return TFX_OK;
+  void* block = nullptr;
+  result = Hand(&job, result, out, written, &block, png_size);
+  if (result == TFX_OK) *png = static_cast<uint8_t*>(block);
+  return result;
 }
 
 int tfx_render_indices(const tfx_picture* picture, const char* utf8, size_t length, uint8_t** indices,
@@ -126,7 +130,7 @@ int tfx_render_indices(const tfx_picture* picture, const char* utf8, size_t leng
   if (!indices || !width || !height || !rgb || !transparent) return TFX_ERROR_ARGUMENT;
   Job job;
   int result = Start(picture, utf8, length, false, &job);
-  IndexedCanvas canvas;
+  IndexedPicture canvas;
   uint8_t* out = nullptr;
   if (result == TFX_OK && !ComposePicture(&job.settings, utf8, length, job.workspace, &canvas)) {
     result = TFX_ERROR_PICTURE_TOO_LARGE;
@@ -137,7 +141,9 @@ int tfx_render_indices(const tfx_picture* picture, const char* utf8, size_t leng
     for (uint32_t y = 0; y < canvas.height; ++y) {
       memcpy(out + size_t{y} * canvas.width, canvas.pixels + y * canvas.stride, canvas.width);
     }
-    memcpy(rgb, canvas.rgb, 768);
+    for (int i = 0; i < 768; ++i) {
+      rgb[i] = canvas.componentBits == 6 ? WidenDacComponent(canvas.colourTable[i]) : canvas.colourTable[i];
+    }
     *indices = out;
     *width = canvas.width;
     *height = canvas.height;
@@ -160,14 +166,10 @@ int tfx_render_ansi(const tfx_picture* picture, const char* utf8, size_t length,
            0)) {
     result = TFX_ERROR_MEMORY;
   }
-  Finish(&job);
-  if (result != TFX_OK) {
-    free(out);
-    return result;
-  }
-  *text = reinterpret_cast<char*>(Fitted(reinterpret_cast<uint8_t*>(out), written));
-  *text_size = written;
-  return TFX_OK;
+  void* block = nullptr;
+  result = Hand(&job, result, out, written, &block, text_size);
+  if (result == TFX_OK) *text = static_cast<char*>(block);
+  return result;
 }
 
 }  // extern "C"
