@@ -517,7 +517,7 @@ void ScaleIndices(const uint8_t* from, uint32_t w, uint32_t scale, uint8_t* to, 
 // A picture of more colours than an index holds, and the scratch space for
 // its PNG rows.
 struct Truecolour {
-  RgbaCanvas picture;
+  RgbaPicture picture;
   uint8_t* pngRows;
 };
 

@@ -17,6 +17,7 @@
 #include "animate.h"
 #include "compose.h"
 #include "failures.h"
+#include "fonts.h"
 #include "input_files.h"
 #include "native_compressor.h"
 #include "options.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
   }
 
   Bytes text = GatherText(argc - optind, argv + optind);
+  SayMissingCharacters(font, reinterpret_cast<const char*>(text.data), text.size);
   RenderSettings settings = {};
   settings.font = font;
   settings.style = o.style->style;
@@ -110,11 +112,17 @@ int main(int argc, char** argv) {
                                 : o.encoding == kEncodeKitty ? kDrawKitty
                                                              : kDrawBest);
   }
+  // On the terminal, large enough to read, unless --scale says.
+  uint32_t scale = o.scale;
+  if (drawn && !o.scaleGiven) {
+    const bool quadruple = settings.style == TFX_QUAD || settings.style == TFX_DOTTED_QUAD;
+    scale = ReadableScale(how, uint32_t(tfx_font_height(font)) * (quadruple ? 2 : 1));
+  }
   // Both widths are the picture's, after scaling; the layout's are before.
   uint32_t wrap = o.wrapGiven ? o.wrapWidth : drawn ? TerminalWidth(how) : 0;
-  settings.wrapWidth = wrap > 0 && wrap < o.scale ? 1 : wrap / o.scale;
+  settings.wrapWidth = wrap > 0 && wrap < scale ? 1 : wrap / scale;
   settings.margin = o.margin;
-  settings.scale = o.scale;
+  settings.scale = scale;
   settings.background = o.background;
   settings.palette = palette;
   PngCompressor compressor = {};

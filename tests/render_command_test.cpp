@@ -768,6 +768,33 @@ TEST(RenderCommand, FontsByNameAndSize) {
   }
 }
 
+// The characters the font lacks are said once, each once; a tab and a
+// combining mark the font has are not among them.
+TEST(RenderCommand, SaysWhichCharactersAreMissing) {
+  ScratchFolder folder;
+  const std::string out = folder.File("text.png");
+  const struct {
+    std::vector<std::string> arguments;
+    const char* said;  // null: nothing on standard error
+  } cases[] = {
+      {{"-f", "vga", "a\u4e2db\u4e2d\u0416"}, "the font has no glyph for U+4E2D \u4e2d, U+0416 \u0416 (drawn as"},
+      {{"-f", "vga", "tab\there\nand \u00e9"}, nullptr},
+      {{"-f", "/usr/share/fonts/X11/misc/6x13.pcf.gz", "e\u0301\t\u4e2d"}, "no glyph for U+4E2D \u4e2d ("},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"-o", out});
+    ProcessResult r = Render(arguments);
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (!c.said) {
+      EXPECT_EQ(r.err, "");
+      continue;
+    }
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
 // -f list: every font found, by the name -f takes, with its format, size
 // and path, and why one cannot be read.
 TEST(RenderCommand, ListsEveryFont) {
@@ -1678,14 +1705,21 @@ TEST_P(InARealTerminal, DrawsThePictureUnderThePrompt) {
   for (const char* tool : {"Xvfb", "xwd", t.command[0].c_str()}) {
     if (FindTool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
   }
+  // U+2588 is the vga font's full block: 8x16 pixels of light red (index
+  // 12, 0xFF5555), four times larger as asked; then as large as it comes
+  // by default, at least two of the terminal's rows (its cell's height as
+  // the terminal tells its programs).
+  for (const char* scale : {"--scale 4", ""}) {
+  SCOPED_TRACE(*scale ? scale : "the default scale");
   XServer server;
   ASSERT_TRUE(server.Start("800x600x24")) << "Xvfb did not start";
   ScratchFolder folder;
-  // U+2588 is the vga font's full block: 8x16 pixels of light red (index
-  // 12, 0xFF5555), four times larger.
+  const std::string cell = folder.File("cell");
   std::string script = "printf 'above\\n'; env -u TMUX -u STY '" + kBinary +
-                       "' -s flat --palette vga -c 12 --scale 4 '\u2588\u2588'; printf 'below\\n'; touch '" + folder.File("done") +
-                       "'; sleep 60";
+                       "' -s flat --palette vga -c 12 " + scale + " '\u2588\u2588'; printf 'below\\n'; "
+                       "/usr/bin/python3 -c 'import fcntl, struct, sys, termios; "
+                       "print(*struct.unpack(\"HHHH\", fcntl.ioctl(1, termios.TIOCGWINSZ, bytes(8))))' > '" + cell +
+                       "'; touch '" + folder.File("done") + "'; sleep 60";
   std::vector<std::string> argv = t.command;
   argv[0] = FindTool(argv[0].c_str());
   argv.insert(argv.end(), {"/bin/sh", "-c", script});
@@ -1715,11 +1749,25 @@ TEST_P(InARealTerminal, DrawsThePictureUnderThePrompt) {
         bottom = std::max(bottom, y);
       }
     }
-    if (right - left + 1 == 64 && bottom - top + 1 == 64) break;
+    const int side = right - left + 1;
+    if (side == bottom - top + 1 && (*scale ? side == 64 : side >= 32 && side % 16 == 0)) break;
   }
   ASSERT_GE(right, 0) << "no picture on the screen";
-  EXPECT_EQ(right - left + 1, 64);
-  EXPECT_EQ(bottom - top + 1, 64);
+  const int side = right - left + 1;
+  EXPECT_EQ(bottom - top + 1, side);
+  if (*scale) {
+    EXPECT_EQ(side, 64);
+  } else {
+    EXPECT_EQ(side % 16, 0) << "a whole scale";
+    unsigned rows = 0, columns = 0, width = 0, height = 0;
+    std::string sizes = ReadFileText(cell);
+    if (sscanf(sizes.c_str(), "%u %u %u %u", &rows, &columns, &width, &height) == 4 && rows > 0 && height > 0) {
+      EXPECT_GE(side, int(2 * (height / rows))) << "a line less than two rows tall: " << sizes;
+      EXPECT_LT(side - 16, int(2 * (height / rows))) << "larger than two rows need: " << sizes;
+    } else {
+      EXPECT_GE(side, 32) << sizes;
+    }
+  }
   // The text's colour: whatever is neither the background (the screen's
   // top-left corner, inside the window's margin) nor the picture.
   uint32_t background = shot.At(right + 8, top + 8);
@@ -1744,6 +1792,7 @@ TEST_P(InARealTerminal, DrawsThePictureUnderThePrompt) {
   EXPECT_EQ(textBeside, 0) << "text right of the picture";
   EXPECT_EQ(over, 0) << "pixels of the picture overwritten";
   if (HasFailure()) ADD_FAILURE() << "the emulator said:\n" << ReadFileText(folder.File("emulator.txt"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
