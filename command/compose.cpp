@@ -43,92 +43,95 @@ tfx_box LineBox(const RenderSettings& s, const char* text, size_t start, size_t 
   return Outlined(s, tfx_measure_frames(s.font, s.style, text + start, end - start, s.animation));
 }
 
-int LitWidth(const RenderSettings& s, const char* text, size_t start, size_t end) {
-  return Outlined(s, tfx_measure(s.font, s.style, text + start, end - start)).width;
-}
-
-bool IsContinuation(char byte) { return (static_cast<uint8_t>(byte) & 0xC0) == 0x80; }
-
-// The first character start at or after at (end at most).
-size_t CharacterStart(const char* text, size_t at, size_t end) {
-  while (at < end && IsContinuation(text[at])) ++at;
-  return at;
-}
-
-// Where a line of text[start..end) that is too wide breaks: after its last
-// word that fits, else after its last character that does (at least one).
-// A prefix's lit width only grows as characters are added, so the break is
-// looked for between prefixes whose lengths double, then by halving: a line
-// costs time in proportion to what fits on it, not to the whole line, which
-// may be all of a large text.
-size_t WrapPoint(const RenderSettings& s, const char* text, size_t start, size_t end) {
-  int most = static_cast<int>(s.wrapWidth);
-  auto fits = [&](size_t until) { return LitWidth(s, text, start, until) <= most; };
-  // fitting..tooWide: the last prefix end known to fit and the first that does not.
-  size_t fitting = start, tooWide = end;
-  for (size_t probe = 64;; probe *= 2) {
-    size_t at = end - start <= probe ? end : CharacterStart(text, start + probe, end);
-    if (!fits(at)) {
-      tooWide = at;
-      break;
-    }
-    if (at == end) return end;
-    fitting = at;
-  }
-  while (tooWide - fitting > 1) {
-    // A character start between the two, near halfway, if there is one.
-    size_t half = fitting + (tooWide - fitting) / 2;
-    size_t middle = CharacterStart(text, half, tooWide);
-    if (middle == tooWide) {
-      middle = half;
-      while (middle > fitting && IsContinuation(text[middle])) --middle;
-      if (middle == fitting) break;
-    }
-    if (fits(middle)) {
-      fitting = middle;
-    } else {
-      tooWide = middle;
-    }
-  }
-  for (size_t b = fitting; b > start; --b) {
-    if (text[b] == ' ' && text[b - 1] != ' ') return b;
-  }
-  size_t first = CharacterStart(text, start + 1, end);
-  return fitting > first ? fitting : first;
-}
-
-// The lines as they are drawn, one after the other.
-struct LineWalk {
-  size_t at;
-  bool done;
-  // The end of the text's line that at is in, once found: a long line
-  // wrapped into many is searched for its end once, not once for each.
-  bool lineEndKnown;
-  size_t lineEnd;
+// One line as it is drawn: text[start..end), the box of its pixels from
+// its pen (LineBox's). Its pen is one line height below the one before.
+struct Line {
+  size_t start, end;
+  tfx_box box;
 };
 
-bool NextLine(const RenderSettings& s, const char* text, size_t length, LineWalk& walk, size_t* start,
-              size_t* end) {
-  if (walk.done) return false;
-  if (!walk.lineEndKnown || walk.at > walk.lineEnd) {
-    walk.lineEnd = walk.at;
-    while (walk.lineEnd < length && text[walk.lineEnd] != '\n') ++walk.lineEnd;
-    walk.lineEndKnown = true;
+// A line being measured, character by character, against the wrap width.
+struct Fitting {
+  const char* text;  // the line's first byte
+  bool wrap;
+  int64_t most;      // the wrap width, less what the outline adds to a box
+  bool lit;          // whether the box holds any pixel yet
+  int64_t left, top, right, bottom;
+  // The last word end seen: a space after a character that is not one, and
+  // the box of the line up to it.
+  bool wordEnd, wordLit;
+  size_t wordEndAt;
+  int64_t wordLeft, wordTop, wordRight, wordBottom;
+  size_t breakAt;  // where the line ends when it is too wide; 0 while it fits
+};
+
+tfx_box BoxOf(bool lit, int64_t left, int64_t top, int64_t right, int64_t bottom) {
+  if (!lit) return tfx_box{0, 0, 0, 0};
+  return tfx_box{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                 static_cast<int>(bottom - top)};
+}
+
+// Adds one character to the line, or ends the line before it. A prefix's
+// lit width only grows as characters are added, so the first character
+// that makes it too wide ends the search.
+int AddCharacter(void* context, const tfx_character* c) {
+  Fitting& f = *static_cast<Fitting*>(context);
+  if (c->offset > 0 && f.text[c->offset] == ' ' && f.text[c->offset - 1] != ' ') {
+    f.wordEnd = true;
+    f.wordEndAt = c->offset;
+    f.wordLit = f.lit;
+    f.wordLeft = f.left, f.wordTop = f.top, f.wordRight = f.right, f.wordBottom = f.bottom;
   }
-  size_t lineEnd = walk.lineEnd;
-  size_t cut = s.wrapWidth > 0 ? WrapPoint(s, text, walk.at, lineEnd) : lineEnd;
-  *start = walk.at;
-  *end = cut;
-  size_t next = cut;
-  while (cut < lineEnd && next < lineEnd && text[next] == ' ') ++next;
-  if (next < lineEnd) {
-    walk.at = next;
-  } else if (lineEnd < length) {
-    walk.at = lineEnd + 1;
-  } else {
-    walk.done = true;
+  if (c->box.width <= 0 || c->box.height <= 0) return 1;
+  int64_t left = c->pen + c->box.x, right = left + c->box.width;
+  int64_t top = c->box.y, bottom = top + c->box.height;
+  if (f.lit) {
+    if (f.left < left) left = f.left;
+    if (f.right > right) right = f.right;
+    if (f.top < top) top = f.top;
+    if (f.bottom > bottom) bottom = f.bottom;
   }
-  return true;
+  if (f.wrap && c->offset > 0 && right - left > f.most) {
+    f.breakAt = c->offset;
+    return 0;
+  }
+  f.lit = true;
+  f.left = left, f.top = top, f.right = right, f.bottom = bottom;
+  return 1;
+}
+
+// Breaks the text into the lines it is drawn as, each measured as it is
+// read, and hands each to add(line, last), in order: "\n" ends a line, and
+// with a wrap width a line whose lit pixels (its outline's too) are wider
+// breaks after its last word that fits, the spaces at the break dropped; a
+// first word that alone is wider breaks between characters, at least one a
+// line. Each character is measured once, and again only when it starts the
+// next line.
+template <class Add>
+void BreakLines(const RenderSettings& s, const char* text, size_t length, Add&& add) {
+  size_t at = 0;
+  for (;;) {
+    Fitting f = {};
+    f.text = text + at;
+    f.wrap = s.wrapWidth > 0;
+    f.most = int64_t{s.wrapWidth} - 2 * OutlineWidth(s);
+    size_t stop = at + tfx_measure_characters(s.font, s.style, text + at, length - at, AddCharacter, &f);
+    Line line = {at, stop, BoxOf(f.lit, f.left, f.top, f.right, f.bottom)};
+    size_t next = stop;
+    if (f.breakAt > 0) {
+      if (f.wordEnd) {
+        line.end = at + f.wordEndAt;
+        line.box = BoxOf(f.wordLit, f.wordLeft, f.wordTop, f.wordRight, f.wordBottom);
+      }
+      next = line.end;
+      while (next < length && text[next] == ' ') ++next;
+    }
+    line.box = s.animation ? LineBox(s, text, line.start, line.end) : Outlined(s, line.box);
+    const bool last = next == length;
+    add(line, last);
+    if (last) return;
+    at = text[next] == '\n' ? next + 1 : next;
+  }
 }
 
 // Where the lines go: each line's pen, relative to the canvas's content
@@ -141,6 +144,7 @@ struct Layout {
   uint32_t canvasWidth, canvasHeight;  // before scaling, margins in
   uint32_t finalWidth, finalHeight;
   uint64_t characters;  // for an animation: the lines' characters
+  size_t lines;         // how many, blank ones too
   bool tooLarge;
 };
 
@@ -156,17 +160,19 @@ int PenX(const RenderSettings& s, const Layout& layout, const tfx_box& box) {
 
 // One walk over the lines: left-aligned lines share the pen's column, so
 // their boxes are known where they stand; centred and right-aligned ones
-// all lie within the widest line's box, which spans the content.
-Layout MakeLayout(const RenderSettings& s, const char* text, size_t length) {
+// all lie within the widest line's box, which spans the content. With
+// lines (room for as many as a walk without finds), each is kept there for
+// the drawing.
+Layout MakeLayout(const RenderSettings& s, const char* text, size_t length, Line* lines) {
   Layout layout = {};
-  LineWalk walk = {0, false, false, 0};
-  size_t start, end;
   int64_t right = 0, bottom = 0;
   bool any = false;
   int64_t penY = 0;
-  while (NextLine(s, text, length, walk, &start, &end)) {
-    tfx_box box = LineBox(s, text, start, end);
-    if (s.animation) layout.characters += tfx_count_characters(s.font, text + start, end - start);
+  BreakLines(s, text, length, [&](const Line& line, bool) {
+    if (lines) lines[layout.lines] = line;
+    ++layout.lines;
+    const tfx_box& box = line.box;
+    if (s.animation) layout.characters += tfx_count_characters(s.font, text + line.start, line.end - line.start);
     if (box.width > 0 && box.height > 0) {
       int64_t x = box.x, y = penY + box.y;
       if (!any || x < layout.left) layout.left = x;
@@ -177,7 +183,7 @@ Layout MakeLayout(const RenderSettings& s, const char* text, size_t length) {
       any = true;
     }
     penY += LineHeight(s);
-  }
+  });
   if (any) {
     if (s.align != kAlignLeft) {
       layout.left = 0;
@@ -248,9 +254,11 @@ bool InRgba(const RenderSettings& s) { return s.paint || s.backgroundColour || s
 // Colour bins at 5 bits a component, for pictures of more than 256 colours.
 const uint32_t kBins = 32768;
 
-// Our own deflate's workspace, when RenderPng uses it, comes first.
+// Our own deflate's workspace, when RenderPng uses it, comes first, then
+// the lines.
 struct Workspace {
   DeflateWorkspace* deflate;
+  Line* lines;        // layout.lines of them
   uint8_t* rgb;       // 768 bytes
   uint8_t* canvas;    // the final picture, rows finalWidth + 1 apart, one byte in
   uint8_t* unscaled;  // the indices before scaling, when scaling
@@ -266,52 +274,59 @@ struct Workspace {
 size_t Align8(size_t n) { return (n + 7) & ~size_t{7}; }
 
 // The parts' sizes, in the order they lie in the workspace.
-void PartSizes(const RenderSettings& s, const Layout& layout, size_t sizes[8]) {
+const int kParts = 9;
+
+void PartSizes(const RenderSettings& s, const Layout& layout, size_t sizes[kParts]) {
   const size_t canvas = size_t{layout.canvasWidth} * layout.canvasHeight;
   const size_t final = size_t{layout.finalWidth} * layout.finalHeight;
   const bool rgba = InRgba(s), scaled = s.scale > 1;
   sizes[0] = s.compressor ? 0 : sizeof(DeflateWorkspace);
-  sizes[1] = 768;
-  sizes[2] = (size_t{layout.finalWidth} + 1) * layout.finalHeight;
-  sizes[3] = scaled ? canvas : 0;
-  sizes[4] = rgba ? 4 * canvas : 0;
-  sizes[5] = rgba ? kBins * sizeof(uint32_t) : 0;
-  sizes[6] = rgba && scaled ? 4 * final : 0;
-  sizes[7] = rgba ? RgbaPngScratchBytes(layout.finalWidth, layout.finalHeight) : 0;
+  sizes[1] = layout.lines * sizeof(Line);
+  sizes[2] = 768;
+  sizes[3] = (size_t{layout.finalWidth} + 1) * layout.finalHeight;
+  sizes[4] = scaled ? canvas : 0;
+  sizes[5] = rgba ? 4 * canvas : 0;
+  sizes[6] = rgba ? kBins * sizeof(uint32_t) : 0;
+  sizes[7] = rgba && scaled ? 4 * final : 0;
+  sizes[8] = rgba ? RgbaPngScratchBytes(layout.finalWidth, layout.finalHeight) : 0;
+}
+
+// Where the lines go in the workspace, which is known before the layout.
+Line* LinesIn(const RenderSettings& s, void* memory) {
+  return reinterpret_cast<Line*>(static_cast<uint8_t*>(memory) + (s.compressor ? 0 : Align8(sizeof(DeflateWorkspace))));
 }
 
 size_t WorkspaceBytes(const RenderSettings& s, const Layout& layout) {
-  size_t sizes[8], bytes = 0;
+  size_t sizes[kParts], bytes = 0;
   PartSizes(s, layout, sizes);
   for (size_t size : sizes) bytes += Align8(size);
   return bytes;
 }
 
 Workspace SplitWorkspace(const RenderSettings& s, const Layout& layout, void* memory) {
-  size_t sizes[8];
+  size_t sizes[kParts];
   PartSizes(s, layout, sizes);
-  uint8_t* parts[8];
+  uint8_t* parts[kParts];
   uint8_t* at = static_cast<uint8_t*>(memory);
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < kParts; ++i) {
     parts[i] = at;
     at += Align8(sizes[i]);
   }
-  return Workspace{reinterpret_cast<DeflateWorkspace*>(parts[0]), parts[1], parts[2], parts[3], parts[4],
-                   reinterpret_cast<uint32_t*>(parts[5]), parts[6], parts[7]};
+  return Workspace{reinterpret_cast<DeflateWorkspace*>(parts[0]), reinterpret_cast<Line*>(parts[1]), parts[2],
+                   parts[3], parts[4], parts[5], reinterpret_cast<uint32_t*>(parts[6]), parts[7], parts[8]};
 }
 
-// Calls draw(x, y, start, end, last) with each line's pen on the canvas;
-// last tells the final line.
+// Calls draw(x, y, start, end, last) with each of the layout's lines and
+// its pen on the canvas; last tells the final line.
 template <class DrawLine>
-void ForEachLine(const RenderSettings& s, const char* text, size_t length, const Layout& layout, DrawLine draw) {
+void ForEachLine(const RenderSettings& s, const Layout& layout, const Line* lines, DrawLine draw) {
   int64_t originX = layout.originX - layout.left, originY = layout.originY - layout.top;
-  LineWalk walk = {0, false, false, 0};
-  size_t start, end;
   int64_t penY = 0;
-  while (NextLine(s, text, length, walk, &start, &end)) {
-    int penX = 0;
-    if (s.align != kAlignLeft) penX = PenX(s, layout, LineBox(s, text, start, end));
-    draw(static_cast<int>(originX + penX), static_cast<int>(originY + penY), start, end, walk.done);
+  for (size_t i = 0; i < layout.lines; ++i) {
+    const Line& line = lines[i];
+    int penX = s.align != kAlignLeft ? PenX(s, layout, line.box) : 0;
+    draw(static_cast<int>(originX + penX), static_cast<int>(originY + penY), line.start, line.end,
+         i + 1 == layout.lines);
     penY += LineHeight(s);
   }
 }
@@ -327,7 +342,7 @@ size_t BackdropAt(const RenderSettings& s, uint32_t x, uint32_t y) {
 
 // Draws the layout's lines with the background or backdrop (or the
 // transparent index) into canvas, rows stride apart.
-void Draw(const RenderSettings& s, const char* text, size_t length, const Layout& layout, bool plain,
+void Draw(const RenderSettings& s, const char* text, const Layout& layout, const Line* lines, bool plain,
           uint8_t transparent, uint8_t* canvas, size_t stride) {
   uint32_t w = layout.canvasWidth, h = layout.canvasHeight;
   for (uint32_t y = 0; y < h; ++y) {
@@ -341,7 +356,7 @@ void Draw(const RenderSettings& s, const char* text, size_t length, const Layout
   }
   // The lines are the pieces of one animation, typed one after the other.
   tfx_animation piece = s.animation ? *s.animation : tfx_animation{};
-  ForEachLine(s, text, length, layout, [&](int x, int y, size_t start, size_t end, bool last) {
+  ForEachLine(s, layout, lines, [&](int x, int y, size_t start, size_t end, bool last) {
     piece.more_follows = !last;
     piece.characters_before +=
         tfx_draw_frame(canvas, static_cast<int>(w), static_cast<int>(h), static_cast<ptrdiff_t>(stride), x, y, s.font,
@@ -351,7 +366,7 @@ void Draw(const RenderSettings& s, const char* text, size_t length, const Layout
 
 // The same in RGBA, transparent black where nothing is, in the paint's
 // colours.
-void DrawRgba(const RenderSettings& s, const char* text, size_t length, const Layout& layout, bool plain,
+void DrawRgba(const RenderSettings& s, const char* text, const Layout& layout, const Line* lines, bool plain,
               const uint8_t* rgb, uint8_t* canvas) {
   uint32_t w = layout.canvasWidth, h = layout.canvasHeight;
   const size_t stride = 4 * size_t{w};
@@ -384,7 +399,7 @@ void DrawRgba(const RenderSettings& s, const char* text, size_t length, const La
     paint.rainbow_period = static_cast<uint32_t>(layout.width + layout.height);
     paint.rainbow_offset -= layout.originX + layout.originY;
   }
-  ForEachLine(s, text, length, layout, [&](int x, int y, size_t start, size_t end, bool) {
+  ForEachLine(s, layout, lines, [&](int x, int y, size_t start, size_t end, bool) {
     tfx_draw_rgba(canvas, static_cast<int>(w), static_cast<int>(h), static_cast<ptrdiff_t>(stride), x, y, s.font,
                   s.style, text + start, end - start, &paint);
   });
@@ -502,7 +517,7 @@ void ScaleIndices(const uint8_t* from, uint32_t w, uint32_t scale, uint8_t* to, 
 // A picture of more colours than an index holds, and the scratch space for
 // its PNG rows.
 struct Truecolour {
-  RgbaCanvas picture;
+  RgbaPicture picture;
   uint8_t* pngRows;
 };
 
@@ -512,7 +527,9 @@ struct Truecolour {
 bool Compose(const RenderSettings* settings, const char* text, size_t length, void* memory, bool plain,
              IndexedPicture* picture, Truecolour* truecolour = nullptr) {
   const RenderSettings& s = *settings;
-  Layout layout = MakeLayout(s, text, length);
+  // The lines are kept in the workspace, which has room for as many as
+  // PlanRender found.
+  Layout layout = MakeLayout(s, text, length, LinesIn(s, memory));
   if (layout.tooLarge) return false;
   Workspace w = SplitWorkspace(s, layout, memory);
   uint8_t palette[768];
@@ -529,7 +546,7 @@ bool Compose(const RenderSettings* settings, const char* text, size_t length, vo
   int transparent = -1;
   if (InRgba(s)) {
     if (truecolour) truecolour->picture.pixels = nullptr;
-    DrawRgba(s, text, length, layout, plain, palette, w.rgba);
+    DrawRgba(s, text, layout, w.lines, plain, palette, w.rgba);
     if (!IndexRgba(w.rgba, layout.canvasWidth, layout.canvasHeight, w.rgb, indices, indexStride, &transparent)) {
       if (truecolour) {
         const uint8_t* rgba = w.rgba;
@@ -551,7 +568,7 @@ bool Compose(const RenderSettings* settings, const char* text, size_t length, vo
     bool clear = plain || (s.background < 0 && !HasBackdrop(s));
     uint8_t index = TransparentIndex(s);
     transparent = clear ? index : -1;
-    Draw(s, text, length, layout, plain, index, indices, indexStride);
+    Draw(s, text, layout, w.lines, plain, index, indices, indexStride);
   }
   if (scaled) ScaleIndices(indices, layout.canvasWidth, s.scale, pixels, stride, layout.finalWidth, layout.finalHeight);
   *picture = {pixels, layout.finalWidth, layout.finalHeight, stride, w.rgb, 8, transparent};
@@ -561,7 +578,7 @@ bool Compose(const RenderSettings* settings, const char* text, size_t length, vo
 }  // namespace
 
 int PlanRender(const RenderSettings* settings, const char* text, size_t length, RenderPlan* plan) {
-  Layout layout = MakeLayout(*settings, text, length);
+  Layout layout = MakeLayout(*settings, text, length, nullptr);
   if (layout.tooLarge) return kRenderTooLarge;
   plan->width = layout.finalWidth;
   plan->height = layout.finalHeight;

@@ -110,11 +110,17 @@ int main(int argc, char** argv) {
                                 : o.encoding == kEncodeKitty ? kDrawKitty
                                                              : kDrawBest);
   }
+  // On the terminal, large enough to read, unless --scale says.
+  uint32_t scale = o.scale;
+  if (drawn && !o.scaleGiven) {
+    const bool quadruple = settings.style == TFX_QUAD || settings.style == TFX_DOTTED_QUAD;
+    scale = ReadableScale(how, uint32_t(tfx_font_height(font)) * (quadruple ? 2 : 1));
+  }
   // Both widths are the picture's, after scaling; the layout's are before.
   uint32_t wrap = o.wrapGiven ? o.wrapWidth : drawn ? TerminalWidth(how) : 0;
-  settings.wrapWidth = wrap > 0 && wrap < o.scale ? 1 : wrap / o.scale;
+  settings.wrapWidth = wrap > 0 && wrap < scale ? 1 : wrap / scale;
   settings.margin = o.margin;
-  settings.scale = o.scale;
+  settings.scale = scale;
   settings.background = o.background;
   settings.palette = palette;
   PngCompressor compressor = {};

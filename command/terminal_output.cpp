@@ -74,13 +74,16 @@ bool DrawSixel(const IndexedPicture& picture) {
   return CloseOutput(&output);
 }
 
+// What the terminal answered ChooseTerminalDrawing, if it was asked.
+TerminalCapabilities gAnswered;
+
 }  // namespace
 
 TerminalDrawing ChooseTerminalDrawing(TerminalDrawing asked) {
   if (asked != kDrawBest) return asked;
   bool multiplexed = Multiplexed(Environment);
   if (multiplexed || LinuxConsole(Environment) || !isatty(1)) return kDrawCells;
-  TerminalCapabilities found = AskTerminal();
+  TerminalCapabilities found = gAnswered = AskTerminal();
   switch (ChooseGraphics(true, kBlocks, found, multiplexed)) {
     case kKitty:
       return kDrawKitty;
@@ -98,6 +101,19 @@ uint32_t TerminalWidth(TerminalDrawing how) {
   if (ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 0;
   if (how == kDrawCells) return size.ws_col;
   return size.ws_xpixel > 0 ? size.ws_xpixel : 8u * size.ws_col;
+}
+
+uint32_t ReadableScale(TerminalDrawing how, uint32_t lineHeight) {
+  uint32_t rowPixels = 2;
+  if (how != kDrawCells) {
+    winsize size = {};
+    rowPixels = gAnswered.cellHeight;
+    if (rowPixels == 0 && ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) rowPixels = size.ws_ypixel / size.ws_row;
+    if (rowPixels == 0) rowPixels = 16;
+  }
+  if (lineHeight == 0) return 1;
+  const uint32_t scale = (2 * rowPixels + lineHeight - 1) / lineHeight;
+  return scale < 1 ? 1 : scale > 64 ? 64 : scale;
 }
 
 bool DrawPicture(const IndexedPicture& picture, TerminalDrawing how, uint8_t colours) {

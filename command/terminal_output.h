@@ -30,6 +30,13 @@ TerminalDrawing ChooseTerminalDrawing(TerminalDrawing asked);
 // COLORTERM saying so), else truecolour.
 uint8_t TerminalColours();
 
+// The default enlargement of a picture drawn on the terminal, for lines of
+// text lineHeight pixels high: the least whole factor that makes a line two
+// rows of cells tall at the least (one cell row is 2 pixels of cells, or the
+// cell's height in pixels with kitty and sixel: as the terminal answered
+// ChooseTerminalDrawing, else its window's size says, else 16).
+uint32_t ReadableScale(TerminalDrawing how, uint32_t lineHeight);
+
 // The terminal's width in the drawing's pixels: its columns for cells, its
 // width in pixels for kitty and sixel (8 a column where it does not say);
 // 0 when standard output is no terminal.

@@ -220,7 +220,7 @@ size_t RgbaPngMostBytes(uint32_t width, uint32_t height, const PngCompressor& co
   return 8 + 25 + 12 + compressor.mostBytes(compressor.context, (4 * size_t{width} + 1) * height) + 12;
 }
 
-size_t WriteRgbaPng(const RgbaCanvas& picture, uint8_t* scratch, const PngCompressor& compressor, uint8_t* out,
+size_t WriteRgbaPng(const RgbaPicture& picture, uint8_t* scratch, const PngCompressor& compressor, uint8_t* out,
                     size_t capacity) {
   if (capacity < 8 + 25 + 24) return 0;
   bool opaque = true;

@@ -58,14 +58,6 @@ size_t PngMostBytes(uint32_t width, uint32_t height, const PngCompressor& compre
 size_t WritePng(const IndexedPicture& picture, uint8_t* scratch, const PngCompressor& compressor, uint8_t* out,
                 size_t capacity, PngFilter filter = kPngFilterNone);
 
-// A picture of width x height RGBA pixels, 4 bytes each (red, green, blue,
-// alpha, as tfx_rgba), row y at pixels + y * stride; sizes as above.
-struct RgbaCanvas {
-  const uint8_t* pixels;
-  uint32_t width, height;
-  size_t stride;
-};
-
 // The filtered rows at 4 bytes a pixel with their filter-type bytes, and
 // three rows more: the scratch space of WriteRgbaPng.
 size_t RgbaPngScratchBytes(uint32_t width, uint32_t height);
@@ -81,7 +73,7 @@ size_t RgbaPngMostBytes(uint32_t width, uint32_t height, const PngCompressor& co
 // scratch (RgbaPngScratchBytes) must not overlap the picture. Returns the
 // file's length; 0 when it does not fit in capacity (never with capacity >=
 // RgbaPngMostBytes).
-size_t WriteRgbaPng(const RgbaCanvas& picture, uint8_t* scratch, const PngCompressor& compressor, uint8_t* out,
+size_t WriteRgbaPng(const RgbaPicture& picture, uint8_t* scratch, const PngCompressor& compressor, uint8_t* out,
                     size_t capacity);
 
 // The palette of a PNG or GIF file made of pictures that use the indices

@@ -222,6 +222,69 @@ int ClampToInt(int64_t value) {
   return value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : static_cast<int>(value);
 }
 
+// One glyph as a whole text, for measuring it alone.
+template <class GlyphType>
+struct OneGlyph {
+  typedef GlyphType Glyph;
+  GlyphType glyph;
+  intptr_t height;
+  bool given;
+  static constexpr bool kLineBreaks = false;
+  intptr_t Height() const { return height; }
+  GlyphStep Next(Glyph* next) {
+    if (given) return GlyphStep::kEnd;
+    given = true;
+    *next = glyph;
+    return GlyphStep::kGlyph;
+  }
+};
+
+// The box and advance of each glyph met so far in one call, by the glyph's
+// low bits; the bits in known say which slots hold one.
+struct GlyphBoxes {
+  static const uint32_t kSlots = 256;
+  uint64_t known[kSlots / 64] = {};
+  uint32_t glyph[kSlots];
+  tfx_box box[kSlots];
+  int advance[kSlots];
+};
+
+template <class GlyphType>
+size_t MeasureCharacters(const tfx_font* font, tfx_style style, const uint8_t* text, size_t length,
+                         int (*each)(void*, const tfx_character*), void* context) {
+  const int64_t scale = style == TFX_QUAD || style == TFX_DOTTED_QUAD ? 2 : 1;
+  GlyphBoxes seen;
+  const uint8_t* at = text;
+  const uint8_t* const end = text + length;
+  tfx_character character = {0, 0, {0, 0, 0, 0}, 0};
+  while (at != end && *at != '\n') {
+    character.offset = static_cast<size_t>(at - text);
+    const uint32_t g = FindGlyph(font, &at, end);
+    const uint32_t slot = g % GlyphBoxes::kSlots;
+    const uint64_t bit = uint64_t{1} << (slot % 64);
+    if (!(seen.known[slot / 64] & bit) || seen.glyph[slot] != g) {
+      OneGlyph<GlyphType> one = {GlyphType{}, font->height, false};
+      GlyphOf(font, g, &one.glyph);
+      Extent extent = {INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+      WalkStyle(style, one, Measure{&extent}, Point{0, 0}, 0);
+      tfx_box box = {0, 0, 0, 0};
+      if (extent.left <= extent.right) {
+        box = {static_cast<int>(extent.left), static_cast<int>(extent.top),
+               static_cast<int>(extent.right - extent.left), static_cast<int>(extent.bottom - extent.top)};
+      }
+      seen.known[slot / 64] |= bit;
+      seen.glyph[slot] = g;
+      seen.box[slot] = box;
+      seen.advance[slot] = static_cast<int>(scale * one.glyph.Advance());
+    }
+    character.box = seen.box[slot];
+    character.advance = seen.advance[slot];
+    if (!each(context, &character)) return character.offset;
+    character.pen += character.advance;
+  }
+  return static_cast<size_t>(at - text);
+}
+
 }  // namespace
 
 bool UnpackFontBytes(const uint8_t** data, size_t* size, uint8_t** unpacked, int* error) {
@@ -941,4 +1004,13 @@ tfx_box tfx_measure_frames(const tfx_font* font, tfx_style style, const char* ut
     box.height = ClampToInt(box.height + 2 * amplitude);
   }
   return box;
+}
+
+size_t tfx_measure_characters(const tfx_font* font, tfx_style style, const char* utf8, size_t length,
+                              int (*each)(void* context, const tfx_character* character), void* context) {
+  if (!font || !utf8 || !each || !IsStyle(style)) return 0;
+  const uint8_t* text = reinterpret_cast<const uint8_t*>(utf8);
+  if (font->metrics) return MeasureCharacters<PlacedGlyph>(font, style, text, length, each, context);
+  if (font->rowBytes == 1) return MeasureCharacters<CellGlyph<1>>(font, style, text, length, each, context);
+  return MeasureCharacters<CellGlyph<0>>(font, style, text, length, each, context);
 }

@@ -268,6 +268,70 @@ TEST(Library, MeasuresTheBoxOfThePixelsDrawWrites) {
             (std::vector<int>{-15, 0, 24, 33}));
 }
 
+struct Measured {
+  std::vector<tfx_character> characters;
+  size_t refuseAt = SIZE_MAX;  // the character each refuses, by its place
+};
+
+int KeepCharacter(void* context, const tfx_character* c) {
+  Measured& m = *static_cast<Measured*>(context);
+  if (m.characters.size() == m.refuseAt) return 0;
+  m.characters.push_back(*c);
+  return 1;
+}
+
+// Character by character, a line is what tfx_measure makes of each of its
+// prefixes, in fonts of fixed cells and of glyphs placed by their metrics
+// (Debian's Helvetica, whose glyphs reach past their advances and below
+// the line), repeats and all; the walk stops at the line's end and where
+// it is refused.
+TEST(Library, MeasuresALineCharacterByCharacter) {
+  std::vector<FontPtr> fonts;
+  fonts.emplace_back(tfx_font_builtin("vga"));
+  const Bytes helvetica = ReadFileBytes("/usr/share/fonts/X11/75dpi/helvR12-ISO8859-1.pcf.gz");
+  int error;
+  if (!helvetica.empty()) fonts.emplace_back(tfx_font_load(helvetica.data(), helvetica.size(), &error));
+  const std::string text = "Wy fj \xC3\xA9\xC3\xA9 ff  Wy\nnext";
+  const size_t lineEnd = text.find('\n');
+  for (const FontPtr& font : fonts) {
+    ASSERT_TRUE(font);
+    for (tfx_style style : kStyles) {
+      SCOPED_TRACE(StyleName(style));
+      Measured m;
+      EXPECT_EQ(tfx_measure_characters(font.get(), style, text.data(), text.size(), KeepCharacter, &m), lineEnd);
+      ASSERT_EQ(m.characters.size(), 15u);
+      int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+      for (size_t i = 0; i < m.characters.size(); ++i) {
+        const tfx_character& c = m.characters[i];
+        if (i > 0) {
+          EXPECT_EQ(c.pen, m.characters[i - 1].pen + m.characters[i - 1].advance) << i;
+        }
+        if (c.box.width > 0) {
+          left = std::min(left, c.pen + c.box.x);
+          top = std::min<int64_t>(top, c.box.y);
+          right = std::max(right, c.pen + c.box.x + c.box.width);
+          bottom = std::max<int64_t>(bottom, c.box.y + c.box.height);
+        }
+        const size_t end = i + 1 < m.characters.size() ? m.characters[i + 1].offset : lineEnd;
+        const tfx_box prefix = tfx_measure(font.get(), style, text.data(), end);
+        EXPECT_EQ((std::vector<int64_t>{prefix.x, prefix.y, prefix.width, prefix.height}),
+                  (std::vector<int64_t>{left, top, right - left, bottom - top}))
+            << i;
+      }
+      EXPECT_EQ(m.characters[7].offset, 8u);  // after the two bytes of the first é
+      Measured refused;
+      refused.refuseAt = 3;
+      EXPECT_EQ(tfx_measure_characters(font.get(), style, text.data(), text.size(), KeepCharacter, &refused), 3u);
+      EXPECT_EQ(refused.characters.size(), 3u);
+    }
+  }
+  Measured none;
+  EXPECT_EQ(tfx_measure_characters(nullptr, TFX_FLAT, "ab", 2, KeepCharacter, &none), 0u);
+  EXPECT_EQ(tfx_measure_characters(fonts[0].get(), static_cast<tfx_style>(99), "ab", 2, KeepCharacter, &none), 0u);
+  EXPECT_EQ(tfx_measure_characters(fonts[0].get(), TFX_FLAT, "ab", 2, nullptr, nullptr), 0u);
+  EXPECT_TRUE(none.characters.empty());
+}
+
 TEST(Library, ClipsToThePictureAndWritesNothingOutside) {
   // Small pictures with pens all around and beyond them; one large enough
   // for the whole text, with pens one pixel apart where it fits exactly,

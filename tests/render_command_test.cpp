@@ -974,9 +974,10 @@ TEST(RenderCommand, OutputThroughPipesAndLinks) {
 // Wrapping and alignment, compared with the same lines broken by hand.
 TEST(RenderCommand, WrapAndAlign) {
   tfx_font* vga = tfx_font_builtin("vga");
-  auto width = [&](const char* text) { return tfx_measure(vga, TFX_FLAT, text, strlen(text)).width; };
+  tfx_font* font = vga;
+  auto width = [&](const char* text) { return tfx_measure(font, TFX_FLAT, text, strlen(text)).width; };
   auto picture = [&](const std::string& text, uint32_t wrap, uint8_t align) {
-    RenderSettings s = {vga, TFX_FLAT, 90, align, wrap, 0, 1, -1, nullptr, 0, 0, nullptr};
+    RenderSettings s = {font, TFX_FLAT, 90, align, wrap, 0, 1, -1, nullptr, 0, 0, nullptr};
     RenderPlan plan;
     EXPECT_EQ(PlanRender(&s, text.data(), text.size(), &plan), kRenderOk);
     std::vector<uint64_t> memory(plan.workspaceBytes / 8 + 1);
@@ -1005,6 +1006,24 @@ TEST(RenderCommand, WrapAndAlign) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(picture(c.text, uint32_t(c.wrap), kAlignLeft), picture(c.asLines, 0, kAlignLeft)) << c.text;
+  }
+  // Glyphs placed by their own metrics (Debian's Helvetica, whose "j"
+  // reaches left past its pen and "f" right past its advance) wrap by
+  // their lit pixels too.
+  const Bytes helvetica = ReadFileBytes("/usr/share/fonts/X11/75dpi/helvR12-ISO8859-1.pcf.gz");
+  int error;
+  if (tfx_font* proportional = helvetica.empty() ? nullptr : tfx_font_load(helvetica.data(), helvetica.size(), &error)) {
+    font = proportional;
+    const Case placed[] = {
+        {"Wij fj ff", width("Wij fj"), "Wij fj\nff"},
+        {"Wij fj ff", width("Wij fj") - 1, "Wij\nfj ff"},
+        {"fjfjfj", width("fjf"), "fjf\njfj"},
+    };
+    for (const Case& c : placed) {
+      EXPECT_EQ(picture(c.text, uint32_t(c.wrap), kAlignLeft), picture(c.asLines, 0, kAlignLeft)) << c.text;
+    }
+    font = vga;
+    tfx_font_free(proportional);
   }
   // A line of a large text, which may be all of it, wraps as the same
   // lines broken by hand, with or without spaces to break at (the search
@@ -1659,14 +1678,21 @@ TEST_P(InARealTerminal, DrawsThePictureUnderThePrompt) {
   for (const char* tool : {"Xvfb", "xwd", t.command[0].c_str()}) {
     if (FindTool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
   }
+  // U+2588 is the vga font's full block: 8x16 pixels of light red (index
+  // 12, 0xFF5555), four times larger as asked; then as large as it comes
+  // by default, at least two of the terminal's rows (its cell's height as
+  // the terminal tells its programs).
+  for (const char* scale : {"--scale 4", ""}) {
+  SCOPED_TRACE(*scale ? scale : "the default scale");
   XServer server;
   ASSERT_TRUE(server.Start("800x600x24")) << "Xvfb did not start";
   ScratchFolder folder;
-  // U+2588 is the vga font's full block: 8x16 pixels of light red (index
-  // 12, 0xFF5555), four times larger.
+  const std::string cell = folder.File("cell");
   std::string script = "printf 'above\\n'; env -u TMUX -u STY '" + kBinary +
-                       "' -s flat --palette vga -c 12 --scale 4 '\u2588\u2588'; printf 'below\\n'; touch '" + folder.File("done") +
-                       "'; sleep 60";
+                       "' -s flat --palette vga -c 12 " + scale + " '\u2588\u2588'; printf 'below\\n'; "
+                       "/usr/bin/python3 -c 'import fcntl, struct, sys, termios; "
+                       "print(*struct.unpack(\"HHHH\", fcntl.ioctl(1, termios.TIOCGWINSZ, bytes(8))))' > '" + cell +
+                       "'; touch '" + folder.File("done") + "'; sleep 60";
   std::vector<std::string> argv = t.command;
   argv[0] = FindTool(argv[0].c_str());
   argv.insert(argv.end(), {"/bin/sh", "-c", script});
@@ -1696,11 +1722,25 @@ TEST_P(InARealTerminal, DrawsThePictureUnderThePrompt) {
         bottom = std::max(bottom, y);
       }
     }
-    if (right - left + 1 == 64 && bottom - top + 1 == 64) break;
+    const int side = right - left + 1;
+    if (side == bottom - top + 1 && (*scale ? side == 64 : side >= 32 && side % 16 == 0)) break;
   }
   ASSERT_GE(right, 0) << "no picture on the screen";
-  EXPECT_EQ(right - left + 1, 64);
-  EXPECT_EQ(bottom - top + 1, 64);
+  const int side = right - left + 1;
+  EXPECT_EQ(bottom - top + 1, side);
+  if (*scale) {
+    EXPECT_EQ(side, 64);
+  } else {
+    EXPECT_EQ(side % 16, 0) << "a whole scale";
+    unsigned rows = 0, columns = 0, width = 0, height = 0;
+    std::string sizes = ReadFileText(cell);
+    if (sscanf(sizes.c_str(), "%u %u %u %u", &rows, &columns, &width, &height) == 4 && rows > 0 && height > 0) {
+      EXPECT_GE(side, int(2 * (height / rows))) << "a line less than two rows tall: " << sizes;
+      EXPECT_LT(side - 16, int(2 * (height / rows))) << "larger than two rows need: " << sizes;
+    } else {
+      EXPECT_GE(side, 32) << sizes;
+    }
+  }
   // The text's colour: whatever is neither the background (the screen's
   // top-left corner, inside the window's margin) nor the picture.
   uint32_t background = shot.At(right + 8, top + 8);
@@ -1725,6 +1765,7 @@ TEST_P(InARealTerminal, DrawsThePictureUnderThePrompt) {
   EXPECT_EQ(textBeside, 0) << "text right of the picture";
   EXPECT_EQ(over, 0) << "pixels of the picture overwritten";
   if (HasFailure()) ADD_FAILURE() << "the emulator said:\n" << ReadFileText(folder.File("emulator.txt"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

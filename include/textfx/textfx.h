@@ -147,6 +147,29 @@ const char* tfx_error_text(int error);
  * Sizes beyond an int's range are cut to it. Reads no pixels. */
 tfx_box tfx_measure(const tfx_font* font, tfx_style style, const char* utf8, size_t length);
 
+/* One character of a line as tfx_measure and tfx_draw place it: offset, the
+ * byte of the text where it starts; pen, the column its cell starts at,
+ * from the line's pen; box, the pixels it writes, from its own cell's
+ * start (width 0 where it writes none); advance, how far it moves the pen. */
+typedef struct tfx_character {
+  size_t offset;
+  int64_t pen;
+  tfx_box box;
+  int advance;
+} tfx_character;
+
+/* Measures the text's first line (up to its first "\n" or its end) one
+ * character at a time, for a caller that lays text out itself (breaking
+ * lines at a width, say): calls each(context, character) for each, in
+ * order, until it returns 0. tfx_measure of a prefix is the union of its
+ * characters' boxes, each moved right by its pen. Each glyph is measured
+ * once a call, however often the text repeats it. Returns the offset of
+ * the character that each refused, else of the "\n" or the end. A null
+ * font, text or each, or a value that is no tfx_style, walks nothing and
+ * returns 0. */
+size_t tfx_measure_characters(const tfx_font* font, tfx_style style, const char* utf8, size_t length,
+                              int (*each)(void* context, const tfx_character* character), void* context);
+
 /* Draws length bytes of UTF-8 text with the pen at (x, y) into pixels, a
  * picture of width x height bytes whose rows start stride bytes apart
  * (|stride| >= width; negative for a bottom-up picture, with pixels at the
