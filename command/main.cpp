@@ -17,6 +17,7 @@
 #include "animate.h"
 #include "compose.h"
 #include "failures.h"
+#include "fonts.h"
 #include "input_files.h"
 #include "native_compressor.h"
 #include "options.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
   }
 
   Bytes text = GatherText(argc - optind, argv + optind);
+  SayMissingCharacters(font, reinterpret_cast<const char*>(text.data), text.size);
   RenderSettings settings = {};
   settings.font = font;
   settings.style = o.style->style;

@@ -768,6 +768,33 @@ TEST(RenderCommand, FontsByNameAndSize) {
   }
 }
 
+// The characters the font lacks are said once, each once; a tab and a
+// combining mark the font has are not among them.
+TEST(RenderCommand, SaysWhichCharactersAreMissing) {
+  ScratchFolder folder;
+  const std::string out = folder.File("text.png");
+  const struct {
+    std::vector<std::string> arguments;
+    const char* said;  // null: nothing on standard error
+  } cases[] = {
+      {{"-f", "vga", "a\u4e2db\u4e2d\u0416"}, "the font has no glyph for U+4E2D \u4e2d, U+0416 \u0416 (drawn as"},
+      {{"-f", "vga", "tab\there\nand \u00e9"}, nullptr},
+      {{"-f", "/usr/share/fonts/X11/misc/6x13.pcf.gz", "e\u0301\t\u4e2d"}, "no glyph for U+4E2D \u4e2d ("},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"-o", out});
+    ProcessResult r = Render(arguments);
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (!c.said) {
+      EXPECT_EQ(r.err, "");
+      continue;
+    }
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
 // -f list: every font found, by the name -f takes, with its format, size
 // and path, and why one cannot be read.
 TEST(RenderCommand, ListsEveryFont) {

@@ -39,8 +39,13 @@
  *
  * Text is UTF-8. A code point maps to a glyph through the font's Unicode
  * table; a font without one maps as codepage 437. A character the font lacks
- * draws the font's U+FFFD glyph where it has one, else its "?". Each maximal
- * invalid subsequence of bytes counts as one U+FFFD.
+ * draws the font's U+FFFD glyph where it has one, else its "?"
+ * (tfx_font_missing says which they were). Each maximal invalid subsequence
+ * of bytes counts as one U+FFFD. "\t" moves the pen to the next multiple
+ * of eight spaces' advance from the line's start. A combining mark (U+0301
+ * ...) after a character is drawn over it where the font has the mark, and
+ * left out where it has not; a letter and its marks that the font's table
+ * maps to one glyph draw that glyph.
  *
  * Threads: fonts are read-only once made; calls with different pixel buffers
  * may run at once. Nothing is kept between calls.
@@ -120,6 +125,13 @@ tfx_font* tfx_font_load_sized(const void* bytes, size_t size, int pixels, int* e
  * 0 for a font without strikes (a scalable one), one FreeType cannot
  * read, or a build without FreeType. */
 int tfx_font_sizes(const void* bytes, size_t size, int* sizes, int capacity);
+
+/* The characters of length bytes of UTF-8 text that the font has no glyph
+ * for (tfx_draw draws them as its replacement glyph, or leaves them out
+ * where they are combining marks), each once, in the order they first
+ * come: up to capacity of them into codes. Returns how many it stored; at
+ * capacity there may be more. Line breaks and tabs are never missing. */
+size_t tfx_font_missing(const tfx_font* font, const char* utf8, size_t length, uint32_t* codes, size_t capacity);
 
 /* 1 where the library was built with FreeType, else 0. */
 int tfx_have_freetype(void);
