@@ -1533,6 +1533,92 @@ std::string InTerminal(std::vector<std::string> arguments, int* status, const ch
   return out;
 }
 
+// One colour rule at every depth: -E ansi's text and -E term's cells (in
+// a pseudo-terminal) are the same cells, each the rule's colour of the
+// PNG's pixel, and -E utf8 lights the same pixels, for pictures of many
+// colours.
+TEST(RenderCommand, TextAndTerminalCellsAgreeAtEachDepth) {
+  const std::vector<std::vector<std::string>> pictures = {
+      {"-s", "italic", "--rainbow", "Hola, mundo"},
+      {"-s", "bold", "--gradient", "gold,#3060ff,seagreen", "--outline", "white", "Bienvenido"},
+      {"-s", "shadowed", "Canci\u00f3n"},
+  };
+  for (const auto& picture : pictures) {
+    SCOPED_TRACE(picture[1] + " " + picture[2]);
+    std::vector<std::string> png = {"-o", "-"};
+    png.insert(png.end(), picture.begin(), picture.end());
+    std::string file = Render(png).out;
+    Decoded d = DecodePng(Bytes(file.begin(), file.end()));
+    ASSERT_GT(d.width, 0u);
+    for (const char* depth : {"truecolor", "256", "16"}) {
+      SCOPED_TRACE(depth);
+      std::vector<std::string> args = {"--colors", depth};
+      args.insert(args.end(), picture.begin(), picture.end());
+      std::vector<std::string> ansi = {"-E", "ansi"};
+      ansi.insert(ansi.end(), args.begin(), args.end());
+      ProcessResult text = Render(ansi);
+      ASSERT_EQ(text.status, 0) << text.err;
+      int status;
+      std::vector<std::string> term = {"-E", "term"};
+      term.insert(term.end(), args.begin(), args.end());
+      std::string shown = InTerminal(term, &status);
+      ASSERT_EQ(status, 0);
+      // The cells after the terminal's questions, without the CRs of CR LF.
+      size_t cells = shown.find("\x1b[c");
+      ASSERT_NE(cells, std::string::npos);
+      std::string drawn;
+      for (size_t i = cells + 3; i < shown.size(); ++i)
+        if (shown[i] != '\r') drawn += shown[i];
+      std::vector<int64_t> fromText = DecodeCells(text.out, d.width, d.height);
+      std::vector<int64_t> fromTerminal = DecodeCells(drawn, d.width, d.height);
+      size_t wrong = 0, disagree = 0;
+      for (size_t i = 0; i < d.argb.size(); ++i) {
+        const uint32_t c = d.argb[i], rgb = c & 0xFFFFFF;
+        const int64_t want = c >> 24 == 0                 ? -1
+                             : strcmp(depth, "256") == 0 ? NearestXterm256(rgb)
+                             : strcmp(depth, "16") == 0  ? NearestXterm16(rgb)
+                                                         : int64_t(rgb);
+        wrong += fromText[i] != want;
+        disagree += fromTerminal[i] != fromText[i];
+      }
+      EXPECT_EQ(wrong, 0u);
+      EXPECT_EQ(disagree, 0u);
+    }
+    // utf8: the same pixels lit, without colour.
+    std::vector<std::string> utf8 = {"-E", "utf8"};
+    utf8.insert(utf8.end(), picture.begin(), picture.end());
+    std::string plain = Render(utf8).out;
+    size_t lit = 0, row = 0, x = 0, wrong = 0;
+    for (size_t i = 0; i < plain.size();) {
+      int top = -1, bottom = -1;
+      if (plain.compare(i, 3, "\u2588") == 0) top = bottom = 1, i += 3;
+      else if (plain.compare(i, 3, "\u2580") == 0) top = 1, bottom = 0, i += 3;
+      else if (plain.compare(i, 3, "\u2584") == 0) top = 0, bottom = 1, i += 3;
+      else if (plain[i] == ' ') top = bottom = 0, ++i;
+      else if (plain[i] == '\n') {
+        // The cells left out after the row's last lit one are unlit.
+        for (; x < d.width; ++x)
+          for (size_t y = 2 * row; y < 2 * row + 2 && y < d.height; ++y) wrong += d.argb[y * d.width + x] >> 24 != 0;
+        ++row, x = 0, ++i;
+        continue;
+      } else {
+        ADD_FAILURE() << "byte " << int(plain[i]);
+        break;
+      }
+      for (int half = 0; half < 2; ++half) {
+        const size_t y = 2 * row + half;
+        if (y >= d.height || x >= d.width) continue;
+        const bool on = (half ? bottom : top) == 1;
+        lit += on;
+        wrong += on != (d.argb[y * d.width + x] >> 24 != 0);
+      }
+      ++x;
+    }
+    EXPECT_GT(lit, 0u);
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
 // Ctrl-C while the terminal is asked what it draws (echo and line editing
 // off, a terminal that never answers): the run ends by the signal, and the
 // terminal has its settings back.
