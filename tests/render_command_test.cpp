@@ -1776,18 +1776,10 @@ TEST(RenderCommand, OnATerminal) {
 // its protocol), as a user types it at a prompt: the picture, a block of
 // one colour, is drawn at its own size in pixels under the line before it,
 // and the next line comes out below it.
-struct RealTerminal {
-  const char* name;
-  std::vector<std::string> command;
-  Environment environment;
-};
-
-void PrintTo(const RealTerminal& t, std::ostream* os) { *os << t.name; }
-
-class InARealTerminal : public ::testing::TestWithParam<RealTerminal> {};
+class InARealTerminal : public ::testing::TestWithParam<PictureTerminal> {};
 
 TEST_P(InARealTerminal, DrawsThePictureUnderThePrompt) {
-  const RealTerminal& t = GetParam();
+  const PictureTerminal& t = GetParam();
   for (const char* tool : {"Xvfb", "xwd", t.command[0].c_str()}) {
     if (FindTool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
   }
@@ -1881,13 +1873,7 @@ TEST_P(InARealTerminal, DrawsThePictureUnderThePrompt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Emulators, InARealTerminal,
-    ::testing::Values(RealTerminal{"xterm as a VT340, sixel", {"xterm", "-ti", "vt340", "-geometry", "80x24+0+0", "-e"}, {}},
-                      RealTerminal{"kitty",
-                                   {"kitty", "--config", "NONE", "-o", "initial_window_width=80c", "-o",
-                                    "initial_window_height=24c", "-o", "remember_window_size=no"},
-                                   {{"LIBGL_ALWAYS_SOFTWARE", "1"}}}));
+INSTANTIATE_TEST_SUITE_P(Emulators, InARealTerminal, ::testing::ValuesIn(PictureTerminals()));
 
 // Our deflate streams, as zlib inflates them, against zlib's own level 9.
 TEST(RenderCommand, DeflateRoundTripsThroughZlib) {
