@@ -20,6 +20,8 @@ const StyleName* FindStyleName(const char* name) {
   return nullptr;
 }
 
+uint32_t UnscaledWrapWidth(uint32_t width, uint32_t scale) { return width > 0 && width < scale ? 1 : width / scale; }
+
 namespace {
 
 const uint64_t kMostCanvasBytes = uint64_t{1} << 30;
@@ -601,7 +603,7 @@ void ScaleIndices(const uint8_t* from, uint32_t w, uint32_t scale, uint8_t* to, 
 // A picture of more colours than an index holds, and the scratch space for
 // its PNG rows.
 struct Truecolour {
-  RgbaCanvas picture;
+  RgbaPicture picture;
   uint8_t* pngRows;
 };
 

@@ -401,3 +401,30 @@ void ListEveryFont() {
   ListFontconfigFonts();
 #endif
 }
+
+void SayMissingCharacters(const tfx_font* font, const char* text, size_t length) {
+  uint32_t codes[16];
+  const size_t count = tfx_font_missing(font, text, length, codes, 16);
+  if (count == 0) return;
+  char said[16 * 24 + 32];
+  int at = 0;
+  for (size_t i = 0; i < count; ++i) {
+    // The character itself, as UTF-8, beside its number.
+    char utf8[5] = {};
+    const uint32_t c = codes[i];
+    if (c < 0x80) {
+      utf8[0] = static_cast<char>(c < 0x20 ? '?' : c);
+    } else if (c < 0x800) {
+      utf8[0] = static_cast<char>(0xC0 | c >> 6), utf8[1] = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      utf8[0] = static_cast<char>(0xE0 | c >> 12), utf8[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      utf8[2] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      utf8[0] = static_cast<char>(0xF0 | c >> 18), utf8[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      utf8[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F)), utf8[3] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    at += snprintf(said + at, sizeof said - at, "%sU+%04X %s", i ? ", " : "", c, utf8);
+  }
+  fprintf(stderr, "%s: the font has no glyph for %s%s (drawn as its replacement, marks left out)\n", kProgram, said,
+          count == 16 ? " and more" : "");
+}

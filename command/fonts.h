@@ -10,6 +10,8 @@
 // font it finds, one a line, NAME <tab> FORMAT <tab> SIZE <tab> PATH, and
 // for one it cannot read a fifth field saying why.
 
+#include <stddef.h>
+
 #include "textfx/textfx.h"
 
 // The font name names, at pixels to the em (0: a pattern's pixelsize, else
@@ -19,3 +21,7 @@ tfx_font* LoadNamedFont(const char* name, int pixels);
 
 // -f list on standard output.
 void ListEveryFont();
+
+// Says once on standard error which characters of the text the font has no
+// glyph for, where there are any.
+void SayMissingCharacters(const tfx_font* font, const char* text, size_t length);

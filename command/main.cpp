@@ -17,9 +17,11 @@
 #include "animate.h"
 #include "compose.h"
 #include "failures.h"
+#include "fonts.h"
 #include "input_files.h"
 #include "native_compressor.h"
 #include "options.h"
+#include "play.h"
 #include "output_file.h"
 #include "terminal_output.h"
 
@@ -45,8 +47,10 @@ int main(int argc, char** argv) {
     BadUsage("not writing animation bytes to a terminal: give -o FILE, or leave out -E to play it");
   }
   if (o.motion < 0 && o.frame >= 0) BadUsage("--frame is a frame of --animate's motion: give one");
-  if (o.motion >= 0 && o.frame < 0 && !animationFile) {
-    BadUsage("--animate makes frames: -E gif or apng writes them to a file, --frame N one of them");
+  bool playing = o.motion >= 0 && o.frame < 0 && !animationFile;
+  if (playing && !(drawn && toStandardOutput && isatty(1))) {
+    BadUsage("--animate plays on a terminal, and standard output is none: -E gif or apng writes it to a file, "
+             "--frame N one frame of it");
   }
 
   tfx_font* font = LoadFont(o.font, o.fontSize);
@@ -66,6 +70,7 @@ int main(int argc, char** argv) {
   }
 
   Bytes text = GatherText(argc - optind, argv + optind);
+  SayMissingCharacters(font, reinterpret_cast<const char*>(text.data), text.size);
   RenderSettings settings = {};
   settings.font = font;
   settings.style = o.style->style;
@@ -110,11 +115,17 @@ int main(int argc, char** argv) {
                                 : o.encoding == kEncodeKitty ? kDrawKitty
                                                              : kDrawBest);
   }
+  // On the terminal, large enough to read, unless --scale says.
+  uint32_t scale = o.scale;
+  if (drawn && !o.scaleGiven) {
+    const bool quadruple = settings.style == TFX_QUAD || settings.style == TFX_DOTTED_QUAD;
+    scale = ReadableScale(how, uint32_t(tfx_font_height(font)) * (quadruple ? 2 : 1));
+  }
   // Both widths are the picture's, after scaling; the layout's are before.
   uint32_t wrap = o.wrapGiven ? o.wrapWidth : drawn ? TerminalWidth(how) : 0;
-  settings.wrapWidth = wrap > 0 && wrap < o.scale ? 1 : wrap / o.scale;
+  settings.wrapWidth = UnscaledWrapWidth(wrap, scale);
   settings.margin = o.margin;
-  settings.scale = o.scale;
+  settings.scale = scale;
   settings.background = o.background;
   settings.palette = palette;
   PngCompressor compressor = {};
@@ -131,8 +142,15 @@ int main(int argc, char** argv) {
     settings.animation = &motion.animation;
     settings.frame = o.frame >= 0 ? static_cast<uint32_t>(o.frame) : 0;
   }
-  if (animationFile) {
+  if (playing) {
+    uint8_t colours = o.coloursGiven ? uint8_t{o.colours} : TerminalColours();
+    if (!PlayAnimation(settings, motion, chars, text.size, how, colours)) {
+      BadFile("standard output: %s", strerror(errno));
+    }
+  } else if (animationFile) {
     WriteAnimationFile(o, settings, motion, chars, text.size);
+  }
+  if (playing || animationFile) {
     free(backdrop.pixels);
     free(text.data);
     tfx_font_free(font);

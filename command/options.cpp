@@ -320,6 +320,7 @@ Options ParseOptions(int argc, char** argv) {
         break;
       case kScale:
         o.scale = Number("--scale", optarg, 1, 64);
+        o.scaleGiven = true;
         break;
       case kMargin:
         o.margin = Number("--margin", optarg, 0, 1u << 16);

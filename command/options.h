@@ -54,6 +54,7 @@ struct Options {
   uint32_t wrapWidth;
   bool wrapGiven;
   uint32_t scale;
+  bool scaleGiven;  // else the terminal's drawings take ReadableScale
   uint32_t margin;
   Encoding encoding;
   AnsiColours colours;

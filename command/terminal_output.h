@@ -30,6 +30,13 @@ TerminalDrawing ChooseTerminalDrawing(TerminalDrawing asked);
 // COLORTERM saying so), else truecolour.
 uint8_t TerminalColours();
 
+// The default enlargement of a picture drawn on the terminal, for lines of
+// text lineHeight pixels high: the least whole factor that makes a line two
+// rows of cells tall at the least (one cell row is 2 pixels of cells, or the
+// cell's height in pixels with kitty and sixel: as the terminal answered
+// ChooseTerminalDrawing, else its window's size says, else 16).
+uint32_t ReadableScale(TerminalDrawing how, uint32_t lineHeight);
+
 // The terminal's width in the drawing's pixels: its columns for cells, its
 // width in pixels for kitty and sixel (8 a column where it does not say);
 // 0 when standard output is no terminal.
@@ -46,3 +53,18 @@ bool DrawPicture(const IndexedPicture& picture, TerminalDrawing how, uint8_t col
 // Shows a PNG file's bytes with the kitty graphics protocol at the cursor
 // (encoders/kitty.h). False when writing fails.
 bool DrawPngWithKitty(const uint8_t* png, size_t size);
+
+// Where EncodePicture's and EncodePngWithKitty's bytes go: write takes them
+// in order, in pieces; false stops it.
+typedef bool TerminalWrite(void* context, const uint8_t* bytes, size_t count);
+
+// The bytes DrawPicture and DrawPngWithKitty write, handed to write
+// instead, for a caller that sends them whole (an animation's frame).
+bool EncodePicture(const IndexedPicture& picture, TerminalDrawing how, uint8_t colours, TerminalWrite* write,
+                   void* context);
+bool EncodePngWithKitty(const uint8_t* png, size_t size, TerminalWrite* write, void* context);
+
+// The height of a character cell in pixels: as the terminal answered
+// ChooseTerminalDrawing's questions, else as it tells the kernel (its
+// pixel height over its rows, rounded down), else fallback.
+uint32_t TerminalCellHeight(uint32_t fallback);

@@ -28,6 +28,15 @@ struct IndexedPicture {
   int transparent;
 };
 
+// A picture of more colours than indices hold, for truecolour PNG files:
+// width x height RGBA pixels, 4 bytes each (red, green, blue, alpha, as
+// tfx_rgba), row y at pixels + y * stride.
+struct RgbaPicture {
+  const uint8_t* pixels;
+  uint32_t width, height;
+  size_t stride;
+};
+
 // The demo's frame as an IndexedPicture: 320x200, the DAC's colour table.
 inline IndexedPicture VideoPicture(const uint8_t* pixels, const uint8_t* colourTable) {
   return IndexedPicture{pixels, kMode13Width, kMode13Height, kMode13Width, colourTable, 6, -1};

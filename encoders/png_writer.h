@@ -21,10 +21,14 @@
 // stream of size bytes of input into out and returns its length, or 0 when
 // it does not fit in capacity (never with capacity >= mostBytes(size)).
 // Different compressors make different bytes of the same pixels.
+typedef uint32_t PngCrc32(uint32_t crc, const uint8_t* bytes, size_t count);
 struct PngCompressor {
   size_t (*compress)(void* context, const uint8_t* input, size_t size, uint8_t* out, size_t capacity);
   size_t (*mostBytes)(void* context, size_t size);
   void* context;
+  // The library's own CRC-32 for the compressed chunk, faster than
+  // deflate.h's a byte at a time; null for that one.
+  PngCrc32* crc32;
 };
 
 // Our own deflate (deflate.h) over the workspace, which the caller owns:
@@ -55,14 +59,6 @@ size_t PngMostBytes(uint32_t width, uint32_t height, const PngCompressor& compre
 size_t WritePng(const IndexedPicture& picture, uint8_t* scratch, const PngCompressor& compressor, uint8_t* out,
                 size_t capacity, PngFilter filter = kPngFilterNone);
 
-// A picture of width x height RGBA pixels, 4 bytes each (red, green, blue,
-// alpha, as tfx_rgba), row y at pixels + y * stride; sizes as above.
-struct RgbaCanvas {
-  const uint8_t* pixels;
-  uint32_t width, height;
-  size_t stride;
-};
-
 // The filtered rows at 4 bytes a pixel with their filter-type bytes, and
 // three rows more: the scratch space of WriteRgbaPng.
 size_t RgbaPngScratchBytes(uint32_t width, uint32_t height);
@@ -78,7 +74,7 @@ size_t RgbaPngMostBytes(uint32_t width, uint32_t height, const PngCompressor& co
 // scratch (RgbaPngScratchBytes) must not overlap the picture. Returns the
 // file's length; 0 when it does not fit in capacity (never with capacity >=
 // RgbaPngMostBytes).
-size_t WriteRgbaPng(const RgbaCanvas& picture, uint8_t* scratch, const PngCompressor& compressor, uint8_t* out,
+size_t WriteRgbaPng(const RgbaPicture& picture, uint8_t* scratch, const PngCompressor& compressor, uint8_t* out,
                     size_t capacity);
 
 // The palette of a PNG or GIF file made of pictures that use the indices

@@ -22,14 +22,16 @@ namespace {
 
 // A glyph of a font of fixed cells, kRowBytes bytes a row where that is
 // known when compiled (fonts up to 8 pixels wide, the most common, then walk
-// their rows without a loop over their bytes), else rowBytes.
+// their rows without a loop over their bytes), else rowBytes. left is 0 but
+// for a combining mark, drawn over the cell before it.
 template <int kRowBytes>
 struct CellGlyph {
   const uint8_t* rows;
   intptr_t count;
   intptr_t advance;
   intptr_t rowBytes;
-  static constexpr intptr_t Left() { return 0; }
+  intptr_t left;
+  intptr_t Left() const { return left; }
   static constexpr intptr_t Top() { return 0; }
   intptr_t Advance() const { return advance; }
   intptr_t RowBytes() const { return kRowBytes ? kRowBytes : rowBytes; }
@@ -40,7 +42,7 @@ struct CellGlyph {
 template <int kRowBytes>
 void GlyphOf(const tfx_font* font, uint32_t g, CellGlyph<kRowBytes>* glyph) {
   const size_t glyphBytes = size_t{font->height} * font->rowBytes;
-  *glyph = CellGlyph<kRowBytes>{font->glyphs + g * glyphBytes, font->height, font->width, font->rowBytes};
+  *glyph = CellGlyph<kRowBytes>{font->glyphs + g * glyphBytes, font->height, font->width, font->rowBytes, 0};
 }
 
 void GlyphOf(const tfx_font* font, uint32_t g, PlacedGlyph* glyph) {
@@ -48,23 +50,77 @@ void GlyphOf(const tfx_font* font, uint32_t g, PlacedGlyph* glyph) {
   *glyph = PlacedGlyph{font->glyphs + m.offset, m.height, (m.width + 7) / 8, m.stride, m.left, m.top, m.advance};
 }
 
-// The text as glyphs of a loaded font, "\n" as a line break.
+// A glyph that lights nothing and moves the pen advance columns.
+template <int kRowBytes>
+void BlankGlyph(intptr_t advance, CellGlyph<kRowBytes>* glyph) {
+  *glyph = CellGlyph<kRowBytes>{nullptr, 0, advance, 1, 0};
+}
+
+void BlankGlyph(intptr_t advance, PlacedGlyph* glyph) { *glyph = PlacedGlyph{nullptr, 0, 0, 1, 0, 0, advance}; }
+
+// A combining mark over the glyph before it, whose advance was before: a
+// mark the font gives no advance it has placed itself, from the pen after
+// that glyph; any other is centred on that glyph. The pen stays.
+template <class Glyph>
+void PlaceOver(intptr_t before, Glyph* mark) {
+  if (mark->advance != 0) mark->left += (before - mark->advance) / 2 - before;
+  mark->advance = 0;
+}
+
+// The pen's step at a tab: to the next multiple of eight spaces' advance
+// from the line's start (eight widest advances in a font without a space).
+intptr_t TabStop(const tfx_font* font) {
+  const uint8_t space[] = {' '};
+  const uint8_t* at = space;
+  uint32_t codePoint, glyph;
+  intptr_t advance = font->width;
+  if (LookUpGlyph(font, &at, space + 1, &codePoint, &glyph) && font->metrics) advance = font->metrics[glyph].advance;
+  return 8 * (advance > 0 ? advance : font->width);
+}
+
+// The text as glyphs of a loaded font: "\n" a line break, "\t" a blank to
+// the next tab stop, a combining mark over the character before it (left
+// out where the font has none), any other character the font lacks its
+// replacement glyph.
 template <class GlyphType>
 struct TextGlyphs {
   typedef GlyphType Glyph;
   const tfx_font* font;
   const uint8_t* at;
   const uint8_t* end;
+  intptr_t column = 0;  // the pen's, from the line's start, before any doubling
+  intptr_t before = 0;  // the advance of the glyph before, 0 at a line's start
   static constexpr bool kLineBreaks = true;
   intptr_t Height() const { return font->height; }
   GlyphStep Next(Glyph* glyph) {
-    if (at == end) return GlyphStep::kEnd;
-    if (*at == '\n') {
-      ++at;
-      return GlyphStep::kLineBreak;
+    for (;;) {
+      if (at == end) return GlyphStep::kEnd;
+      if (*at == '\n') {
+        ++at;
+        column = before = 0;
+        return GlyphStep::kLineBreak;
+      }
+      if (*at == '\t') {
+        ++at;
+        const intptr_t stop = TabStop(font);
+        BlankGlyph(stop - column % stop, glyph);
+        column += glyph->advance;
+        before = 0;
+        return GlyphStep::kGlyph;
+      }
+      uint32_t codePoint, g;
+      const bool found = LookUpGlyph(font, &at, end, &codePoint, &g);
+      if (before > 0 && IsCombiningMark(codePoint)) {
+        if (!found) continue;
+        GlyphOf(font, g, glyph);
+        PlaceOver(before, glyph);
+        return GlyphStep::kGlyph;
+      }
+      GlyphOf(font, g, glyph);
+      column += glyph->advance;
+      before = glyph->advance;
+      return GlyphStep::kGlyph;
     }
-    GlyphOf(font, FindGlyph(font, &at, end), glyph);
-    return GlyphStep::kGlyph;
   }
 };
 
@@ -136,7 +192,12 @@ bool StaysInside(const tfx_font* font, tfx_style style, const uint8_t* text, siz
   size_t longest = 0;
   for (const uint8_t* line = text; line != text + length;) {
     const uint8_t* end = static_cast<const uint8_t*>(memchr(line, '\n', text + length - line));
-    const size_t bytes = static_cast<size_t>((end ? end : text + length) - line);
+    // A tab reaches as far as eight characters.
+    size_t bytes = static_cast<size_t>((end ? end : text + length) - line);
+    for (const uint8_t* tab = line; (tab = static_cast<const uint8_t*>(memchr(tab, '\t', (end ? end : text + length) - tab)));
+         ++tab) {
+      bytes += 7;
+    }
     if (bytes > longest) longest = bytes;
     if (!end) break;
     ++lines;
@@ -390,6 +451,25 @@ const char* tfx_error_text(int error) {
   return "unknown error";
 }
 
+size_t tfx_font_missing(const tfx_font* font, const char* utf8, size_t length, uint32_t* codes, size_t capacity) {
+  if (!font || !utf8 || !codes) return 0;
+  const uint8_t* at = reinterpret_cast<const uint8_t*>(utf8);
+  const uint8_t* const end = at + length;
+  size_t stored = 0;
+  while (at != end && stored < capacity) {
+    if (*at == '\n' || *at == '\t') {
+      ++at;
+      continue;
+    }
+    uint32_t codePoint, glyph;
+    if (LookUpGlyph(font, &at, end, &codePoint, &glyph)) continue;
+    bool seen = false;
+    for (size_t i = 0; i < stored && !seen; ++i) seen = codes[i] == codePoint;
+    if (!seen) codes[stored++] = codePoint;
+  }
+  return stored;
+}
+
 tfx_box tfx_measure(const tfx_font* font, tfx_style style, const char* utf8, size_t length) {
   tfx_box box = {0, 0, 0, 0};
   if (!font || !utf8) return box;
@@ -443,6 +523,8 @@ struct Painter {
   int64_t lineHeight;
   int64_t rowHeight;
   int64_t firstRow, lastRow;
+  // TFX_FILL_GRADIENT: the colour of each glyph row of the line.
+  tfx_rgba rows[kMaxGlyphSide];
 };
 
 // The glyph row, from the top of its line, of a glyph row at p.
@@ -518,10 +600,7 @@ struct RgbaPicture {
       if (y >= 0 && y < height) row.rows[i] = pixels + y * stride;
     }
     const Painter& s = *painter;
-    if (s.fill == TFX_FILL_GRADIENT) {
-      row.gradient = tfx_gradient(s.stops, s.stopCount, GlyphRowAt(s, p) - s.firstRow,
-                                  static_cast<uint32_t>(s.lastRow - s.firstRow));
-    }
+    if (s.fill == TFX_FILL_GRADIENT) row.gradient = s.rows[GlyphRowAt(s, p)];
     return row;
   }
 };
@@ -617,7 +696,14 @@ int tfx_draw_rgba(uint8_t* pixels, int width, int height, ptrdiff_t stride, int 
     const tfx_box box = tfx_measure(font, style, utf8, length);
     painter.period = static_cast<uint32_t>(box.width) + static_cast<uint32_t>(box.height);
   }
-  if (fill == TFX_FILL_GRADIENT) Walk(style, font, text, length, LitRows{&painter}, pen, 255);
+  if (fill == TFX_FILL_GRADIENT) {
+    Walk(style, font, text, length, LitRows{&painter}, pen, 255);
+    // A text that lights nothing has no rows to colour.
+    for (int64_t r = 0; r < font->height && painter.firstRow <= painter.lastRow; ++r) {
+      painter.rows[r] = tfx_gradient(painter.stops, painter.stopCount, r - painter.firstRow,
+                                     static_cast<uint32_t>(painter.lastRow - painter.firstRow));
+    }
+  }
   const int w = paint->outline_width;
   for (int dy = -w; dy <= w && w > 0; ++dy) {
     // The widest dx with dx^2 + dy^2 <= w^2 + w.

@@ -136,10 +136,38 @@ uint32_t DecodeUtf8(const uint8_t** at, const uint8_t* end) {
   return codePoint;
 }
 
-uint32_t FindGlyph(const tfx_font* font, const uint8_t** at, const uint8_t* end) {
+bool LookUpGlyph(const tfx_font* font, const uint8_t** at, const uint8_t* end, uint32_t* codePoint,
+                 uint32_t* glyph) {
   const uint32_t first = DecodeUtf8(at, end);
-  const uint32_t glyph =
-      font->mapCount == 0 ? Codepage437Glyph(first) : MappedGlyph(font, first, at, end);
-  if (glyph < font->glyphCount) return glyph;
-  return font->replacement < font->glyphCount ? font->replacement : 0;
+  *codePoint = first;
+  const uint32_t found = font->mapCount == 0 ? Codepage437Glyph(first) : MappedGlyph(font, first, at, end);
+  *glyph = found < font->glyphCount ? found : font->replacement < font->glyphCount ? font->replacement : 0;
+  return found < font->glyphCount;
+}
+
+uint32_t FindGlyph(const tfx_font* font, const uint8_t** at, const uint8_t* end) {
+  uint32_t codePoint, glyph;
+  LookUpGlyph(font, at, end, &codePoint, &glyph);
+  return glyph;
+}
+
+bool IsCombiningMark(uint32_t codePoint) {
+  // First and last code point of each range, in order.
+  static const uint32_t kMarks[][2] = {
+      {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2},
+      {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F}, {0x0670, 0x0670},
+      {0x06D6, 0x06DC}, {0x06DF, 0x06E4}, {0x06E7, 0x06E8}, {0x06EA, 0x06ED}, {0x0E31, 0x0E31},
+      {0x0E34, 0x0E3A}, {0x0E47, 0x0E4E}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x20D0, 0x20FF},
+      {0x302A, 0x302F}, {0x3099, 0x309A}, {0xFE20, 0xFE2F},
+  };
+  if (codePoint < kMarks[0][0]) return false;
+  size_t low = 0, high = sizeof kMarks / sizeof kMarks[0];
+  while (low < high) {
+    const size_t middle = (low + high) / 2;
+    if (codePoint > kMarks[middle][1])
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return low < sizeof kMarks / sizeof kMarks[0] && codePoint >= kMarks[low][0];
 }

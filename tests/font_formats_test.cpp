@@ -338,6 +338,69 @@ TEST(FontFormats, ProportionalGlyphsSitByTheirMetrics) {
   }
 }
 
+// "i", "W" and a space of 3; an acute the font places itself (no advance,
+// left of the pen) and a diaeresis of its own advance, which is centred on
+// the glyph before it; ascent 8, descent 2.
+const char kMarksBdf[] =
+    "STARTFONT 2.1\nFONT -test-marks-medium-r-normal--10-100-75-75-p-40-iso10646-1\n"
+    "FONTBOUNDINGBOX 6 10 -2 -2\nSTARTPROPERTIES 2\nFONT_ASCENT 8\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 5\n"
+    "STARTCHAR space\nENCODING 32\nDWIDTH 3 0\nBBX 0 0 0 0\nBITMAP\nENDCHAR\n"
+    "STARTCHAR i\nENCODING 105\nDWIDTH 2 0\nBBX 1 5 0 0\nBITMAP\n80\n80\n80\n80\n80\nENDCHAR\n"
+    "STARTCHAR W\nENCODING 87\nDWIDTH 6 0\nBBX 5 3 0 0\nBITMAP\nF8\nA8\n50\nENDCHAR\n"
+    "STARTCHAR acute\nENCODING 769\nDWIDTH 0 0\nBBX 2 1 -3 6\nBITMAP\nC0\nENDCHAR\n"
+    "STARTCHAR diaeresis\nENCODING 776\nDWIDTH 4 0\nBBX 3 1 0 6\nBITMAP\nA0\nENDCHAR\nENDFONT\n";
+
+TEST(FontFormats, TabsMarksAndMissingCharacters) {
+  int error = -1;
+  FontPtr font = Parse(Text(kMarksBdf), &error);
+  ASSERT_NE(font, nullptr) << error;
+  struct Case {
+    const char* text;
+    tfx_box box;
+    std::vector<std::string> rows;  // from the box's top-left, '#' lit
+  };
+  const Case cases[] = {
+      // Tab stops every 8 spaces' advance, 24 columns, from the line's start.
+      {"i\tW", {0, 3, 29, 5}, {"#............................", "#............................",
+                              "#.......................#####", "#.......................#.#.#",
+                              "#........................#.#."}},
+      {"iW\ti", {0, 3, 25, 5}, {"#.......................#", "#.......................#",
+                               "#.#####.................#", "#.#.#.#.................#",
+                               "#..#.#..................#"}},
+      // The acute where the font puts it, 3 left of the pen after "W".
+      {"W\u0301", {0, 1, 5, 7}, {"...##", ".....", ".....", ".....", "#####", "#.#.#", ".#.#."}},
+      // The diaeresis of advance 4 centred on "i" (advance 2): 3 left of
+      // the pen after it; the pen stays, so "W" follows "i".
+      {"i\u0308W", {-1, 1, 8, 7}, {"#.#.....", "........", ".#......", ".#......", ".#.#####", ".#.#.#.#",
+                                  ".#..#.#."}},
+      // A mark the font lacks is left out; a missing letter is "?", which
+      // this font lacks too: glyph 0, the space.
+      {"i\u0302", {0, 3, 1, 5}, {"#", "#", "#", "#", "#"}},
+  };
+  for (const Case& c : cases) {
+    const tfx_box box = tfx_measure(font.get(), TFX_FLAT, c.text, strlen(c.text));
+    EXPECT_EQ(std::tie(box.x, box.y, box.width, box.height), std::tie(c.box.x, c.box.y, c.box.width, c.box.height))
+        << c.text;
+    const std::vector<uint8_t> drawn = Drawn(*font, TFX_FLAT, c.text, box, 0);
+    std::vector<std::string> rows;
+    for (int y = 0; y < box.height; ++y) {
+      std::string row;
+      for (int x = 0; x < box.width; ++x) row += drawn[size_t(y) * box.width + x] == kBackground ? '.' : '#';
+      rows.push_back(row);
+    }
+    EXPECT_EQ(rows, c.rows) << c.text;
+  }
+  const std::string text = "iW\u4e2d\u0302x\t\n\u4e2di\u0301";
+  uint32_t missing[4] = {};
+  EXPECT_EQ(tfx_font_missing(font.get(), text.data(), text.size(), missing, 4), 3u);
+  EXPECT_EQ(std::vector<uint32_t>(missing, missing + 3), (std::vector<uint32_t>{0x4E2D, 0x302, 'x'}));
+  EXPECT_EQ(tfx_font_missing(font.get(), text.data(), text.size(), missing, 1), 1u);
+  // A font of cells: the demo's, which has no marks, leaves them out.
+  FontPtr vga(tfx_font_builtin("vga"));
+  const tfx_box plain = tfx_measure(vga.get(), TFX_SHADOWED, "e", 1);
+  EXPECT_EQ(Drawn(*vga, TFX_SHADOWED, "e\u0301", plain, 2), Drawn(*vga, TFX_SHADOWED, "e", plain, 2));
+}
+
 TEST(FontFormats, XFontsWithoutARegistryTakeTheirNames) {
   const Bytes bdf = Replaced(Replaced(Sample("bdf-16x16-latin1.bdf"), "CHARSET_REGISTRY", "X"), "CHARSET_ENCODING", "X");
   int error = -1;

@@ -39,8 +39,13 @@
  *
  * Text is UTF-8. A code point maps to a glyph through the font's Unicode
  * table; a font without one maps as codepage 437. A character the font lacks
- * draws the font's U+FFFD glyph where it has one, else its "?". Each maximal
- * invalid subsequence of bytes counts as one U+FFFD.
+ * draws the font's U+FFFD glyph where it has one, else its "?"
+ * (tfx_font_missing says which they were). Each maximal invalid subsequence
+ * of bytes counts as one U+FFFD. "\t" moves the pen to the next multiple
+ * of eight spaces' advance from the line's start. A combining mark (U+0301
+ * ...) after a character is drawn over it where the font has the mark, and
+ * left out where it has not; a letter and its marks that the font's table
+ * maps to one glyph draw that glyph.
  *
  * Threads: fonts are read-only once made; calls with different pixel buffers
  * may run at once. Nothing is kept between calls.
@@ -120,6 +125,13 @@ tfx_font* tfx_font_load_sized(const void* bytes, size_t size, int pixels, int* e
  * 0 for a font without strikes (a scalable one), one FreeType cannot
  * read, or a build without FreeType. */
 int tfx_font_sizes(const void* bytes, size_t size, int* sizes, int capacity);
+
+/* The characters of length bytes of UTF-8 text that the font has no glyph
+ * for (tfx_draw draws them as its replacement glyph, or leaves them out
+ * where they are combining marks), each once, in the order they first
+ * come: up to capacity of them into codes. Returns how many it stored; at
+ * capacity there may be more. Line breaks and tabs are never missing. */
+size_t tfx_font_missing(const tfx_font* font, const char* utf8, size_t length, uint32_t* codes, size_t capacity);
 
 /* 1 where the library was built with FreeType, else 0. */
 int tfx_have_freetype(void);
@@ -425,6 +437,31 @@ int tfx_picture_defaults(const char* style_name, tfx_picture* picture);
  * TFX_ERROR_PICTURE_TOO_LARGE for a canvas over 2^30 pixels; TFX_ERROR_MEMORY. */
 int tfx_render_png(const tfx_picture* picture, const char* utf8, size_t length, uint8_t** png,
                    size_t* png_size);
+
+/* The same picture as palette indices: *indices a malloc'd block of
+ * *width x *height bytes, row after row, that the caller frees; rgb gets
+ * the 256 colours of the palette, *transparent the index that stands for
+ * "no colour" (-1 for none: a background or backdrop covers the canvas).
+ * Returns as tfx_render_png. */
+int tfx_render_indices(const tfx_picture* picture, const char* utf8, size_t length, uint8_t** indices,
+                       uint32_t* width, uint32_t* height, uint8_t rgb[768], int* transparent);
+
+/* The colours of terminal text, as textfx-render's --colors takes them. */
+typedef enum tfx_ansi_colours {
+  TFX_ANSI_TRUECOLOUR, /* SGR 38;2;r;g;b: the palette's colours exactly */
+  TFX_ANSI_256,        /* SGR 38;5;n, xterm's nearest of 256 */
+  TFX_ANSI_16,         /* SGR 30-37 and 90-97, the nearest of 16 */
+  TFX_ANSI_NONE        /* no colour codes: block characters for lit pixels alone */
+} tfx_ansi_colours;
+
+/* The picture as textfx-render -E ansi writes it: UTF-8 text of half-block
+ * characters, two pixels to a character cell, with colour codes, ending in
+ * a new line; *text a malloc'd block of *text_size bytes (no NUL) that the
+ * caller frees. With TFX_ANSI_NONE the background and backdrop are left
+ * out. Returns as tfx_render_png, and TFX_ERROR_ARGUMENT for colours that
+ * are no tfx_ansi_colours. */
+int tfx_render_ansi(const tfx_picture* picture, const char* utf8, size_t length, tfx_ansi_colours colours,
+                    char** text, size_t* text_size);
 
 #ifdef __cplusplus
 }
