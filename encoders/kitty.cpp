@@ -13,6 +13,7 @@ const int kHeight = kMode13Height;
 const int kRowBytes = kWidth + 1;
 const uint8_t kFilterUp = 2;
 
+#if defined(TEXTFX_WITH_ZLIB)
 uint8_t* PutBigEndian(uint8_t* p, uint32_t value) {
   *p++ = static_cast<uint8_t>(value >> 24);
   *p++ = static_cast<uint8_t>(value >> 16);
@@ -101,15 +102,19 @@ size_t MakePng(const uint8_t* pixels, const uint8_t* colourTable, const ZlibFunc
   return static_cast<size_t>(p - png);
 }
 
+#endif
+
 }  // namespace
 
 const char kKittyDelete[] = "\x1b_Ga=d,d=I,i=1,q=2\x1b\\";
 
+#if defined(TEXTFX_WITH_ZLIB)
 void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid, const ZlibFunctions& zlib,
                  const FrameOutput& out) {
   static uint8_t png[kKittyPngMostBytes];
   EncodeKittyPng(png, MakePng(pixels, colourTable, zlib, png), grid, kFromHome, out);
 }
+#endif
 
 void EncodeKittyPng(const uint8_t* png, size_t count, CellGrid grid, TtyPlacement placement, const FrameOutput& out) {
   static const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -134,7 +134,9 @@ void SendPicture(const MachineState& m) {
   CellGrid grid = FitGrid(size.columns, size.rows, cellWidth, cellHeight);
   switch (terminal.graphics) {
     case kKitty:
+#if defined(TEXTFX_WITH_ZLIB)
       EncodeKitty(m.video, m.colourTable, grid, terminal.zlib, out);
+#endif
       return;
     case kSixel: {
       SixelSize picture = FitSixel(size.columns, size.rows, cellWidth, cellHeight, terminal.found.sixelMaxWidth,
