@@ -134,9 +134,7 @@ void SendPicture(const MachineState& m) {
   CellGrid grid = FitGrid(size.columns, size.rows, cellWidth, cellHeight);
   switch (terminal.graphics) {
     case kKitty:
-#if defined(TEXTFX_WITH_ZLIB)
-      EncodeKitty(m.video, m.colourTable, grid, terminal.zlib, out);
-#endif
+      EncodeKitty(m.video, m.colourTable, grid, ZlibPngCompressor(&terminal.zlib), out);
       return;
     case kSixel: {
       SixelSize picture = FitSixel(size.columns, size.rows, cellWidth, cellHeight, terminal.found.sixelMaxWidth,
