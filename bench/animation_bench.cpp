@@ -216,7 +216,7 @@ void GiflibLzw(benchmark::State& state) {
 
 void Motions(benchmark::internal::Benchmark* b) {
   b->ArgName("motion");
-  for (int m : {TFX_CYCLE, TFX_TYPEWRITER, TFX_WAVE}) b->Arg(m);
+  for (int m : {TFX_CYCLE, TFX_TYPEWRITER, TFX_WAVE, TFX_RAINBOW}) b->Arg(m);
 }
 
 BENCHMARK(DrawFrames)->Apply(Motions)->Unit(benchmark::kMillisecond);
@@ -229,7 +229,7 @@ BENCHMARK(GiflibLzw)->Apply(Motions)->Unit(benchmark::kMillisecond);
 
 // Each motion's GIF and its frames as PNG files.
 bool WriteFrames(const std::string& folder) {
-  for (int kind : {TFX_CYCLE, TFX_TYPEWRITER, TFX_WAVE}) {
+  for (int kind : {TFX_CYCLE, TFX_TYPEWRITER, TFX_WAVE, TFX_RAINBOW}) {
     Animation a = Make(static_cast<tfx_motion>(kind));
     const std::string name = folder + "/" + kMotionNames[kind];
     AnimationPlan plan;
