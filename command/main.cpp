@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   }
   // Both widths are the picture's, after scaling; the layout's are before.
   uint32_t wrap = o.wrapGiven ? o.wrapWidth : drawn ? TerminalWidth(how) : 0;
-  settings.wrapWidth = wrap > 0 && wrap < scale ? 1 : wrap / scale;
+  settings.wrapWidth = UnscaledWrapWidth(wrap, scale);
   settings.margin = o.margin;
   settings.scale = scale;
   settings.background = o.background;

@@ -1955,6 +1955,30 @@ TEST(RenderCommand, LibraryRendersTheCommandsPng) {
     ASSERT_EQ(tfx_render_png(&picture, text.data(), text.size(), &png, &size), TFX_OK) << c.style;
     EXPECT_TRUE(std::string(reinterpret_cast<char*>(png), size) == r.out) << c.style;
     free(png);
+    // The same picture as indices and a palette, and as the command's
+    // terminal text.
+    uint8_t* indices = nullptr;
+    uint32_t width = 0, height = 0;
+    uint8_t rgb[768];
+    int transparent = -2;
+    ASSERT_EQ(tfx_render_indices(&picture, text.data(), text.size(), &indices, &width, &height, rgb, &transparent),
+              TFX_OK);
+    Decoded d = DecodePng(Bytes(r.out.begin(), r.out.end()));
+    ASSERT_EQ(d.width, width);
+    ASSERT_EQ(d.height, height);
+    size_t wrong = 0;
+    for (size_t i = 0; i < size_t{width} * height; ++i) {
+      const uint8_t* p = rgb + 3 * indices[i];
+      wrong += d.argb[i] != (indices[i] == transparent ? 0 : 0xFF000000u | p[0] << 16 | p[1] << 8 | p[2]);
+    }
+    EXPECT_EQ(wrong, 0u) << c.style;
+    free(indices);
+    arguments[arguments.size() - 2] = "ansi";
+    ProcessResult ansi = Render(arguments);
+    char* terminalText = nullptr;
+    ASSERT_EQ(tfx_render_ansi(&picture, text.data(), text.size(), TFX_ANSI_TRUECOLOUR, &terminalText, &size), TFX_OK);
+    EXPECT_EQ(std::string(terminalText, size), ansi.out) << c.style;
+    free(terminalText);
   }
   // The names are the command's, and what is no style, colour or scale is
   // refused.
