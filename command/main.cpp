@@ -116,6 +116,13 @@ int main(int argc, char** argv) {
   if (drawn && !o.scaleGiven) {
     const bool quadruple = settings.style == TFX_QUAD || settings.style == TFX_DOTTED_QUAD;
     scale = ReadableScale(how, uint32_t(tfx_font_height(font)) * (quadruple ? 2 : 1));
+    // A backdrop that the text is placed on is not wrapped: no larger than
+    // the terminal then, where it fits at all.
+    const uint32_t columns = TerminalWidth(how);
+    if (backdrop.pixels && !o.tile && columns > 0) {
+      const uint32_t fits = columns / backdrop.width;
+      scale = fits < 1 ? 1 : fits < scale ? fits : scale;
+    }
   }
   // Both widths are the picture's, after scaling; the layout's are before.
   uint32_t wrap = o.wrapGiven ? o.wrapWidth : drawn ? TerminalWidth(how) : 0;
