@@ -105,10 +105,6 @@ int main(int argc, char** argv) {
   settings.gravity = o.atGiven ? o.gravity : uint8_t{kCentre};
   settings.atX = o.atX;
   settings.atY = o.atY;
-  if (o.motion >= 0 && (settings.paint || settings.backgroundColour || settings.backdropRgba)) {
-    BadUsage("--animate moves the palette's own colours: not with -c COLOUR, --gradient, --rainbow, --shadow, "
-             "--outline, --background COLOUR or a PNG backdrop");
-  }
   TerminalDrawing how = kDrawCells;
   if (drawn) {
     how = ChooseTerminalDrawing(o.encoding == kEncodeSixel   ? kDrawSixel
