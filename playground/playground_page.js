@@ -379,9 +379,9 @@ function playFit() {
 
 // The characters the font lacks, which show as its replacement glyph.
 function playNoteMissing(settings) {
-  var missing = Array.from(playWithString(settings.text, function (text, length) {
-    return UTF8ToString(_PlaygroundMissing(text, length));
-  }));
+  var count = playWithString(settings.text, _PlaygroundMissing);
+  var codes = _PlaygroundMissingCodes() >> 2;
+  var missing = Array.from(HEAPU32.subarray(codes, codes + count), function (code) { return String.fromCodePoint(code); });
   var note = playElement('missing');
   note.hidden = missing.length == 0;
   var font = play.fontName == 'file' ? play.fileFontName : play.fontName;
