@@ -10,7 +10,8 @@
 // each one's bytes against libdeflate 9 and its time against libdeflate 6,
 // on the same rows and on the unfiltered ones.
 //
-// Then the whole PNG as the command writes it (the native compressor) for 1 to 10,000 lines: the time should grow with the
+// Then the whole PNG file as the command writes it (in bands, through the
+// native compressor's pieces) for 1 to 10,000 lines: the time should grow with the
 // lines and never step down.
 //
 //   compression_bench [--benchmark_repetitions=N ...]
@@ -160,28 +161,33 @@ void Compress(benchmark::State& state, int picture, PngFilter filter, Compressor
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(rows.size()));
 }
 
-// The PNG as textfx-render writes it, of the first lines of the 10,000.
+void CountBytes(const uint8_t*, size_t count, void* context) { *static_cast<size_t*>(context) += count; }
+
+// The PNG file as textfx-render writes it (a band at a time, libdeflate's
+// pieces), of the first lines of the 10,000.
 void WholePng(benchmark::State& state) {
   int lines = int(state.range(0));
   tfx_font* vga = tfx_font_builtin("vga");
-  PngCompressor compressor;
-  OpenNativeCompressor(&compressor);
+  PngPieceCompressor pieces;
+  if (!OpenNativePieceCompressor(&pieces)) {
+    state.SkipWithError("no piece compressor in this build");
+    tfx_font_free(vga);
+    return;
+  }
   RenderSettings s = {vga, TFX_SHADOWED, 24, kAlignLeft, 0, 0, 1, -1, nullptr, 0, 0, nullptr};
-  s.compressor = &compressor;
   std::string text = SampleLines(lines);
   RenderPlan plan;
   PlanRender(&s, text.data(), text.size(), &plan);
-  std::vector<uint64_t> workspace(plan.workspaceBytes / 8 + 1);
-  std::vector<uint8_t> out(plan.pngMostBytes);
+  std::vector<uint64_t> workspace(plan.bandWorkspaceBytes / 8 + 1);
   size_t bytes = 0;
   for (auto _ : state) {
-    bytes = RenderPng(&s, text.data(), text.size(), workspace.data(), out.data(), out.size());
-    benchmark::DoNotOptimize(out.data());
+    bytes = 0;
+    StreamPng(&s, text.data(), text.size(), workspace.data(), pieces, CountBytes, &bytes);
   }
   state.counters["bytes"] = double(bytes);
   state.counters["time_a_pixel"] = benchmark::Counter(double(plan.width) * plan.height * double(state.iterations()),
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  CloseNativeCompressor(&compressor);
+  CloseNativePieceCompressor(&pieces);
   tfx_font_free(vga);
 }
 BENCHMARK(WholePng)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Arg(20)->Arg(50)->Arg(100)
