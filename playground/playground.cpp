@@ -66,6 +66,12 @@ EMSCRIPTEN_KEEPALIVE int PlaygroundLoadFont(const uint8_t* bytes, size_t size) {
 
 EMSCRIPTEN_KEEPALIVE const char* PlaygroundErrorText(int error) { return tfx_error_text(error); }
 
+// The characters of length bytes of UTF-8 text the current font lacks,
+// each once, up to capacity of them into codes: how many it stored.
+EMSCRIPTEN_KEEPALIVE size_t PlaygroundMissing(const char* text, size_t length, uint32_t* codes, size_t capacity) {
+  return playground.font ? tfx_font_missing(playground.font, text, length, codes, capacity) : 0;
+}
+
 // The colours: a palette file of 768 bytes of 6-bit red, green and blue,
 // as textfx-render --palette reads them, or the demo's own for a null one.
 // False, keeping the palette before, for a file that is no palette.

@@ -121,6 +121,12 @@ function playUseFont(name) {
 
 function playLoadFontFile(file) {
   return playReadFile(file).then(function (bytes) {
+    // A TrueType or OpenType font is drawn by the browser (browser_font.js).
+    if (!playIsBrowserFont(bytes)) return bytes;
+    return playBrowserFontLoad(bytes).then(function () {
+      return playBrowser.bdf = playBrowserFontBdf(playElement('text').value);
+    });
+  }).then(function (bytes) {
     var error = playWithBytes(bytes, _PlaygroundLoadFont);
     if (error) {
       playStatus(file.name + ': ' + UTF8ToString(_PlaygroundErrorText(error)) + '; the font stays as it was.');
@@ -252,6 +258,8 @@ function playDraw() {
   playElement('scale-shown').textContent = playScale();
   playMarkSwatch();
   playWriteHash();
+  playBrowserFontFollow();
+  playSayMissing();
   var rgba = playRender(kOutputPicture);
   var canvas = playElement('picture');
   var width = _PlaygroundWidth(), height = _PlaygroundHeight();
