@@ -123,7 +123,7 @@ const std::vector<uint8_t>& Rows(int picture, PngFilter filter) {
     const IndexedPicture& c = AllPictures().Named(picture)->canvas;
     std::vector<uint8_t> scratch(PngScratchBytes(c.width, c.height));
     std::vector<uint8_t> out(1024);
-    WritePng(c, scratch.data(), {Catch, AnyMost, &caught}, out.data(), out.size(), filter);
+    WritePng(c, scratch.data(), {Catch, AnyMost, &caught, nullptr}, out.data(), out.size(), filter);
   }
   return caught.rows;
 }

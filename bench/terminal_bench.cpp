@@ -337,7 +337,7 @@ void StraightforwardHalfBlocks(benchmark::State& state) {
 void Kitty(benchmark::State& state) {
   const Screen& screen = ScreenNumber(static_cast<int>(state.range(0)));
   Sent out;
-  for (auto _ : state) EncodeKitty(screen.pixels.data(), screen.colourTable.data(), CellGrid{320, 100}, Zlib(), out.Output());
+  for (auto _ : state) EncodeKitty(screen.pixels.data(), screen.colourTable.data(), CellGrid{320, 100}, ZlibPngCompressor(&Zlib()), out.Output());
   state.counters["bytes"] = static_cast<double>(out.count);
 }
 
@@ -528,7 +528,7 @@ void Screens(benchmark::State& state) {
         EncodeCells(screen.pixels.data(), screen.colourTable.data(), grid, out.Output());
         break;
       case kKittyProtocol:
-        EncodeKitty(screen.pixels.data(), screen.colourTable.data(), grid, Zlib(), out.Output());
+        EncodeKitty(screen.pixels.data(), screen.colourTable.data(), grid, ZlibPngCompressor(&Zlib()), out.Output());
         break;
       default:
         EncodeSixel(screen.pixels.data(), screen.colourTable.data(), sixel.width, sixel.height, out.Output());

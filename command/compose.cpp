@@ -20,6 +20,8 @@ const StyleName* FindStyleName(const char* name) {
   return nullptr;
 }
 
+uint32_t UnscaledWrapWidth(uint32_t width, uint32_t scale) { return width > 0 && width < scale ? 1 : width / scale; }
+
 namespace {
 
 const uint64_t kMostCanvasBytes = uint64_t{1} << 30;

@@ -52,6 +52,11 @@ extern const StyleName kStyleNames[kStyleCount];
 // The entry of that name, or null.
 const StyleName* FindStyleName(const char* name);
 
+// A wrap width in the picture's pixels, after scaling (textfx-render's -w),
+// as RenderSettings takes it, before: 0 (no wrapping) stays 0, and a width
+// narrower than one scaled pixel is 1.
+uint32_t UnscaledWrapWidth(uint32_t width, uint32_t scale);
+
 extern "C" {
 
 struct RenderSettings {

@@ -59,7 +59,7 @@ const char kOptions[] =
     "  -o, --output FILE     write FILE (whole, or not at all); '-' for standard output\n"
     "      --animate MOTION  cycle (the colours run through the letters),\n"
     "                        typewriter (one character a frame), wave (a running\n"
-    "                        sine), written by -E gif or apng\n"
+    "                        sine); played in the terminal, or -E gif or apng\n"
     "      --fps N           frames a second, 1-50 (default: 12, 10, 20)\n"
     "      --frames N        the length (default: one cycle, or the text and 1 s)\n"
     "      --seconds S       the length in seconds, instead\n"

@@ -21,6 +21,7 @@
 #include "input_files.h"
 #include "native_compressor.h"
 #include "options.h"
+#include "play.h"
 #include "output_file.h"
 #include "terminal_output.h"
 
@@ -46,8 +47,10 @@ int main(int argc, char** argv) {
     BadUsage("not writing animation bytes to a terminal: give -o FILE, or leave out -E to play it");
   }
   if (o.motion < 0 && o.frame >= 0) BadUsage("--frame is a frame of --animate's motion: give one");
-  if (o.motion >= 0 && o.frame < 0 && !animationFile) {
-    BadUsage("--animate makes frames: -E gif or apng writes them to a file, --frame N one of them");
+  bool playing = o.motion >= 0 && o.frame < 0 && !animationFile;
+  if (playing && !(drawn && toStandardOutput && isatty(1))) {
+    BadUsage("--animate plays on a terminal, and standard output is none: -E gif or apng writes it to a file, "
+             "--frame N one frame of it");
   }
 
   tfx_font* font = LoadFont(o.font, o.fontSize);
@@ -120,7 +123,7 @@ int main(int argc, char** argv) {
   }
   // Both widths are the picture's, after scaling; the layout's are before.
   uint32_t wrap = o.wrapGiven ? o.wrapWidth : drawn ? TerminalWidth(how) : 0;
-  settings.wrapWidth = wrap > 0 && wrap < scale ? 1 : wrap / scale;
+  settings.wrapWidth = UnscaledWrapWidth(wrap, scale);
   settings.margin = o.margin;
   settings.scale = scale;
   settings.background = o.background;
@@ -139,8 +142,15 @@ int main(int argc, char** argv) {
     settings.animation = &motion.animation;
     settings.frame = o.frame >= 0 ? static_cast<uint32_t>(o.frame) : 0;
   }
-  if (animationFile) {
+  if (playing) {
+    uint8_t colours = o.coloursGiven ? uint8_t{o.colours} : TerminalColours();
+    if (!PlayAnimation(settings, motion, chars, text.size, how, colours)) {
+      BadFile("standard output: %s", strerror(errno));
+    }
+  } else if (animationFile) {
     WriteAnimationFile(o, settings, motion, chars, text.size);
+  }
+  if (playing || animationFile) {
     free(backdrop.pixels);
     free(text.data);
     tfx_font_free(font);

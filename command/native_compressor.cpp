@@ -34,9 +34,9 @@ bool OpenNativeCompressor(PngCompressor* compressor) {
 #if defined(TEXTFX_COMPRESSOR_LIBDEFLATE)
   libdeflate_compressor* state = libdeflate_alloc_compressor(7);
   if (!state) return false;
-  *compressor = {Compress, MostBytes, state};
+  *compressor = {Compress, MostBytes, state, nullptr};
 #elif defined(TEXTFX_COMPRESSOR_ZLIB)
-  *compressor = {Compress, MostBytes, nullptr};
+  *compressor = {Compress, MostBytes, nullptr, nullptr};
 #else
   auto* workspace = static_cast<DeflateWorkspace*>(malloc(sizeof(DeflateWorkspace)));
   if (!workspace) return false;

@@ -18,23 +18,29 @@ namespace {
 
 const char* Environment(const char* name) { return getenv(name); }
 
-// The encoders' pieces, written to standard output as they come.
+// The encoders' pieces, handed to the caller's write as they come.
 struct StandardOutput {
   uint8_t* bytes;
   FrameOutput out;
+  TerminalWrite* write;
+  void* context;
   bool failed;
 };
 
 void WritePiece(const uint8_t* bytes, size_t count, void* context) {
   StandardOutput* output = static_cast<StandardOutput*>(context);
-  if (!output->failed && !WriteAll(1, bytes, count)) output->failed = true;
+  if (!output->failed && !output->write(output->context, bytes, count)) output->failed = true;
 }
 
+bool WriteStandardOutput(void*, const uint8_t* bytes, size_t count) { return WriteAll(1, bytes, count); }
+
 // A buffer of at least capacity bytes (kFramePieceBytes at the least).
-bool OpenOutput(StandardOutput* output, size_t capacity) {
+bool OpenOutput(StandardOutput* output, size_t capacity, TerminalWrite* write, void* context) {
   if (capacity < kFramePieceBytes) capacity = kFramePieceBytes;
   output->bytes = static_cast<uint8_t*>(malloc(capacity));
   output->out = FrameOutput{output->bytes, capacity, WritePiece, output};
+  output->write = write;
+  output->context = context;
   output->failed = false;
   return output->bytes != nullptr;
 }
@@ -52,20 +58,22 @@ uint32_t TerminalColumns() {
 // A cell row longer than the terminal would wrap onto the rows below it, so
 // the picture is cut at the terminal's right edge, as a terminal clips a
 // sixel picture.
-bool DrawCells(IndexedPicture picture, uint8_t colours) {
+bool DrawCells(IndexedPicture picture, uint8_t colours, TerminalWrite* write, void* context) {
   uint32_t columns = TerminalColumns();
   if (columns > 0 && picture.width > columns) picture.width = columns;
   const bool spaces = !LocaleIsUtf8() || LinuxConsole(Environment);
   StandardOutput output;
+  output.write = write;
+  output.context = context;
   output.failed = false;
   DrawAnsi(picture, static_cast<AnsiColours>(colours), spaces, WritePiece, &output);
   return !output.failed;
 }
 
-bool DrawSixel(const IndexedPicture& picture) {
+bool DrawSixel(const IndexedPicture& picture, TerminalWrite* write, void* context) {
   uint64_t* scratch = static_cast<uint64_t*>(malloc(SixelScratchBytes(picture, picture.width)));
   StandardOutput output;
-  if (!scratch || !OpenOutput(&output, size_t{picture.width} + 64 + 256 * 20)) {
+  if (!scratch || !OpenOutput(&output, size_t{picture.width} + 64 + 256 * 20, write, context)) {
     free(scratch);
     return false;
   }
@@ -104,25 +112,33 @@ uint32_t TerminalWidth(TerminalDrawing how) {
 }
 
 uint32_t ReadableScale(TerminalDrawing how, uint32_t lineHeight) {
-  uint32_t rowPixels = 2;
-  if (how != kDrawCells) {
-    winsize size = {};
-    rowPixels = gAnswered.cellHeight;
-    if (rowPixels == 0 && ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) rowPixels = size.ws_ypixel / size.ws_row;
-    if (rowPixels == 0) rowPixels = 16;
-  }
+  const uint32_t rowPixels = how != kDrawCells ? TerminalCellHeight(16) : 2;
   if (lineHeight == 0) return 1;
   const uint32_t scale = (2 * rowPixels + lineHeight - 1) / lineHeight;
   return scale < 1 ? 1 : scale > 64 ? 64 : scale;
 }
 
-bool DrawPicture(const IndexedPicture& picture, TerminalDrawing how, uint8_t colours) {
-  return how == kDrawSixel ? DrawSixel(picture) : DrawCells(picture, colours);
+bool EncodePicture(const IndexedPicture& picture, TerminalDrawing how, uint8_t colours, TerminalWrite* write,
+                   void* context) {
+  return how == kDrawSixel ? DrawSixel(picture, write, context) : DrawCells(picture, colours, write, context);
 }
 
-bool DrawPngWithKitty(const uint8_t* png, size_t size) {
+bool EncodePngWithKitty(const uint8_t* png, size_t size, TerminalWrite* write, void* context) {
   StandardOutput output;
-  if (!OpenOutput(&output, kFramePieceBytes)) return false;
+  if (!OpenOutput(&output, kFramePieceBytes, write, context)) return false;
   EncodeKittyPng(png, size, CellGrid{0, 0}, kAtCursor, output.out);
   return CloseOutput(&output);
+}
+
+bool DrawPicture(const IndexedPicture& picture, TerminalDrawing how, uint8_t colours) {
+  return EncodePicture(picture, how, colours, WriteStandardOutput, nullptr);
+}
+
+bool DrawPngWithKitty(const uint8_t* png, size_t size) { return EncodePngWithKitty(png, size, WriteStandardOutput, nullptr); }
+
+uint32_t TerminalCellHeight(uint32_t fallback) {
+  if (gAnswered.cellHeight) return gAnswered.cellHeight;
+  winsize size = {};
+  if (ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_ypixel < size.ws_row) return fallback;
+  return size.ws_ypixel / size.ws_row;
 }

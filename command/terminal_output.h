@@ -53,3 +53,18 @@ bool DrawPicture(const IndexedPicture& picture, TerminalDrawing how, uint8_t col
 // Shows a PNG file's bytes with the kitty graphics protocol at the cursor
 // (encoders/kitty.h). False when writing fails.
 bool DrawPngWithKitty(const uint8_t* png, size_t size);
+
+// Where EncodePicture's and EncodePngWithKitty's bytes go: write takes them
+// in order, in pieces; false stops it.
+typedef bool TerminalWrite(void* context, const uint8_t* bytes, size_t count);
+
+// The bytes DrawPicture and DrawPngWithKitty write, handed to write
+// instead, for a caller that sends them whole (an animation's frame).
+bool EncodePicture(const IndexedPicture& picture, TerminalDrawing how, uint8_t colours, TerminalWrite* write,
+                   void* context);
+bool EncodePngWithKitty(const uint8_t* png, size_t size, TerminalWrite* write, void* context);
+
+// The height of a character cell in pixels: as the terminal answered
+// ChooseTerminalDrawing's questions, else as it tells the kernel (its
+// pixel height over its rows, rounded down), else fallback.
+uint32_t TerminalCellHeight(uint32_t fallback);

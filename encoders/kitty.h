@@ -9,25 +9,23 @@
 
 #include "frame_output.h"
 #include "grid_scaler.h"
-#include "zlib_functions.h"
+#include "png_writer.h"
 
-// The most bytes the PNG of a picture takes: the signature, the header,
-// a palette of 256 entries, the deflated rows of 321 bytes (zlib's
-// compressBound of 200 x 321: 64231) and the end, each chunk with its
-// length, type and CRC.
-const size_t kKittyPngMostBytes = 8 + (12 + 13) + (12 + 768) + (12 + 64231) + 12;
+// The most bytes the PNG of a frame takes (PngMostBytes) with a compressor
+// whose most for the rows of 321 bytes (64200 bytes) is zlib's
+// compressBound, 64231.
+const size_t kKittyPngMostBytes = 8 + (12 + 13) + (12 + 768) + 13 + (12 + 64231) + 12;
 
-// The picture as an 8-bit indexed PNG (f=100): the colour table, widened as
-// the DAC shows it, as the palette, up to the highest index the picture
-// uses; each row filtered "up" (the difference from the row above, which
-// leaves the many rows alike as runs of zero), deflated by zlib's compress2
-// at its fastest level, or stored where that fails (zlib without memory). Image and placement id 1 (each frame replaces the
-// last), scaled by the terminal over the grid's cells, the cursor left
+// The frame as an indexed PNG (f=100) by png_writer.h, its colours widened
+// as the DAC shows them, each row filtered "up" (the difference from the
+// row above, which leaves the many rows alike as runs of zero), deflated by
+// compressor (whose mostBytes stays within zlib's compressBound). Image and
+// placement id 1 (each frame replaces the last), scaled by the terminal over the grid's cells, the cursor left
 // where it was, and q=2 so no reply ever reaches the keyboard input. Sent
 // as base64 in chunks of 4096 characters: at most 22, so a buffer of
 // kKittyMostBytes takes the frame whole (the demo's screens take 35 to 43
 // KB).
-void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid, const ZlibFunctions& zlib,
+void EncodeKitty(const uint8_t* pixels, const uint8_t* colourTable, CellGrid grid, const PngCompressor& compressor,
                  const FrameOutput& out);
 const size_t kKittyMostBytes = 23 + (kKittyPngMostBytes + 3071) / 3072 * 4224;
 

@@ -14,10 +14,10 @@ void PutBig32(uint8_t* at, uint32_t value) {
 
 // A chunk whose data already sits at out + 8: its length in front, its CRC
 // (over the type and the data) behind. Returns the chunk's whole length.
-size_t CloseChunk(uint8_t* out, const char* type, size_t length) {
+size_t CloseChunk(uint8_t* out, const char* type, size_t length, PngCrc32* crc = UpdateCrc32) {
   PutBig32(out, static_cast<uint32_t>(length));
   for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<uint8_t>(type[i]);
-  PutBig32(out + 8 + length, UpdateCrc32(0, out + 4, length + 4));
+  PutBig32(out + 8 + length, crc(0, out + 4, length + 4));
   return length + 12;
 }
 
@@ -33,7 +33,7 @@ size_t MostOwn(void*, size_t size) { return ZlibMostBytes(size); }
 
 }  // namespace
 
-PngCompressor OwnDeflate(DeflateWorkspace* workspace) { return {CompressOwn, MostOwn, workspace}; }
+PngCompressor OwnDeflate(DeflateWorkspace* workspace) { return {CompressOwn, MostOwn, workspace, nullptr}; }
 
 size_t PngScratchBytes(uint32_t width, uint32_t height) { return (size_t{width} + 1) * height; }
 
@@ -82,8 +82,9 @@ unsigned DepthFor(unsigned count) { return count <= 2 ? 1 : count <= 4 ? 2 : cou
 // palette's entries at depth bits, each after its filter-type byte, into
 // scratch. Packing moves every byte to an offset no later than the one it
 // came from, so the rows may be packed over the picture itself.
-size_t PackRows(const uint8_t* pixels, size_t stride, uint32_t width, uint32_t height, const uint8_t* entry,
-                unsigned depth, uint8_t* scratch) {
+template <unsigned depth>
+size_t PackRowsAt(const uint8_t* pixels, size_t stride, uint32_t width, uint32_t height, const uint8_t* entry,
+                  uint8_t* scratch) {
   const size_t rowBytes = RowBytes(width, depth);
   const unsigned perByte = 8 / depth;
   for (uint32_t y = 0; y < height; ++y) {
@@ -100,6 +101,22 @@ size_t PackRows(const uint8_t* pixels, size_t stride, uint32_t width, uint32_t h
     }
   }
   return (rowBytes + 1) * height;
+}
+
+// Each depth its own loop, the inner one unrolled: the terminal's kitty
+// frames are packed many times a second.
+size_t PackRows(const uint8_t* pixels, size_t stride, uint32_t width, uint32_t height, const uint8_t* entry,
+                unsigned depth, uint8_t* scratch) {
+  switch (depth) {
+    case 1:
+      return PackRowsAt<1>(pixels, stride, width, height, entry, scratch);
+    case 2:
+      return PackRowsAt<2>(pixels, stride, width, height, entry, scratch);
+    case 4:
+      return PackRowsAt<4>(pixels, stride, width, height, entry, scratch);
+    default:
+      return PackRowsAt<8>(pixels, stride, width, height, entry, scratch);
+  }
 }
 
 // The signature, IHDR, PLTE and (with a transparent entry) tRNS: the most
@@ -157,7 +174,7 @@ size_t WritePng(const IndexedPicture& picture, uint8_t* scratch, const PngCompre
   size_t at = WriteHead(picture.width, picture.height, palette, rgb, out);
   size_t data = compressor.compress(compressor.context, scratch, packed, out + at + 8, capacity - at - 24);
   if (data == 0) return 0;
-  at += CloseChunk(out + at, "IDAT", data);
+  at += CloseChunk(out + at, "IDAT", data, compressor.crc32 ? compressor.crc32 : UpdateCrc32);
   at += CloseChunk(out + at, "IEND", 0);
   return at;
 }
@@ -247,7 +264,7 @@ size_t WriteRgbaPng(const RgbaPicture& picture, uint8_t* scratch, const PngCompr
   const size_t size = (rowBytes + 1) * picture.height;
   size_t data = compressor.compress(compressor.context, scratch, size, out + at + 8, capacity - at - 24);
   if (data == 0) return 0;
-  at += CloseChunk(out + at, "IDAT", data);
+  at += CloseChunk(out + at, "IDAT", data, compressor.crc32 ? compressor.crc32 : UpdateCrc32);
   at += CloseChunk(out + at, "IEND", 0);
   return at;
 }

@@ -20,10 +20,14 @@
 // stream of size bytes of input into out and returns its length, or 0 when
 // it does not fit in capacity (never with capacity >= mostBytes(size)).
 // Different compressors make different bytes of the same pixels.
+typedef uint32_t PngCrc32(uint32_t crc, const uint8_t* bytes, size_t count);
 struct PngCompressor {
   size_t (*compress)(void* context, const uint8_t* input, size_t size, uint8_t* out, size_t capacity);
   size_t (*mostBytes)(void* context, size_t size);
   void* context;
+  // The library's own CRC-32 for the compressed chunk, faster than
+  // deflate.h's a byte at a time; null for that one.
+  PngCrc32* crc32;
 };
 
 // Our own deflate (deflate.h) over the workspace, which the caller owns:

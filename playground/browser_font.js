@@ -168,25 +168,3 @@ function playBrowserFontFollow() {
   playBrowser.bdf = play.fileFont = playBrowserFontBdf(playElement('text').value);
   playWithBytes(play.fileFont, _PlaygroundLoadFont);
 }
-
-// The characters of the text the font in use lacks, said under the font's
-// choices, or nothing.
-function playSayMissing() {
-  var text = playElement('text').value;
-  var length = lengthBytesUTF8(text);
-  var bytes = _malloc(length + 1);
-  stringToUTF8(text, bytes, length + 1);
-  var codes = _malloc(4 * 16);
-  var count = _PlaygroundMissing(bytes, length, codes, 16);
-  var said = [];
-  for (var i = 0; i < count; ++i) {
-    var code = HEAPU32[(codes >> 2) + i];
-    said.push('U+' + code.toString(16).toUpperCase().padStart(4, '0') + ' ' + String.fromCodePoint(code));
-  }
-  _free(codes);
-  _free(bytes);
-  var note = playElement('missing');
-  note.hidden = count == 0;
-  note.textContent = count ? 'The font has no glyph for ' + said.join(', ') + (count == 16 ? ' and more' : '') +
-      ': they are drawn as its replacement, or left out where they are marks.' : '';
-}

@@ -17,11 +17,14 @@
 
 #include "compose.h"
 #include "textfx/textfx.h"
+#include "utf8.h"
 
 namespace {
 
-// What the page asks for with each picture.
-enum Output : uint8_t { kPicture, kPng, kAnsi };
+// What the page asks for with each picture: RGBA pixels, the PNG file,
+// the terminal text in 24-bit colour (-E ansi) or without colours (-E
+// utf8), or only the picture's size.
+enum Output : uint8_t { kPicture, kPng, kAnsi, kBlocks, kSize };
 
 struct PlaygroundState {
   tfx_font* font;
@@ -66,12 +69,6 @@ EMSCRIPTEN_KEEPALIVE int PlaygroundLoadFont(const uint8_t* bytes, size_t size) {
 
 EMSCRIPTEN_KEEPALIVE const char* PlaygroundErrorText(int error) { return tfx_error_text(error); }
 
-// The characters of length bytes of UTF-8 text the current font lacks,
-// each once, up to capacity of them into codes: how many it stored.
-EMSCRIPTEN_KEEPALIVE size_t PlaygroundMissing(const char* text, size_t length, uint32_t* codes, size_t capacity) {
-  return playground.font ? tfx_font_missing(playground.font, text, length, codes, capacity) : 0;
-}
-
 // The colours: a palette file of 768 bytes of 6-bit red, green and blue,
 // as textfx-render --palette reads them, or the demo's own for a null one.
 // False, keeping the palette before, for a file that is no palette.
@@ -79,6 +76,16 @@ EMSCRIPTEN_KEEPALIVE bool PlaygroundSetPalette(const uint8_t* bytes, size_t size
   if (bytes && !tfx_palette_load(bytes, size, playground.palette)) return false;
   if (!bytes) tfx_palette_builtin("demo", playground.palette);
   playground.ownPalette = bytes != nullptr;
+  return true;
+}
+
+// Makes the library's palette of that name ("demo", "vga") current; false
+// for another name, and the palette before stays.
+EMSCRIPTEN_KEEPALIVE bool PlaygroundUseBuiltinPalette(const char* name) {
+  uint8_t table[768];
+  if (!tfx_palette_builtin(name, table)) return false;
+  memcpy(playground.palette, table, sizeof table);
+  playground.ownPalette = true;
   return true;
 }
 
@@ -104,18 +111,25 @@ EMSCRIPTEN_KEEPALIVE const char* PlaygroundStyleName(int n) {
 EMSCRIPTEN_KEEPALIVE int PlaygroundStyleColour(int n) { return kStyleNames[n].colour; }
 EMSCRIPTEN_KEEPALIVE bool PlaygroundStyleCentred(int n) { return kStyleNames[n].centred; }
 
+// textfx-render's -w: a width in the picture's pixels at that scale, as
+// PlaygroundRender's wrap takes it.
+EMSCRIPTEN_KEEPALIVE uint32_t PlaygroundUnscaledWidth(uint32_t width, uint32_t scale) {
+  return UnscaledWrapWidth(width, scale);
+}
+
 // Makes length bytes of UTF-8 text in style n (0-9) with the current font,
 // palette and backdrop, as textfx-render would with the same options and no
-// wrapping or margin: background -1 transparent, 0-255 an index, 256 the
-// backdrop; align an Align; scale 1-8. output: kPicture for RGBA pixels
-// (alpha 0 where transparent) of PlaygroundWidth() x PlaygroundHeight(),
-// kPng for the PNG file, kAnsi for the 24-bit terminal text. Returns the
-// output, with its length in *size, or null (no font, too large a picture,
-// no memory, or kPicture past a canvas's 32767 pixels a side or 2^28 in
-// all). PlaygroundWidth() and PlaygroundHeight() give the picture's size
-// once it is planned, even where it is not made, and 0 where it cannot be.
+// margin: background -1 transparent, 0-255 an index, 256 the backdrop;
+// align an Align; wrap the layout's wrap width in pixels before scaling (0
+// none; see PlaygroundUnscaledWidth); scale 1-8. output: an Output, kPicture
+// for RGBA pixels (alpha 0 where transparent) of PlaygroundWidth() x
+// PlaygroundHeight(). Returns the output, with its length in *size, or null
+// (kSize always; no font, too large a picture, no memory, or kPicture past
+// a canvas's 32767 pixels a side or 2^28 in all). PlaygroundWidth() and
+// PlaygroundHeight() give the picture's size once it is planned, even where
+// it is not made, and 0 where it cannot be.
 EMSCRIPTEN_KEEPALIVE const uint8_t* PlaygroundRender(const char* text, size_t length, int n, int colour,
-                                                     int align, int scale, int background, int output,
+                                                     int align, int wrap, int scale, int background, int output,
                                                      size_t* size) {
   Release(playground.workspace);
   Release(playground.output);
@@ -126,6 +140,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* PlaygroundRender(const char* text, size_t le
   settings.style = kStyleNames[n].style;
   settings.colour = static_cast<uint8_t>(colour);
   settings.align = static_cast<uint8_t>(align);
+  settings.wrapWidth = static_cast<uint32_t>(wrap);
   settings.scale = static_cast<uint32_t>(scale);
   settings.background = background == 256 ? -1 : background;
   if (background == 256 && playground.backdrop) {
@@ -138,6 +153,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* PlaygroundRender(const char* text, size_t le
   if (PlanRender(&settings, text, length, &plan) != kRenderOk) return nullptr;
   playground.width = plan.width;
   playground.height = plan.height;
+  if (output == kSize) return nullptr;
   // The most a canvas takes in Chromium: pixels past it would grow the
   // memory by gigabytes for nothing. The PNG has no such limit.
   if (output == kPicture &&
@@ -145,7 +161,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* PlaygroundRender(const char* text, size_t le
     return nullptr;
   }
   size_t capacity = output == kPng    ? plan.pngMostBytes
-                    : output == kAnsi ? plan.ansiMostBytes
+                    : output != kPicture ? plan.ansiMostBytes
                                       : size_t{plan.width} * plan.height * 4;
   playground.workspace = malloc(plan.workspaceBytes);
   playground.output = malloc(capacity);
@@ -153,9 +169,9 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* PlaygroundRender(const char* text, size_t le
   uint8_t* out = static_cast<uint8_t*>(playground.output);
   if (output == kPng) {
     *size = RenderPng(&settings, text, length, playground.workspace, out, capacity);
-  } else if (output == kAnsi) {
-    *size = RenderAnsi(&settings, text, length, kAnsiTruecolour, playground.workspace, reinterpret_cast<char*>(out),
-                       capacity);
+  } else if (output != kPicture) {
+    *size = RenderAnsi(&settings, text, length, output == kAnsi ? kAnsiTruecolour : kAnsiNone, playground.workspace,
+                       reinterpret_cast<char*>(out), capacity);
   } else {
     IndexedPicture picture;
     if (!ComposePicture(&settings, text, length, playground.workspace, &picture)) return nullptr;
@@ -172,6 +188,36 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* PlaygroundRender(const char* text, size_t le
     *size = capacity;
   }
   return *size ? static_cast<uint8_t*>(playground.output) : nullptr;
+}
+
+// The characters of length bytes of UTF-8 text that the current font
+// lacks, each once, in the order they come, as UTF-8 with a terminator:
+// those the library draws as the font's replacement glyph (a text's own
+// U+FFFD, and its bytes that are no UTF-8, aside). At most kMostMissing
+// of them; the pointer stays good until the next call of this.
+const size_t kMostMissing = 32;
+EMSCRIPTEN_KEEPALIVE const char* PlaygroundMissing(const char* text, size_t length) {
+  static uint32_t found[kMostMissing];
+  static char out[kMostMissing * 4 + 1];
+  size_t count = 0;
+  char* end = out;
+  const uint8_t* at = reinterpret_cast<const uint8_t*>(text);
+  const uint8_t* stop = at + length;
+  while (playground.font && at < stop && count < kMostMissing) {
+    const uint8_t* start = at;
+    uint32_t character = DecodeUtf8(&at, stop);
+    const uint8_t* glyphAt = start;
+    bool lacking = FindGlyph(playground.font, &glyphAt, stop) == playground.font->replacement;
+    at = glyphAt > at ? glyphAt : at;
+    if (!lacking || character == 0xFFFD || character == '?' || character < 0x20) continue;
+    bool seen = false;
+    for (size_t i = 0; i < count; ++i) seen = seen || found[i] == character;
+    if (seen) continue;
+    found[count++] = character;
+    while (start < at) *end++ = static_cast<char>(*start++);
+  }
+  *end = '\0';
+  return out;
 }
 
 EMSCRIPTEN_KEEPALIVE uint32_t PlaygroundWidth() { return playground.width; }

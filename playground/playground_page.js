@@ -1,38 +1,42 @@
 // SPDX-License-Identifier: Zlib
 // The playground's page (emitted in front of the program's own script): it
 // reads the controls and the address's hash, hands files to the program,
-// and shows, downloads or copies what the program makes. It draws and
-// encodes nothing itself. Scripts that watch it read the body's data:
-// `renders` counts the pictures drawn.
+// and shows, downloads, copies or shares what the program makes. It draws
+// and encodes nothing itself: every picture, PNG and text is the
+// program's. Scripts that watch it read the body's data: `renders` counts
+// the pictures drawn.
+//
+// In order: the state; the program's calls; the settings, as the controls
+// and the hash hold them; the pictures (the large one and the gallery of
+// every style); files of the visitor's and the demo's; what leaves the
+// page (download, copy, share); the controls' events.
 
 var play = {
   fontName: '',       // the font in use: vga, broadway or file
   fileFontName: '',   // the name of the file a font came from
   fileFont: null,     // and its bytes, to go back to it from a built-in one
-  paletteName: 'pc',  // pc, tex or file
+  paletteName: 'demo', // demo, vga or file
   paletteFile: null,  // the last palette file taken, to go back to
   paletteAsked: 0,    // counts the palettes chosen, so that only the last one chosen is taken
-  fetched: {},        // tex.pal and tex.scr once asked for: promises of their bytes
+  fetched: {},        // tex.scr once asked for: a promise of its bytes
   renders: 0,
   warned: false,      // the status says why no picture is shown
+  galleryDue: false,  // the gallery waits for the next animation frame
 };
 
 var kOutputPicture = 0;
 var kOutputPng = 1;
 var kOutputAnsi = 2;
+var kOutputBlocks = 3;
+var kOutputSize = 4;
+var kMostScale = 8;
 
 function playElement(id) { return document.getElementById(id); }
 
 Module.onRuntimeInitialized = function () {
   _PlaygroundSetPalette(0, 0);
   playUseFont('vga');
-  var styles = playElement('style');
-  for (var n = 0; n < 10; ++n) {
-    var option = document.createElement('option');
-    option.value = n;
-    option.textContent = UTF8ToString(_PlaygroundStyleName(n));
-    styles.appendChild(option);
-  }
+  playMakeGallery();
   playMakeSwatches();
   var loading = playElement('status').textContent;
   playReadHash().then(function () {
@@ -41,8 +45,7 @@ Module.onRuntimeInitialized = function () {
     playListen();
     // The controls wait for the program, so nothing done with them is lost.
     playElement('settings').inert = false;
-    playElement('download').disabled = false;
-    playElement('copy').disabled = false;
+    playOfferShare();
   });
 };
 
@@ -59,6 +62,8 @@ function playWarn(words) {
   playElement('picture').hidden = true;
 }
 
+// The program's calls.
+
 // Bytes into the program's memory for the length of one call.
 function playWithBytes(bytes, call) {
   var at = _malloc(Math.max(1, bytes.length));
@@ -70,14 +75,374 @@ function playWithBytes(bytes, call) {
   }
 }
 
+function playWithString(text, call) {
+  var length = lengthBytesUTF8(text);
+  var at = _malloc(length + 1);
+  stringToUTF8(text, at, length + 1);
+  try {
+    return call(at, length);
+  } finally {
+    _free(at);
+  }
+}
+
+// Runs the program over the text in style n with the settings given (see
+// playSettings and playLayout); returns the output's bytes (a view of the
+// program's memory until its next call), or null. The picture's size is
+// then _PlaygroundWidth() by _PlaygroundHeight(), whatever the output.
+function playRender(output, n, settings, layout) {
+  var size = _malloc(4);
+  var at = playWithString(settings.text, function (text, length) {
+    return _PlaygroundRender(text, length, n, settings.colour, settings.align, layout.wrap, layout.scale,
+                             settings.background, output, size);
+  });
+  var result = at ? HEAPU8.subarray(at, at + HEAPU32[size >> 2]) : null;
+  _free(size);
+  return result;
+}
+
+// The settings.
+
+function playStyle() {
+  var checked = document.querySelector('input[name=style]:checked');
+  return checked ? Number(checked.value) : 2;
+}
+
+function playStyleName(n) { return UTF8ToString(_PlaygroundStyleName(n)); }
+
+function playNumber(id, least, most) {
+  return Math.max(least, Math.min(most, Math.round(Number(playElement(id).value) || 0)));
+}
+
+function playBackground() {
+  var kind = playElement('background').value;
+  if (kind == 'backdrop') return 256;
+  if (kind == 'none') return -1;
+  return playNumber('background-index', 0, 255);
+}
+
+// What the controls say, as the program takes it.
+function playSettings() {
+  return {
+    text: playElement('text').value,
+    style: playStyle(),
+    colour: playNumber('colour', 0, 255),
+    align: Number(playElement('align').value),
+    background: playBackground(),
+    fit: playElement('fit').checked,
+    scale: playNumber('scale', 1, kMostScale),
+    wrap: playElement('wrap').value,
+    wrapWidth: playNumber('wrap-width', 1, 16777216),
+  };
+}
+
+function playIsEmpty(settings) { return !/\S/.test(settings.text); }
+
+// The settings a link carries, in the hash as a query string.
+function playLinkSettings() {
+  var s = playSettings();
+  var link = new URLSearchParams();
+  link.set('text', s.text);
+  link.set('style', playStyleName(s.style));
+  if (play.fontName != 'file') link.set('font', play.fontName);
+  link.set('colour', s.colour);
+  if (play.paletteName != 'file') link.set('palette', play.paletteName);
+  link.set('background', s.background == 256 ? 'backdrop' : s.background < 0 ? 'none' : s.background);
+  link.set('scale', s.fit ? 'fit' : s.scale);
+  link.set('wrap', s.wrap == 'width' ? s.wrapWidth : s.wrap);
+  link.set('align', ['left', 'centre', 'right'][s.align]);
+  return link;
+}
+
+function playWriteHash() {
+  var hash = '#' + playLinkSettings().toString();
+  if (location.hash != hash) history.replaceState(null, '', hash);
+  playElement('link').href = hash;
+}
+
+// The controls as the hash says, where it says anything usable; older
+// links' palette names (tex, pc) are the demo's and the PC's.
+function playReadHash() {
+  var settings = new URLSearchParams(location.hash.slice(1));
+  if (settings.has('text')) playElement('text').value = settings.get('text');
+  var named = -1;
+  for (var n = 0; n < 10; ++n) if (playStyleName(n) == settings.get('style')) named = n;
+  if (named >= 0) playChooseStyle(named);
+  var font = settings.get('font');
+  if (font == 'broadway' || font == 'vga') {
+    playUseFont(font);
+    document.querySelector('input[name=font][value=' + font + ']').checked = true;
+  }
+  if (/^\d+$/.test(settings.get('colour'))) playElement('colour').value = Math.min(255, Number(settings.get('colour')));
+  var scale = settings.get('scale');
+  if (/^[1-8]$/.test(scale)) {
+    playElement('scale').value = scale;
+    playElement('fit').checked = false;
+  } else if (scale == 'fit') {
+    playElement('fit').checked = true;
+  }
+  var wrap = settings.get('wrap');
+  if (wrap == 'frame' || wrap == 'none') {
+    playElement('wrap').value = wrap;
+  } else if (/^\d+$/.test(wrap) && Number(wrap) >= 1) {
+    playElement('wrap').value = 'width';
+    playElement('wrap-width').value = Math.min(16777216, Number(wrap));
+  }
+  var align = ['left', 'centre', 'right'].indexOf(settings.get('align'));
+  if (align >= 0) playElement('align').value = align;
+  var background = settings.get('background');
+  if (background == 'backdrop' || background == 'none') {
+    playElement('background').value = background;
+  } else if (/^\d+$/.test(background) && Number(background) < 256) {
+    playElement('background').value = 'index';
+    playElement('background-index').value = background;
+  }
+  var palette = { demo: 'demo', tex: 'demo', vga: 'vga', pc: 'vga' }[settings.get('palette')];
+  return Promise.all([palette ? playSetPalette(palette) : null, playSetBackground(playElement('background').value)]);
+}
+
+// A style is chosen; the visitor's colour and alignment stay, but for the
+// centred styles, which are their plain style at the centre.
+function playChooseStyle(n) {
+  document.querySelector('input[name=style][value="' + n + '"]').checked = true;
+  if (_PlaygroundStyleCentred(n)) playElement('align').value = 1;
+}
+
+// The pictures.
+
+// CSS pixels for each of the picture's: whole device pixels, however the
+// screen is scaled, and again when the page is zoomed.
+function playPixelSize() {
+  var ratio = window.devicePixelRatio || 1;
+  return Math.max(1, Math.round(ratio)) / ratio;
+}
+
+// The room in the frame, in the picture's pixels.
+function playFrameRoom() {
+  var frame = playElement('frame');
+  var style = getComputedStyle(frame);
+  var across = frame.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+  var down = parseFloat(style.maxHeight) - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+  var size = playPixelSize();
+  return { width: Math.max(1, Math.floor(across / size)), height: Math.max(1, Math.floor(down / size) || Infinity) };
+}
+
+// The scale and the wrap width (before scaling) of the large picture: the
+// scale set, or the largest whose picture fits the frame without lines
+// wrapped for it; lines wrapped as textfx-render -w wraps them, at the
+// frame's width or the one set.
+function playLayout(settings) {
+  var room = playFrameRoom();
+  function at(scale, wrapping) {
+    var wrap = settings.wrap == 'frame' ? (wrapping ? room.width : 0) : settings.wrap == 'width' ? settings.wrapWidth : 0;
+    return { scale: scale, wrap: _PlaygroundUnscaledWidth(wrap, scale) };
+  }
+  if (!settings.fit) return at(settings.scale, true);
+  for (var scale = kMostScale; scale > 1; --scale) {
+    playRender(kOutputSize, settings.style, settings, at(scale, false));
+    if (_PlaygroundWidth() <= room.width && _PlaygroundHeight() <= room.height) return at(scale, true);
+  }
+  return at(1, true);
+}
+
+// Puts RGBA pixels on a canvas, of the size the program last gave.
+function playPaint(canvas, rgba) {
+  var width = _PlaygroundWidth(), height = _PlaygroundHeight();
+  if (canvas.width != width) canvas.width = width;
+  if (canvas.height != height) canvas.height = height;
+  var pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
+  canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
+}
+
+function playDraw() {
+  var settings = playSettings();
+  var layout = playLayout(settings);
+  // The controls and the link follow the settings, whether or not the
+  // picture can be shown.
+  playElement('scale').value = layout.scale;
+  playElement('scale-shown').textContent = layout.scale;
+  playElement('wrap-width').disabled = settings.wrap != 'width';
+  playMarkSwatch();
+  playWriteHash();
+  playBrowserFontFollow();
+  playNoteMissing(settings);
+  playGalleryDue();
+  var empty = playIsEmpty(settings);
+  ['download', 'share', 'copy-picture', 'copy', 'copy-ansi'].forEach(function (id) {
+    playElement(id).disabled = empty;
+  });
+  if (empty) {
+    playWarn('Type some text above to make a picture.');
+    return;
+  }
+  var rgba = playRender(kOutputPicture, settings.style, settings, layout);
+  var width = _PlaygroundWidth(), height = _PlaygroundHeight();
+  if (!rgba) {
+    // The program makes no pixels past the most a canvas takes in
+    // Chromium; the PNG has no such limit.
+    var unshown = width > 32767 || height > 32767 || width * height > 268435456;
+    playWarn(unshown ? 'The picture, ' + width + ' by ' + height + ' pixels, is too large to show here; ' +
+                       'Download PNG still makes it.'
+                     : 'This picture would be too large to make.');
+    return;
+  }
+  if (play.warned) playStatus('');
+  var canvas = playElement('picture');
+  canvas.hidden = false;
+  playPaint(canvas, rgba);
+  playFit();
+  canvas.setAttribute('aria-label', '"' + settings.text + '" in the ' + playStyleName(settings.style) +
+      ' style, font ' + (play.fontName == 'file' ? play.fileFontName : play.fontName) + ', scale ' + layout.scale);
+  document.body.dataset.renders = ++play.renders;
+}
+
+function playFit() {
+  var canvas = playElement('picture');
+  var size = playPixelSize();
+  canvas.style.width = canvas.width * size + 'px';
+  canvas.style.height = canvas.height * size + 'px';
+}
+
+// The characters the font lacks, which show as its replacement glyph.
+function playNoteMissing(settings) {
+  var missing = Array.from(playWithString(settings.text, function (text, length) {
+    return UTF8ToString(_PlaygroundMissing(text, length));
+  }));
+  var note = playElement('missing');
+  note.hidden = missing.length == 0;
+  var font = play.fontName == 'file' ? play.fileFontName : play.fontName;
+  note.textContent = missing.length ? 'The font ' + font + ' has no ' + missing.join(' ') +
+      (missing.length > 1 ? ': they show' : ': it shows') + ' as its replacement glyph.' : '';
+}
+
+// The gallery: the text in every style, each a picture to choose, at the
+// large picture's wrap width, drawn at the next animation frame so that
+// typing redraws the large picture first.
+function playMakeGallery() {
+  var gallery = playElement('gallery');
+  for (var n = 0; n < 10; ++n) {
+    var tile = document.createElement('label');
+    tile.className = 'style';
+    var choice = document.createElement('input');
+    choice.type = 'radio';
+    choice.name = 'style';
+    choice.value = n;
+    choice.checked = n == 2;
+    var picture = document.createElement('canvas');
+    picture.id = 'tile-' + n;
+    picture.setAttribute('aria-hidden', 'true');
+    var name = document.createElement('span');
+    name.textContent = playStyleName(n);
+    tile.append(choice, picture, name);
+    gallery.appendChild(tile);
+  }
+}
+
+function playGalleryDue() {
+  if (play.galleryDue) return;
+  play.galleryDue = true;
+  requestAnimationFrame(playDrawGallery);
+}
+
+var kTileHeight = 72;  // CSS pixels, at most, of a tile's picture
+var kTileCharacters = 160;
+function playDrawGallery() {
+  play.galleryDue = false;
+  var settings = playSettings();
+  var layout = playLayout(settings);
+  var tiles = playElement('gallery').children;
+  var size = playPixelSize();
+  // A tile shows the text's start, all a tile has room for.
+  var start = Object.assign({}, settings, { text: Array.from(settings.text).slice(0, kTileCharacters).join('') });
+  for (var n = 0; n < tiles.length; ++n) {
+    var canvas = tiles[n].querySelector('canvas');
+    var rgba = playIsEmpty(settings) ? null : playRender(kOutputPicture, n, start, { scale: 1, wrap: layout.wrap });
+    canvas.hidden = !rgba;
+    if (!rgba) continue;
+    playPaint(canvas, rgba);
+    // Whole device pixels where the tile has room for them, else shrunk
+    // smoothly to the tile.
+    var across = canvas.width * size, down = canvas.height * size;
+    var fits = Math.min((canvas.parentNode.clientWidth - 8) / across, kTileHeight / down);
+    var factor = fits >= 1 ? Math.floor(fits) : fits;
+    canvas.classList.toggle('shrunk', factor < 1);
+    canvas.style.width = across * factor + 'px';
+  }
+}
+
+// The swatches of the palette's 256 colours, each named by its index and
+// its colour in words.
+function playMakeSwatches() {
+  var grid = playElement('swatches');
+  for (var i = 0; i < 256; ++i) {
+    var swatch = document.createElement('button');
+    swatch.type = 'button';
+    swatch.dataset.index = i;
+    swatch.tabIndex = -1;
+    grid.appendChild(swatch);
+  }
+  playPaintSwatches();
+}
+
+// A colour in plain words, roughly: its hue, lightness and greyness.
+function playColourWords(r, g, b) {
+  var most = Math.max(r, g, b), least = Math.min(r, g, b);
+  var lightness = (most + least) / 510;
+  var chroma = (most - least) / 255;
+  if (chroma < 0.12) return lightness < 0.08 ? 'black' : lightness > 0.92 ? 'white' : lightness < 0.4 ? 'dark grey' : lightness > 0.7 ? 'light grey' : 'grey';
+  var hue = most == r ? ((g - b) / (most - least) + 6) % 6 : most == g ? (b - r) / (most - least) + 2 : (r - g) / (most - least) + 4;
+  var names = ['red', 'orange', 'yellow', 'yellow-green', 'green', 'green', 'cyan', 'cyan', 'blue', 'blue', 'purple', 'pink'];
+  var name = names[Math.floor(hue * 2) % 12];
+  return (lightness < 0.35 ? 'dark ' : lightness > 0.75 ? 'light ' : '') + name;
+}
+
+function playPaintSwatches() {
+  var rgb = _PlaygroundColours();
+  var swatches = playElement('swatches').children;
+  for (var i = 0; i < 256; ++i) {
+    var r = HEAPU8[rgb + 3 * i], g = HEAPU8[rgb + 3 * i + 1], b = HEAPU8[rgb + 3 * i + 2];
+    var hex = '#' + ((1 << 24) | (r << 16) | (g << 8) | b).toString(16).slice(1);
+    swatches[i].style.backgroundColor = hex;
+    swatches[i].setAttribute('aria-label', i + ': ' + playColourWords(r, g, b) + ', ' + hex);
+  }
+}
+
+// The swatch of the current colour is pressed and the one reached by Tab;
+// the arrows move along the grid, as many columns as it shows.
+function playMarkSwatch() {
+  var colour = playNumber('colour', 0, 255);
+  var swatches = playElement('swatches').children;
+  for (var i = 0; i < 256; ++i) {
+    swatches[i].setAttribute('aria-pressed', i == colour);
+    swatches[i].tabIndex = i == colour ? 0 : -1;
+  }
+}
+
+function playSwatchColumns() {
+  return getComputedStyle(playElement('swatches')).gridTemplateColumns.split(' ').length;
+}
+
+// Files of the visitor's and the demo's.
+
 // A file's bytes, gunzipped by the browser where they are gzip.
 function playReadFile(file) {
   return file.arrayBuffer().then(function (buffer) {
     var bytes = new Uint8Array(buffer);
     if (bytes[0] != 0x1F || bytes[1] != 0x8B) return bytes;
-    var stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
-    return new Response(stream).arrayBuffer().then(function (inflated) { return new Uint8Array(inflated); },
-        function () { throw new Error('a gzip file that does not unpack'); });
+    // Written and read by hand: Firefox reports a failed pipe, or a failed
+    // Response of the stream, as an error however its promise is handled.
+    var gunzip = new DecompressionStream('gzip');
+    var writer = gunzip.writable.getWriter();
+    writer.write(bytes).catch(function () {});
+    writer.close().catch(function () {});
+    var reader = gunzip.readable.getReader();
+    var parts = [];
+    function more(part) {
+      if (part.done) return new Blob(parts).arrayBuffer().then(function (inflated) { return new Uint8Array(inflated); });
+      parts.push(part.value);
+      return reader.read().then(more);
+    }
+    return reader.read().then(more).catch(function () { throw new Error('a gzip file that does not unpack'); });
   });
 }
 
@@ -113,10 +478,7 @@ function playUseFont(name) {
     if (!playWithBytes(play.fileFont, _PlaygroundLoadFont)) play.fontName = name;
     return;
   }
-  var text = _malloc(16);
-  stringToUTF8(name, text, 16);
-  if (_PlaygroundUseBuiltinFont(text)) play.fontName = name;
-  _free(text);
+  if (playWithString(name, _PlaygroundUseBuiltinFont)) play.fontName = name;
 }
 
 function playLoadFontFile(file) {
@@ -146,17 +508,24 @@ function playLoadFontFile(file) {
   });
 }
 
+// A palette file is 768 bytes of 6-bit values, as the program reads it.
+function playPaletteFault(bytes) {
+  if (bytes.length != 768) return 'a palette has 768 bytes, this has ' + bytes.length;
+  return 'a palette has values 0 to 63, this has ' + Math.max.apply(null, bytes);
+}
+
 function playSetPalette(name, file) {
   var done;
   var asked = ++play.paletteAsked;
-  if (name == 'pc') {
+  if (name == 'demo') {
     _PlaygroundSetPalette(0, 0);
     done = Promise.resolve(true);
+  } else if (name == 'vga') {
+    done = Promise.resolve(playWithString(name, _PlaygroundUseBuiltinPalette));
   } else {
-    var bytes = name == 'tex' ? playFetch('tex.pal') : playReadFile(file);
-    done = bytes.then(function (bytes) {
+    done = playReadFile(file).then(function (bytes) {
       if (asked != play.paletteAsked) return false;
-      if (!playWithBytes(bytes, _PlaygroundSetPalette)) throw new Error('a palette has 768 bytes, this has ' + bytes.length);
+      if (!playWithBytes(bytes, _PlaygroundSetPalette)) throw new Error(playPaletteFault(bytes));
       return true;
     });
   }
@@ -166,14 +535,16 @@ function playSetPalette(name, file) {
     playElement('palette').value = name;
     if (name == 'file') {
       play.paletteFile = file;
-      playElement('palette').options[2].disabled = false;
+      var option = playElement('palette').options[2];
+      option.disabled = false;
+      option.textContent = file.name;
       playStatus('The palette is now ' + file.name + '.');
     }
     playPaintSwatches();
   }, function (error) {
     if (asked != play.paletteAsked) return;
     playElement('palette').value = play.paletteName;
-    playStatus((file ? file.name : 'tex.pal') + ': ' + error.message + '; the palette stays as it was.');
+    playStatus(file.name + ': ' + error.message + '; the palette stays as it was.');
   });
 }
 
@@ -187,170 +558,88 @@ function playSetBackground(value) {
   });
 }
 
-function playMakeSwatches() {
-  var grid = playElement('swatches');
-  for (var i = 0; i < 256; ++i) {
-    var swatch = document.createElement('button');
-    swatch.type = 'button';
-    swatch.dataset.index = i;
-    swatch.tabIndex = -1;
-    swatch.setAttribute('aria-label', 'Colour ' + i);
-    grid.appendChild(swatch);
-  }
-  playPaintSwatches();
+// What leaves the page.
+
+// The large picture's output in another form, or null with the status
+// saying why.
+function playMake(output, what) {
+  var settings = playSettings();
+  var made = playRender(output, settings.style, settings, playLayout(settings));
+  if (!made) playStatus('This picture is too large to make' + what + '.');
+  return made;
 }
 
-function playPaintSwatches() {
-  var rgb = _PlaygroundColours();
-  var swatches = playElement('swatches').children;
-  for (var i = 0; i < 256; ++i) {
-    swatches[i].style.backgroundColor = 'rgb(' + HEAPU8[rgb + 3 * i] + ',' + HEAPU8[rgb + 3 * i + 1] + ',' +
-        HEAPU8[rgb + 3 * i + 2] + ')';
-  }
+// The file a picture goes out as: named after its text.
+function playPngFile() {
+  var png = playMake(kOutputPng, ', even as a PNG');
+  if (!png) return null;
+  var name = playElement('text').value.normalize('NFC').toLowerCase().replace(/[^\p{L}\p{N}]+/gu, '-')
+      .replace(/^-+|-+$/g, '').slice(0, 40) || 'textfx';
+  return new File([png.slice()], name + '.png', { type: 'image/png' });
 }
 
-// The swatch of the current colour is pressed and the one reached by Tab;
-// the arrows move along the grid.
-function playMarkSwatch() {
-  var colour = playColour();
-  var swatches = playElement('swatches').children;
-  for (var i = 0; i < 256; ++i) {
-    swatches[i].setAttribute('aria-pressed', i == colour);
-    swatches[i].tabIndex = i == colour ? 0 : -1;
-  }
+function playDownload() {
+  var file = playPngFile();
+  if (!file) return;
+  var link = document.createElement('a');
+  link.href = URL.createObjectURL(file);
+  link.download = file.name;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(function () { URL.revokeObjectURL(link.href); }, 1000);
+  playStatus('Downloaded ' + file.name + ', ' + file.size + ' bytes.');
 }
 
-function playColour() {
-  return Math.max(0, Math.min(255, Math.round(Number(playElement('colour').value) || 0)));
-}
-
-function playScale() {
-  return Math.max(1, Math.min(8, Math.round(Number(playElement('scale').value) || 1)));
-}
-
-function playBackground() {
-  var kind = playElement('background').value;
-  if (kind == 'backdrop') return 256;
-  if (kind == 'none') return -1;
-  return Math.max(0, Math.min(255, Math.round(Number(playElement('background-index').value) || 0)));
-}
-
-// Runs the program over the text with the controls' settings; returns the
-// output's bytes (a view of the program's memory until its next call), or
-// null.
-function playRender(output) {
-  var text = playElement('text').value;
-  var length = lengthBytesUTF8(text);
-  var bytes = _malloc(length + 1);
-  stringToUTF8(text, bytes, length + 1);
-  var size = _malloc(4);
-  var at = _PlaygroundRender(bytes, length, Number(playElement('style').value), playColour(),
-                             Number(playElement('align').value), playScale(), playBackground(), output, size);
-  var result = at ? HEAPU8.subarray(at, at + HEAPU32[size >> 2]) : null;
-  _free(size);
-  _free(bytes);
-  return result;
-}
-
-function playDraw() {
-  // The controls and the link follow the settings, whether or not the
-  // picture can be shown.
-  playElement('scale-shown').textContent = playScale();
-  playMarkSwatch();
-  playWriteHash();
-  playBrowserFontFollow();
-  playSayMissing();
-  var rgba = playRender(kOutputPicture);
-  var canvas = playElement('picture');
-  var width = _PlaygroundWidth(), height = _PlaygroundHeight();
-  if (!rgba) {
-    // The program makes no pixels past the most a canvas takes in
-    // Chromium; the PNG has no such limit.
-    var unshown = width > 32767 || height > 32767 || width * height > 268435456;
-    playWarn(unshown ? 'The picture, ' + width + ' by ' + height + ' pixels, is too large to show here; ' +
-                       'Download PNG still makes it.'
-                     : 'This picture would be too large to make.');
+function playClipboard(write, words) {
+  if (!navigator.clipboard) {
+    playStatus('Copying needs the page served over https (or from this machine).');
     return;
   }
-  if (play.warned) playStatus('');
-  canvas.hidden = false;
-  if (canvas.width != width) canvas.width = width;
-  if (canvas.height != height) canvas.height = height;
-  var pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
-  canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
-  playFit();
-  var style = playElement('style');
-  canvas.setAttribute('aria-label', '"' + playElement('text').value + '" in the ' +
-      style.options[style.selectedIndex].textContent + ' style, font ' +
-      (play.fontName == 'file' ? play.fileFontName : play.fontName) + ', scale ' + playScale());
-  document.body.dataset.renders = ++play.renders;
+  write(navigator.clipboard).then(function () {
+    playStatus(words);
+  }, function (error) {
+    playStatus('Could not copy: ' + error.message);
+  });
 }
 
-// Whole device pixels for each of the picture's, however the screen is
-// scaled, and again when the page is zoomed, which resizes the window.
-function playFit() {
-  var canvas = playElement('picture');
-  var ratio = window.devicePixelRatio || 1;
-  var factor = Math.max(1, Math.round(ratio)) / ratio;
-  canvas.style.width = canvas.width * factor + 'px';
-  canvas.style.height = canvas.height * factor + 'px';
+// Text without escapes, in block characters, for chats and editors; the
+// coloured one, for terminals.
+function playCopyText(output, words) {
+  var text = playMake(output, ' as text');
+  if (!text) return;
+  var decoded = new TextDecoder().decode(text);
+  playClipboard(function (clipboard) { return clipboard.writeText(decoded); }, words);
 }
 
-// The settings a link carries, in the hash as a query string.
-function playSettings() {
-  var settings = new URLSearchParams();
-  settings.set('text', playElement('text').value);
-  settings.set('style', playElement('style').options[playElement('style').selectedIndex].textContent);
-  if (play.fontName != 'file') settings.set('font', play.fontName);
-  settings.set('colour', playColour());
-  if (play.paletteName != 'file') settings.set('palette', play.paletteName);
-  var background = playBackground();
-  settings.set('background', background == 256 ? 'backdrop' : background < 0 ? 'none' : background);
-  settings.set('scale', playScale());
-  settings.set('align', ['left', 'centre', 'right'][Number(playElement('align').value)]);
-  return settings;
-}
-
-function playWriteHash() {
-  var hash = '#' + playSettings().toString();
-  if (location.hash != hash) history.replaceState(null, '', hash);
-  playElement('link').href = hash;
-}
-
-// The controls as the hash says, where it says anything usable.
-function playReadHash() {
-  var settings = new URLSearchParams(location.hash.slice(1));
-  if (settings.has('text')) playElement('text').value = settings.get('text');
-  var style = playElement('style');
-  var named = Array.prototype.findIndex.call(style.options, function (o) { return o.textContent == settings.get('style'); });
-  style.selectedIndex = named >= 0 ? named : 2;
-  playStyleDefaults();
-  var font = settings.get('font');
-  if (font == 'broadway') {
-    playUseFont(font);
-    document.querySelector('input[name=font][value=broadway]').checked = true;
+function playCopyPicture() {
+  var file = playPngFile();
+  if (!file) return;
+  if (typeof ClipboardItem == 'undefined') {
+    playStatus('This browser cannot copy pictures: Download PNG instead.');
+    return;
   }
-  if (/^\d+$/.test(settings.get('colour'))) playElement('colour').value = Math.min(255, Number(settings.get('colour')));
-  if (/^[1-8]$/.test(settings.get('scale'))) playElement('scale').value = settings.get('scale');
-  var align = ['left', 'centre', 'right'].indexOf(settings.get('align'));
-  if (align >= 0) playElement('align').value = align;
-  var background = settings.get('background');
-  if (background == 'backdrop' || background == 'none') {
-    playElement('background').value = background;
-  } else if (/^\d+$/.test(background) && Number(background) < 256) {
-    playElement('background').value = 'index';
-    playElement('background-index').value = background;
-  }
-  return Promise.all([settings.get('palette') == 'tex' ? playSetPalette('tex') : null,
-                      playSetBackground(playElement('background').value)]);
+  playClipboard(function (clipboard) { return clipboard.write([new ClipboardItem({ 'image/png': file })]); },
+                'Copied the picture: paste it where pictures go.');
 }
 
-// A style brings its colour and alignment on the demo's sample page.
-function playStyleDefaults() {
-  var n = Number(playElement('style').value);
-  playElement('colour').value = _PlaygroundStyleColour(n);
-  playElement('align').value = _PlaygroundStyleCentred(n) ? 1 : 0;
+// The share sheet, where the browser has one that takes files.
+function playOfferShare() {
+  var probe = new File([new Uint8Array(1)], 'textfx.png', { type: 'image/png' });
+  playElement('share').hidden = !(navigator.canShare && navigator.canShare({ files: [probe] }));
 }
+
+function playShare() {
+  var file = playPngFile();
+  if (!file) return;
+  navigator.share({ files: [file], title: playElement('text').value }).then(function () {
+    playStatus('Shared ' + file.name + '.');
+  }, function (error) {
+    if (error.name != 'AbortError') playStatus('Could not share: ' + error.message);
+  });
+}
+
+// The controls' events.
 
 function playListen() {
   var form = playElement('settings');
@@ -363,9 +652,10 @@ function playListen() {
   });
   form.addEventListener('input', function (event) {
     var target = event.target;
-    if (target.id == 'style') playStyleDefaults();
+    if (target.name == 'style') playChooseStyle(Number(target.value));
     if (target.name == 'font') playUseFont(target.value);
     if (target.id == 'background-index') playElement('background').value = 'index';
+    if (target.id == 'scale') playElement('fit').checked = false;
     if (target.type == 'file' || target.id == 'palette' || target.id == 'background') return;
     playDraw();
   });
@@ -392,15 +682,23 @@ function playListen() {
     playDraw();
   });
   playElement('swatches').addEventListener('keydown', function (event) {
-    var steps = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -16, ArrowDown: 16, Home: -256, End: 256 };
+    var columns = playSwatchColumns();
+    var steps = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -columns, ArrowDown: columns, Home: -256, End: 256 };
     if (!(event.key in steps)) return;
     event.preventDefault();
-    playElement('colour').value = Math.max(0, Math.min(255, playColour() + steps[event.key]));
+    playElement('colour').value = Math.max(0, Math.min(255, playNumber('colour', 0, 255) + steps[event.key]));
     playDraw();
-    playElement('swatches').children[playColour()].focus();
+    playElement('swatches').children[playNumber('colour', 0, 255)].focus();
   });
   playElement('download').addEventListener('click', playDownload);
-  playElement('copy').addEventListener('click', playCopy);
+  playElement('share').addEventListener('click', playShare);
+  playElement('copy-picture').addEventListener('click', playCopyPicture);
+  playElement('copy').addEventListener('click', function () {
+    playCopyText(kOutputBlocks, 'Copied as text: it reads in any font with block characters, in a chat or an editor.');
+  });
+  playElement('copy-ansi').addEventListener('click', function () {
+    playCopyText(kOutputAnsi, 'Copied as coloured text: paste it in a terminal, or print it from a file.');
+  });
   // The link leads where the page is already, so a click copies it.
   playElement('link').addEventListener('click', function (event) {
     event.preventDefault();
@@ -430,6 +728,15 @@ function playListen() {
     if (file) playLoadFontFile(file).then(playDraw);
   });
   window.addEventListener('hashchange', function () { playReadHash().then(playDraw); });
+  // A new width of the frame is a new fit and a new wrap; a zoom, new
+  // whole device pixels.
+  var frameWidth = 0;
+  new ResizeObserver(function () {
+    var width = playElement('frame').clientWidth;
+    if (width == frameWidth) return;
+    frameWidth = width;
+    playDraw();
+  }).observe(playElement('frame'));
   window.addEventListener('resize', playFit);
   // What is scrolled to, a control taking the focus among others, stays out
   // from under the picture where the picture stays over the page.
@@ -439,37 +746,4 @@ function playListen() {
         matchMedia('(max-width: 50em)').matches && getComputedStyle(result).position == 'sticky'
             ? result.offsetHeight + 'px' : '';
   }).observe(playElement('result'));
-}
-
-function playDownload() {
-  var png = playRender(kOutputPng);
-  if (!png) {
-    playStatus('This picture is too large to make, even as a PNG.');
-    return;
-  }
-  var link = document.createElement('a');
-  link.href = URL.createObjectURL(new Blob([png.slice()], { type: 'image/png' }));
-  link.download = 'textfx.png';
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
-  setTimeout(function () { URL.revokeObjectURL(link.href); }, 1000);
-  playStatus('Downloaded textfx.png, ' + png.length + ' bytes.');
-}
-
-function playCopy() {
-  if (!navigator.clipboard) {
-    playStatus('Copying needs the page served over https (or from this machine).');
-    return;
-  }
-  var text = playRender(kOutputAnsi);
-  if (!text) {
-    playStatus('This picture is too large to make as text.');
-    return;
-  }
-  navigator.clipboard.writeText(new TextDecoder().decode(text)).then(function () {
-    playStatus('Copied as text: paste it in a terminal, or print it from a file, to see the picture.');
-  }, function (error) {
-    playStatus('Could not copy: ' + error.message);
-  });
 }

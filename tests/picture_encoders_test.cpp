@@ -326,7 +326,7 @@ TEST(Kitty, SendsThePictureAsAnIndexedPngThatLibpngReadsBackExactly) {
   for (const ZlibFunctions* zlib : {&Zlib(), static_cast<const ZlibFunctions*>(&failing)}) {
     for (const Frame& frame : {DemoFrame(), NoiseFrame(), UniformFrame(0)}) {
     std::string text = Encoded([&](const FrameOutput& out) {
-      EncodeKitty(frame.pixels.data(), frame.colourTable.data(), CellGrid{160, 50}, *zlib, out);
+      EncodeKitty(frame.pixels.data(), frame.colourTable.data(), CellGrid{160, 50}, ZlibPngCompressor(zlib), out);
     });
     std::string keys;
     std::vector<uint8_t> png = KittyPayload(text, &keys);
@@ -589,7 +589,7 @@ TEST(FrameOutput, PartsJoinToTheFrameAndTheStatedBoundTakesItWhole) {
        CellsMostBytes({160, 50})},
       {"quadrants, 77x24", [&](const FrameOutput& out) { EncodeCells(pixels, colours, {77, 24}, out); },
        CellsMostBytes({77, 24})},
-      {"kitty", [&](const FrameOutput& out) { EncodeKitty(pixels, colours, {320, 100}, Zlib(), out); },
+      {"kitty", [&](const FrameOutput& out) { EncodeKitty(pixels, colours, {320, 100}, ZlibPngCompressor(&Zlib()), out); },
        kKittyMostBytes},
       {"sixel, 320x240", [&](const FrameOutput& out) { EncodeSixel(pixels, colours, 320, 240, out); }, 0},
       {"sixel, 1600x1200", [&](const FrameOutput& out) { EncodeSixel(pixels, colours, 1600, 1200, out); }, 0},

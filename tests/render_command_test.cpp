@@ -1533,6 +1533,92 @@ std::string InTerminal(std::vector<std::string> arguments, int* status, const ch
   return out;
 }
 
+// One colour rule at every depth: -E ansi's text and -E term's cells (in
+// a pseudo-terminal) are the same cells, each the rule's colour of the
+// PNG's pixel, and -E utf8 lights the same pixels, for pictures of many
+// colours.
+TEST(RenderCommand, TextAndTerminalCellsAgreeAtEachDepth) {
+  const std::vector<std::vector<std::string>> pictures = {
+      {"-s", "italic", "--rainbow", "Hola, mundo"},
+      {"-s", "bold", "--gradient", "gold,#3060ff,seagreen", "--outline", "white", "Bienvenido"},
+      {"-s", "shadowed", "Canci\u00f3n"},
+  };
+  for (const auto& picture : pictures) {
+    SCOPED_TRACE(picture[1] + " " + picture[2]);
+    std::vector<std::string> png = {"-o", "-"};
+    png.insert(png.end(), picture.begin(), picture.end());
+    std::string file = Render(png).out;
+    Decoded d = DecodePng(Bytes(file.begin(), file.end()));
+    ASSERT_GT(d.width, 0u);
+    for (const char* depth : {"truecolor", "256", "16"}) {
+      SCOPED_TRACE(depth);
+      std::vector<std::string> args = {"--colors", depth};
+      args.insert(args.end(), picture.begin(), picture.end());
+      std::vector<std::string> ansi = {"-E", "ansi"};
+      ansi.insert(ansi.end(), args.begin(), args.end());
+      ProcessResult text = Render(ansi);
+      ASSERT_EQ(text.status, 0) << text.err;
+      int status;
+      std::vector<std::string> term = {"-E", "term"};
+      term.insert(term.end(), args.begin(), args.end());
+      std::string shown = InTerminal(term, &status);
+      ASSERT_EQ(status, 0);
+      // The cells after the terminal's questions, without the CRs of CR LF.
+      size_t cells = shown.find("\x1b[c");
+      ASSERT_NE(cells, std::string::npos);
+      std::string drawn;
+      for (size_t i = cells + 3; i < shown.size(); ++i)
+        if (shown[i] != '\r') drawn += shown[i];
+      std::vector<int64_t> fromText = DecodeCells(text.out, d.width, d.height);
+      std::vector<int64_t> fromTerminal = DecodeCells(drawn, d.width, d.height);
+      size_t wrong = 0, disagree = 0;
+      for (size_t i = 0; i < d.argb.size(); ++i) {
+        const uint32_t c = d.argb[i], rgb = c & 0xFFFFFF;
+        const int64_t want = c >> 24 == 0                 ? -1
+                             : strcmp(depth, "256") == 0 ? NearestXterm256(rgb)
+                             : strcmp(depth, "16") == 0  ? NearestXterm16(rgb)
+                                                         : int64_t(rgb);
+        wrong += fromText[i] != want;
+        disagree += fromTerminal[i] != fromText[i];
+      }
+      EXPECT_EQ(wrong, 0u);
+      EXPECT_EQ(disagree, 0u);
+    }
+    // utf8: the same pixels lit, without colour.
+    std::vector<std::string> utf8 = {"-E", "utf8"};
+    utf8.insert(utf8.end(), picture.begin(), picture.end());
+    std::string plain = Render(utf8).out;
+    size_t lit = 0, row = 0, x = 0, wrong = 0;
+    for (size_t i = 0; i < plain.size();) {
+      int top = -1, bottom = -1;
+      if (plain.compare(i, 3, "\u2588") == 0) top = bottom = 1, i += 3;
+      else if (plain.compare(i, 3, "\u2580") == 0) top = 1, bottom = 0, i += 3;
+      else if (plain.compare(i, 3, "\u2584") == 0) top = 0, bottom = 1, i += 3;
+      else if (plain[i] == ' ') top = bottom = 0, ++i;
+      else if (plain[i] == '\n') {
+        // The cells left out after the row's last lit one are unlit.
+        for (; x < d.width; ++x)
+          for (size_t y = 2 * row; y < 2 * row + 2 && y < d.height; ++y) wrong += d.argb[y * d.width + x] >> 24 != 0;
+        ++row, x = 0, ++i;
+        continue;
+      } else {
+        ADD_FAILURE() << "byte " << int(plain[i]);
+        break;
+      }
+      for (int half = 0; half < 2; ++half) {
+        const size_t y = 2 * row + half;
+        if (y >= d.height || x >= d.width) continue;
+        const bool on = (half ? bottom : top) == 1;
+        lit += on;
+        wrong += on != (d.argb[y * d.width + x] >> 24 != 0);
+      }
+      ++x;
+    }
+    EXPECT_GT(lit, 0u);
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
 // Ctrl-C while the terminal is asked what it draws (echo and line editing
 // off, a terminal that never answers): the run ends by the signal, and the
 // terminal has its settings back.
@@ -1690,18 +1776,10 @@ TEST(RenderCommand, OnATerminal) {
 // its protocol), as a user types it at a prompt: the picture, a block of
 // one colour, is drawn at its own size in pixels under the line before it,
 // and the next line comes out below it.
-struct RealTerminal {
-  const char* name;
-  std::vector<std::string> command;
-  Environment environment;
-};
-
-void PrintTo(const RealTerminal& t, std::ostream* os) { *os << t.name; }
-
-class InARealTerminal : public ::testing::TestWithParam<RealTerminal> {};
+class InARealTerminal : public ::testing::TestWithParam<PictureTerminal> {};
 
 TEST_P(InARealTerminal, DrawsThePictureUnderThePrompt) {
-  const RealTerminal& t = GetParam();
+  const PictureTerminal& t = GetParam();
   for (const char* tool : {"Xvfb", "xwd", t.command[0].c_str()}) {
     if (FindTool(tool).empty()) GTEST_SKIP() << tool << " is not installed";
   }
@@ -1795,13 +1873,7 @@ TEST_P(InARealTerminal, DrawsThePictureUnderThePrompt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Emulators, InARealTerminal,
-    ::testing::Values(RealTerminal{"xterm as a VT340, sixel", {"xterm", "-ti", "vt340", "-geometry", "80x24+0+0", "-e"}, {}},
-                      RealTerminal{"kitty",
-                                   {"kitty", "--config", "NONE", "-o", "initial_window_width=80c", "-o",
-                                    "initial_window_height=24c", "-o", "remember_window_size=no"},
-                                   {{"LIBGL_ALWAYS_SOFTWARE", "1"}}}));
+INSTANTIATE_TEST_SUITE_P(Emulators, InARealTerminal, ::testing::ValuesIn(PictureTerminals()));
 
 // Our deflate streams, as zlib inflates them, against zlib's own level 9.
 TEST(RenderCommand, DeflateRoundTripsThroughZlib) {
@@ -1883,6 +1955,30 @@ TEST(RenderCommand, LibraryRendersTheCommandsPng) {
     ASSERT_EQ(tfx_render_png(&picture, text.data(), text.size(), &png, &size), TFX_OK) << c.style;
     EXPECT_TRUE(std::string(reinterpret_cast<char*>(png), size) == r.out) << c.style;
     free(png);
+    // The same picture as indices and a palette, and as the command's
+    // terminal text.
+    uint8_t* indices = nullptr;
+    uint32_t width = 0, height = 0;
+    uint8_t rgb[768];
+    int transparent = -2;
+    ASSERT_EQ(tfx_render_indices(&picture, text.data(), text.size(), &indices, &width, &height, rgb, &transparent),
+              TFX_OK);
+    Decoded d = DecodePng(Bytes(r.out.begin(), r.out.end()));
+    ASSERT_EQ(d.width, width);
+    ASSERT_EQ(d.height, height);
+    size_t wrong = 0;
+    for (size_t i = 0; i < size_t{width} * height; ++i) {
+      const uint8_t* p = rgb + 3 * indices[i];
+      wrong += d.argb[i] != (indices[i] == transparent ? 0 : 0xFF000000u | p[0] << 16 | p[1] << 8 | p[2]);
+    }
+    EXPECT_EQ(wrong, 0u) << c.style;
+    free(indices);
+    arguments[arguments.size() - 2] = "ansi";
+    ProcessResult ansi = Render(arguments);
+    char* terminalText = nullptr;
+    ASSERT_EQ(tfx_render_ansi(&picture, text.data(), text.size(), TFX_ANSI_TRUECOLOUR, &terminalText, &size), TFX_OK);
+    EXPECT_EQ(std::string(terminalText, size), ansi.out) << c.style;
+    free(terminalText);
   }
   // The names are the command's, and what is no style, colour or scale is
   // refused.

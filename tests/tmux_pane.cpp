@@ -62,7 +62,7 @@ std::string TmuxPane::SettingsNow() const {
   return RunProgram({FindTool("stty"), "-g", "-F", Display("#{pane_tty}")}, Child::Options{}, 20000).out;
 }
 
-pid_t TmuxPane::Program() const {
+pid_t TmuxPane::Program(const std::string& name) const {
   const std::string shell = Display("#{pane_pid}");
   pid_t found = 0;
   WaitUntil([&] {
@@ -70,7 +70,7 @@ pid_t TmuxPane::Program() const {
     while (!pending.empty() && !found) {
       std::string pid = pending.back();
       pending.pop_back();
-      if (Trimmed(ReadFileText("/proc/" + pid + "/comm")) == "textfx") found = atoi(pid.c_str());
+      if (Trimmed(ReadFileText("/proc/" + pid + "/comm")) == name) found = atoi(pid.c_str());
       std::string children = ReadFileText("/proc/" + pid + "/task/" + pid + "/children");
       for (size_t at = 0; at < children.size();) {
         size_t end = children.find(' ', at);

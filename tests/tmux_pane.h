@@ -43,8 +43,8 @@ class TmuxPane {
   // The pane's terminal's settings now, as stty -g gives them.
   std::string SettingsNow() const;
   // The program: the descendant of the pane's shell (or the shell itself)
-  // named textfx, waited for; 0 when there is none.
-  pid_t Program() const;
+  // named name, waited for; 0 when there is none.
+  pid_t Program(const std::string& name = "textfx") const;
   // A tmux format's value for the pane ("#{pane_pid}").
   std::string Display(const std::string& format) const;
 

@@ -96,3 +96,13 @@ RgbImage XServer::Shot(const std::string& window, const std::string& path) const
   if (Run(argv, 10000).status != 0 || !DecodeXwd(ReadFileBytes(path), &image)) return RgbImage{};
   return image;
 }
+
+void PrintTo(const PictureTerminal& t, std::ostream* os) { *os << t.name; }
+
+std::vector<PictureTerminal> PictureTerminals() {
+  return {PictureTerminal{"xterm as a VT340, sixel", {"xterm", "-ti", "vt340", "-geometry", "80x24+0+0", "-e"}, {}},
+          PictureTerminal{"kitty",
+                          {"kitty", "--config", "NONE", "-o", "initial_window_width=80c", "-o",
+                           "initial_window_height=24c", "-o", "remember_window_size=no"},
+                          {{"LIBGL_ALWAYS_SOFTWARE", "1"}}}};
+}

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,3 +40,15 @@ class XServer {
   std::unique_ptr<Child> server_;
   std::string display_;
 };
+
+// A terminal emulator that draws pictures, run on an XServer with a
+// program's argv after command: xterm as a VT340 (sixel) and kitty (its
+// graphics protocol, drawn with software GL), each 80x24 cells at the
+// screen's top-left corner.
+struct PictureTerminal {
+  const char* name;
+  std::vector<std::string> command;
+  Environment environment;
+};
+void PrintTo(const PictureTerminal& t, std::ostream* os);
+std::vector<PictureTerminal> PictureTerminals();

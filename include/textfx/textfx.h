@@ -438,6 +438,31 @@ int tfx_picture_defaults(const char* style_name, tfx_picture* picture);
 int tfx_render_png(const tfx_picture* picture, const char* utf8, size_t length, uint8_t** png,
                    size_t* png_size);
 
+/* The same picture as palette indices: *indices a malloc'd block of
+ * *width x *height bytes, row after row, that the caller frees; rgb gets
+ * the 256 colours of the palette, *transparent the index that stands for
+ * "no colour" (-1 for none: a background or backdrop covers the canvas).
+ * Returns as tfx_render_png. */
+int tfx_render_indices(const tfx_picture* picture, const char* utf8, size_t length, uint8_t** indices,
+                       uint32_t* width, uint32_t* height, uint8_t rgb[768], int* transparent);
+
+/* The colours of terminal text, as textfx-render's --colors takes them. */
+typedef enum tfx_ansi_colours {
+  TFX_ANSI_TRUECOLOUR, /* SGR 38;2;r;g;b: the palette's colours exactly */
+  TFX_ANSI_256,        /* SGR 38;5;n, xterm's nearest of 256 */
+  TFX_ANSI_16,         /* SGR 30-37 and 90-97, the nearest of 16 */
+  TFX_ANSI_NONE        /* no colour codes: block characters for lit pixels alone */
+} tfx_ansi_colours;
+
+/* The picture as textfx-render -E ansi writes it: UTF-8 text of half-block
+ * characters, two pixels to a character cell, with colour codes, ending in
+ * a new line; *text a malloc'd block of *text_size bytes (no NUL) that the
+ * caller frees. With TFX_ANSI_NONE the background and backdrop are left
+ * out. Returns as tfx_render_png, and TFX_ERROR_ARGUMENT for colours that
+ * are no tfx_ansi_colours. */
+int tfx_render_ansi(const tfx_picture* picture, const char* utf8, size_t length, tfx_ansi_colours colours,
+                    char** text, size_t* text_size);
+
 #ifdef __cplusplus
 }
 #endif

@@ -6,11 +6,23 @@
 // types; nothing links against zlib.
 
 #include <stddef.h>
+#include <zlib.h>
 
-#include "encoders/zlib_functions.h"
+#include "encoders/png_writer.h"
+
+struct ZlibFunctions {
+  decltype(&::compress2) compress2;
+  decltype(&::crc32) crc32;
+};
 
 // Maps zlib's run-time library (libz.so.1, found as the dynamic loader finds
 // any) and fills the table. False when it is missing or lacks a function:
 // then error holds the loader's reason, cut to size bytes, and the table is
 // unusable.
 bool LoadZlib(ZlibFunctions* zlib, char* error, size_t size);
+
+// The PNG writer's compressor of the kitty frames: zlib's compress2 at its
+// fastest level (the terminal's frames go out many times a second), the
+// rows stored where it fails (zlib without memory, under an address-space
+// limit), never an empty picture. zlib must stay loaded while it is used.
+PngCompressor ZlibPngCompressor(const ZlibFunctions* zlib);

@@ -134,7 +134,7 @@ void SendPicture(const MachineState& m) {
   CellGrid grid = FitGrid(size.columns, size.rows, cellWidth, cellHeight);
   switch (terminal.graphics) {
     case kKitty:
-      EncodeKitty(m.video, m.colourTable, grid, terminal.zlib, out);
+      EncodeKitty(m.video, m.colourTable, grid, ZlibPngCompressor(&terminal.zlib), out);
       return;
     case kSixel: {
       SixelSize picture = FitSixel(size.columns, size.rows, cellWidth, cellHeight, terminal.found.sixelMaxWidth,

@@ -85,7 +85,7 @@ export function makeServedRoot(files) {
 }
 
 const kTypes = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css',
   '.wasm': 'application/wasm', '.png': 'image/png',
 };
 
@@ -159,11 +159,14 @@ export function serveForTests(root, engine, folders = []) {
 }
 
 // Scans the page with axe-core, its default rules and the best practices
-// among them; returns the violations, each as its rule and the places.
+// among them; returns the violations, each as its rule and the places, and
+// the targets too small that axe could not rule on (its "incomplete"
+// target-size), which a finger may miss as well.
 export async function accessibilityViolations(page) {
   const { default: AxeBuilder } = await import('@axe-core/playwright');
   const results = await new AxeBuilder({ page }).analyze();
-  return results.violations.map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`);
+  const unsure = results.incomplete.filter((v) => v.id == 'target-size');
+  return [...results.violations, ...unsure].map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`);
 }
 
 // A new page in a context of its own (options as browser.newContext's),

@@ -18,8 +18,8 @@ import path from 'node:path';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { decodeIndexedPng } from './png.mjs';
-import { accessibilityViolations, canvasRgba, kPageFiles, kPlaygroundFiles, makeServedRoot, newPage,
-         kPolicy, requireBrowser, serveForTests, skip, startServer } from './harness.mjs';
+import { accessibilityViolations, canvasRgba, isFirefox, kPageFiles, kPlaygroundFiles, makeServedRoot, newPage,
+         kPolicy, requireBrowser, serveForTests, skip, startServer, tap } from './harness.mjs';
 
 const group = process.argv[2];
 const render = process.env.TEXTFX_RENDER;
@@ -41,10 +41,11 @@ const kDesktop = { viewport: { width: 1280, height: 800 }, acceptDownloads: true
 const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
                  acceptDownloads: true };
 
-// A case's settings as the page's hash, and as textfx-render's options.
+// A case's settings as the page's hash, and as textfx-render's options:
+// no wrapping unless the case gives a width.
 function hashOf(c) {
   const settings = new URLSearchParams({ text: c.text, style: c.style, colour: c.colour, scale: c.scale,
-                                         align: c.align, background: c.background ?? 'none' });
+                                         align: c.align, background: c.background ?? 'none', wrap: c.wrap ?? 'none' });
   if (c.palette) settings.set('palette', c.palette);
   if (c.font && !c.file) settings.set('font', c.font);
   return `#${settings}`;
@@ -54,6 +55,8 @@ function optionsOf(c) {
   const options = ['-s', c.style, '-f', c.file || c.font || 'vga', '-c', String(c.colour), '--scale', String(c.scale),
                    '--align', c.align];
   if (c.palette === 'tex') options.push('--palette', path.join(assets, 'tex.pal'));
+  else if (c.palette) options.push('--palette', c.palette);
+  if (c.wrap) options.push('-w', String(c.wrap));
   if (c.size) options.push('--size', String(c.size));
   // The playground lays the backdrop from the top-left and repeats it.
   if (c.background === 'backdrop') options.push('--backdrop', path.join(assets, 'tex.scr'), '--tile');
@@ -86,10 +89,37 @@ async function openPlayground(c, options = kDesktop) {
   return page;
 }
 
-async function downloadPng(page) {
+// Download PNG's file: its bytes, and its name as the browser has it.
+// Playwright hears of no download of a blob: URL in Firefox over BiDi, so
+// there the file is read back from the link the page clicks.
+async function downloadFile(page) {
+  if (isFirefox) {
+    const file = await page.evaluate(() => new Promise((resolve) => {
+      const click = HTMLAnchorElement.prototype.click;
+      HTMLAnchorElement.prototype.click = function () {
+        HTMLAnchorElement.prototype.click = click;
+        const name = this.download;
+        fetch(this.href).then((r) => r.arrayBuffer()).then((b) => resolve({ name, bytes: Array.from(new Uint8Array(b)) }));
+      };
+      document.getElementById('download').click();
+    }));
+    return { name: file.name, bytes: Buffer.from(file.bytes) };
+  }
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
-  assert.equal(download.suggestedFilename(), 'textfx.png');
-  return fs.readFileSync(await download.path());
+  return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
+}
+
+async function downloadPng(page) {
+  return (await downloadFile(page)).bytes;
+}
+
+// Firefox takes the clipboard without asking (harness.mjs); Chromium asks.
+async function allowClipboard(page) {
+  if (!isFirefox) await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+}
+
+function chooseStyle(page, name) {
+  return page.getByLabel(name, { exact: true }).check();
 }
 
 // The playground deflates with our own encoder, textfx-render with
@@ -133,6 +163,8 @@ const kCases = [
   { name: 'centred-italic, right', text: 'a\nbcd', style: 'centred-italic', colour: 27, scale: 4, align: 'right' },
   { name: 'bold, broadway, tex.pal', text: 'Grüße', style: 'bold', font: 'broadway', colour: 28, scale: 2,
     align: 'left', palette: 'tex' },
+  { name: 'quad in the PC\'s own colours', text: 'VGA', style: 'quad', colour: 40, scale: 2, align: 'left',
+    palette: 'vga' },
   { name: 'bold-centred at scale 8', text: 'Ñ', style: 'bold-centred', colour: 29, scale: 8, align: 'centre' },
   { name: 'flat in another colour', text: 'flat 1+1=2', style: 'flat', colour: 200, scale: 2, align: 'left' },
   { name: 'mirrored, text the font lacks', text: 'Ωμέγα ☃ 𝄞', style: 'mirrored', colour: 104, scale: 2, align: 'left' },
@@ -170,7 +202,7 @@ const groups = {
       assert.equal(await page.textContent('#status'), 'The palette is now mine.pal.');
       assert.ok(samePng(await downloadPng(page), runRender(c, 'png')), 'as --palette tex.pal');
       assert.equal(new URLSearchParams(new URL(page.url()).hash.slice(1)).get('palette'), null, 'not in the link');
-      for (const [choice, expected] of [['pc', { ...c, palette: undefined }], ['file', c]]) {
+      for (const [choice, expected] of [['demo', { ...c, palette: undefined }], ['file', c]]) {
         before = await renders(page);
         await page.selectOption('#palette', choice);
         await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, before);
@@ -197,7 +229,12 @@ const groups = {
       await page.waitForFunction(() => /scale=7/.test(location.hash));
       assert.equal(await page.textContent('#scale-shown'), '7', 'the scale shown follows the slider');
       assert.equal(await page.textContent('#status'), 'The picture, 67074 by 140 pixels, is too large to show here; Download PNG still makes it.');
-      await page.fill('#text', 'x'.repeat(200000));
+      // Playwright fills a text box in Firefox over BiDi a key at a time.
+      await page.evaluate(() => {
+        const box = document.getElementById('text');
+        box.value = 'x'.repeat(200000);
+        box.dispatchEvent(new Event('input', { bubbles: true }));
+      });
       await page.waitForFunction(() => document.getElementById('status').textContent == 'This picture would be too large to make.');
       await page.click('#download');
       assert.equal(await page.textContent('#status'), 'This picture is too large to make, even as a PNG.');
@@ -211,7 +248,8 @@ const groups = {
       await page.close();
     });
 
-    test('whole device pixels for each of the picture\'s, at any zoom', async () => {
+    test('whole device pixels for each of the picture\'s, at any zoom', async (t) => {
+      if (isFirefox) return t.skip('the zoom is set through Chromium\'s own protocol');
       const page = await openPlayground(kCases[2]);
       const cdp = await page.context().newCDPSession(page);
       for (const [ratio, factor] of [[1, 1], [1.5, 2], [2, 2], [1.25, 1], [3, 3]]) {
@@ -226,14 +264,20 @@ const groups = {
       await page.close();
     });
 
-    test('Copy as text gives textfx-render -E ansi', async () => {
-      for (const c of [kCases[3], kCases[9]]) {
+    // Block text with no escapes for chats and editors, coloured text for
+    // terminals, each as the command writes it.
+    test('Copy as text gives textfx-render -E utf8, and as coloured text -E ansi', async () => {
+      for (const c of [kCases[3], kCases[10]]) {
         const page = await openPlayground(c);
-        await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
-        await page.click('#copy');
-        await page.waitForFunction(() => /Copied/.test(document.getElementById('status').textContent));
-        const copied = await page.evaluate(() => navigator.clipboard.readText());
-        assert.equal(copied, runRender(c, 'ansi').toString('utf8'), c.name);
+        await allowClipboard(page);
+        for (const [id, encoding] of [['copy', 'utf8'], ['copy-ansi', 'ansi']]) {
+          await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+          await page.click(`#${id}`);
+          await page.waitForFunction(() => /Copied/.test(document.getElementById('status').textContent));
+          const copied = await page.evaluate(() => navigator.clipboard.readText());
+          assert.equal(copied, runRender(c, encoding).toString('utf8'), `${c.name}: ${id}`);
+          if (encoding == 'utf8') assert.doesNotMatch(copied, /\x1b/, 'no escapes');
+        }
         await page.close();
       }
     });
@@ -310,7 +354,7 @@ const groups = {
       const typed = await renders(page);
       await page.fill('#text', 'Ωμέγα \u{1D11E} 中');
       await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, typed);
-      assert.match(await page.textContent('#missing'), /^The font has no glyph for U\+4E2D 中: /);
+      assert.match(await page.textContent('#missing'), /^The font DejaVuSans\.ttf has no 中: /);
       await page.close();
     });
 
@@ -319,14 +363,14 @@ const groups = {
       await page.goto(`${web.origin}/playground.html`);
       await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
       await page.fill('#text', 'Enlace\ncompartido');
-      await page.selectOption('#style', { label: 'mirrored' });
+      await chooseStyle(page, 'mirrored');
       await page.check('input[value=broadway]');
-      await page.tap('#swatches button:nth-child(43)');
-      await page.selectOption('#palette', 'tex');
+      await tap(page, '#swatches button:nth-child(43)');
+      await page.selectOption('#palette', 'vga');
       await page.selectOption('#background', 'backdrop');
       await page.fill('#scale', '3');
       await page.selectOption('#align', '2');
-      await page.waitForFunction(() => /background=backdrop/.test(location.hash) && /palette=tex/.test(location.hash));
+      await page.waitForFunction(() => /background=backdrop/.test(location.hash) && /palette=vga/.test(location.hash));
       const url = page.url();
       const bytes = await downloadPng(page);
       const other = await newPage(web.browser, kDesktop);
@@ -334,10 +378,10 @@ const groups = {
       await other.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
       assert.ok((await downloadPng(other)).equals(bytes), `the same picture from ${url}`);
       const c = { text: 'Enlace\ncompartido', style: 'mirrored', font: 'broadway', colour: 42, scale: 3,
-                  align: 'right', palette: 'tex', background: 'backdrop' };
+                  align: 'right', palette: 'vga', background: 'backdrop' };
       assert.ok(samePng(bytes, runRender(c, 'png')), 'as textfx-render makes it');
       assert.equal(await other.getAttribute('#link', 'href'), new URL(url).hash);
-      await other.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+      await allowClipboard(other);
       await other.click('#link');
       await other.waitForFunction(() => document.getElementById('status').textContent == 'Copied the link to this picture.');
       assert.equal(await other.evaluate(() => navigator.clipboard.readText()), url, 'the link copied');
@@ -355,76 +399,70 @@ const groups = {
       await page.close();
     });
 
-    test('on a slow network: nothing to touch till the program has come, and the last palette chosen wins', async () => {
+    test('on a slow network: nothing to touch till the program has come, and the last background chosen wins', async () => {
       const page = await newPage(web.browser, kDesktop);
       const held = [];
-      await page.route(/playground\.wasm$|tex\.pal$/, (route) => held.push(route));
+      await page.route(/playground\.wasm$/, (route) => held.push(route));
       const c = { text: 'Despacio', style: 'bold', colour: 70, scale: 2, align: 'left' };
       await page.goto(`${web.origin}/playground.html${hashOf(c)}`, { waitUntil: 'domcontentloaded' });
       await page.waitForFunction(() => document.getElementById('status').textContent == 'Loading the playground…');
       assert.deepEqual(await page.evaluate(() => [document.getElementById('settings').inert, document.getElementById('download').disabled,
                                                  document.getElementById('picture').hidden]), [true, true, true]);
       held.splice(0).forEach((route) => route.continue());
-      await page.unroute(/playground\.wasm$|tex\.pal$/);
+      await page.unroute(/playground\.wasm$/);
       await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
       assert.equal(await page.textContent('#status'), '');
       assert.equal(await page.inputValue('#text'), 'Despacio');
-      await page.route('**/tex.pal', (route) => held.push(route));
-      await page.selectOption('#palette', 'tex');
-      await page.selectOption('#palette', 'pc');
-      await page.waitForFunction(() => /palette=pc/.test(location.hash));
+      await page.route('**/tex.scr', (route) => held.push(route));
+      await page.selectOption('#background', 'backdrop');
+      await page.selectOption('#background', 'none');
+      await page.waitForFunction(() => /background=none/.test(location.hash));
       held.splice(0).forEach((route) => route.continue());
-      await page.unroute('**/tex.pal');
+      await page.unroute('**/tex.scr');
       await page.waitForTimeout(300);
-      assert.equal(await page.inputValue('#palette'), 'pc');
-      assert.ok(samePng(await downloadPng(page), runRender(c, 'png')), 'in the PC\'s colours');
+      assert.equal(await page.inputValue('#background'), 'none');
+      assert.ok(samePng(await downloadPng(page), runRender(c, 'png')), 'transparent');
       assert.deepEqual(page.problems, []);
       await page.close();
     });
 
-    test('the demo\'s tex.pal and tex.scr from a server that fails, then answers', async () => {
-      const c = { text: 'Servidor', style: 'italic', colour: 25, scale: 2, align: 'left', palette: 'tex', background: 'backdrop' };
-      const page = await openPlayground({ ...c, palette: undefined, background: undefined });
+    test('the demo\'s tex.scr from a server that fails, then answers', async () => {
+      const c = { text: 'Servidor', style: 'italic', colour: 25, scale: 2, align: 'left', background: 'backdrop' };
+      const page = await openPlayground({ ...c, background: undefined });
       const kFailures = [
         [(route) => route.fulfill({ status: 404, body: '' }), 'the server answered 404'],
         [(route) => route.abort(), 'no answer from the server'],
       ];
       for (const [answer, words] of kFailures) {
-        await page.route(/tex\.(pal|scr)$/, answer);
-        await page.selectOption('#palette', 'tex');
-        await page.waitForFunction((said) => document.getElementById('status').textContent == said,
-                                   `tex.pal: ${words}; the palette stays as it was.`);
-        assert.equal(await page.inputValue('#palette'), 'pc');
+        await page.route(/tex\.scr$/, answer);
         await page.selectOption('#background', 'backdrop');
         await page.waitForFunction((said) => document.getElementById('status').textContent == said,
                                    `tex.scr: ${words}; the background is transparent.`);
         assert.equal(await page.inputValue('#background'), 'none');
-        await page.unroute(/tex\.(pal|scr)$/);
+        await page.unroute(/tex\.scr$/);
       }
-      await page.selectOption('#palette', 'tex');
-      await page.waitForFunction(() => /palette=tex/.test(location.hash));
       await page.selectOption('#background', 'backdrop');
       await page.waitForFunction(() => /background=backdrop/.test(location.hash));
       assert.ok(samePng(await downloadPng(page), runRender(c, 'png')), 'asked for again, and used');
-      assert.deepEqual(page.problems.filter((p) => !/Failed to load resource/.test(p)), []);
+      assert.deepEqual(page.problems.filter((p) => !/Failed to load resource|NS_ERROR|tex\.scr/.test(p)), []);
       await page.close();
     });
 
-    test('a link naming tex.pal that never comes: the page is usable after 20 s', async () => {
+    test('a link naming the backdrop, whose tex.scr never comes: the page is usable after 20 s', async () => {
       const page = await newPage(web.browser, kDesktop);
       await page.clock.install();
-      await page.route('**/tex.pal', () => {});
-      const c = { text: 'Nunca', style: 'bold', colour: 70, scale: 2, align: 'left', palette: 'tex' };
-      const asked = page.waitForRequest('**/tex.pal');
+      await page.route('**/tex.scr', () => {});
+      const c = { text: 'Nunca', style: 'bold', colour: 70, scale: 2, align: 'left', background: 'backdrop' };
+      const asked = page.waitForRequest('**/tex.scr');
       await page.goto(`${web.origin}/playground.html${hashOf(c)}`);
       await asked;
       await page.clock.runFor(21000);
       // The installed clock stops animation frames, by which waitForFunction
       // polls; a locator polls from a world of its own.
       await page.locator('body[data-renders]').waitFor({ state: 'attached' });
-      assert.equal(await page.textContent('#status'), 'tex.pal: no answer from the server in 20 s; the palette stays as it was.');
+      assert.equal(await page.textContent('#status'), 'tex.scr: no answer from the server in 20 s; the background is transparent.');
       assert.equal(await page.evaluate(() => document.getElementById('settings').inert), false);
-      assert.ok(samePng(await downloadPng(page), runRender({ ...c, palette: undefined }, 'png')), 'in the PC\'s colours');
+      assert.ok(samePng(await downloadPng(page), runRender({ ...c, background: undefined }, 'png')), 'transparent');
       await page.close();
     });
 
@@ -435,6 +473,231 @@ const groups = {
       const foreign = page.requests.filter((url) => !own.includes(url.replace(/#.*$/, '')) && !url.startsWith('blob:'));
       assert.deepEqual(foreign, []);
       await page.close();
+    });
+  },
+
+  visitor() {
+    // The frame's room in the picture's pixels, which the page wraps to.
+    const frameRoom = (page) => page.evaluate(() => {
+      const frame = document.getElementById('frame');
+      const style = getComputedStyle(frame);
+      const size = Math.max(1, Math.round(devicePixelRatio)) / devicePixelRatio;
+      return Math.floor((frame.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight)) / size);
+    });
+    const shownScale = async (page) => Number(await page.textContent('#scale-shown'));
+
+    for (const [name, options] of [['desktop', kDesktop], ['phone', kPhone]]) {
+      test(`${name}: the first visit shows Hola, mundo in the demo's colours, as large as the frame takes`, async () => {
+        const page = await newPage(web.browser, options);
+        await page.goto(`${web.origin}/playground.html`);
+        await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
+        const room = await frameRoom(page);
+        const scale = await shownScale(page);
+        const c = { text: 'Hola, mundo', style: 'shadowed', colour: 24, scale, align: 'left', wrap: room };
+        assert.ok(samePng(await downloadPng(page), runRender(c, 'png')), `as textfx-render at scale ${scale}`);
+        const width = decodeIndexedPng(runRender(c, 'png')).width;
+        const larger = scale < 8 ? decodeIndexedPng(runRender({ ...c, scale: scale + 1, wrap: undefined }, 'png')).width : Infinity;
+        assert.ok(scale >= 2 && width <= room && larger > room, `${width} of ${room} pixels at scale ${scale}`);
+        assert.deepEqual(page.problems, []);
+        await page.close();
+      });
+    }
+
+    test('the text in all ten styles at once, each a picture to pick, the one picked large', async () => {
+      const page = await newPage(web.browser, kDesktop);
+      await page.goto(`${web.origin}/playground.html#text=Diez%20estilos&wrap=none`);
+      await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
+      const names = await page.evaluate(() => Array.from(document.querySelectorAll('#gallery label'), (l) => l.textContent));
+      assert.deepEqual(names, ['quad', 'dotted', 'shadowed', 'italic', 'centred', 'centred-italic', 'bold', 'bold-centred',
+                               'flat', 'mirrored']);
+      for (const text of ['Diez estilos', 'Otro texto']) {
+        if (text != 'Diez estilos') await page.fill('#text', text);
+        await page.evaluate(() => new Promise(requestAnimationFrame));
+        for (const [n, style] of names.entries()) {
+          const expected = decodeIndexedPng(runRender({ text, style, colour: 24, scale: 1, align: 'left' }, 'png'));
+          assertSamePicture(await canvasRgba(page, `tile-${n}`), expected, `${text}: ${style}`);
+        }
+      }
+      await chooseStyle(page, 'dotted');
+      await page.waitForFunction(() => /style=dotted/.test(location.hash));
+      const c = { text: 'Otro texto', style: 'dotted', colour: 24, scale: await shownScale(page), align: 'left' };
+      assert.ok(samePng(await downloadPng(page), runRender(c, 'png')), 'the one picked, large');
+      await page.close();
+    });
+
+    test('a style chosen keeps the colour and the alignment set', async () => {
+      const page = await openPlayground({ text: 'Color\npropio', style: 'shadowed', colour: 24, scale: 2, align: 'left' });
+      await page.fill('#colour', '60');
+      await page.selectOption('#align', '2');
+      await chooseStyle(page, 'italic');
+      await page.waitForFunction(() => /style=italic/.test(location.hash));
+      assert.equal(await page.inputValue('#colour'), '60');
+      assert.equal(await page.inputValue('#align'), '2');
+      const c = { text: 'Color\npropio', style: 'italic', colour: 60, scale: 2, align: 'right' };
+      assert.ok(samePng(await downloadPng(page), runRender(c, 'png')));
+      // A centred style is its plain one at the centre.
+      await chooseStyle(page, 'bold-centred');
+      assert.equal(await page.inputValue('#align'), '1');
+      assert.equal(await page.inputValue('#colour'), '60');
+      await page.close();
+    });
+
+    for (const [name, options] of [['desktop', kDesktop], ['phone', kPhone]]) {
+      test(`${name}: the swatches show the focus, take a finger and are named by their colour`, async () => {
+        const page = await openPlayground({ text: 'Muestras', style: 'flat', colour: 15, scale: 2, align: 'left', palette: 'vga' });
+        await page.focus('#colour');
+        await page.keyboard.press('Tab');
+        const swatch = await page.evaluate(() => {
+          const focused = document.activeElement;
+          const style = getComputedStyle(focused);
+          const box = focused.getBoundingClientRect();
+          return { index: focused.dataset.index, pressed: focused.getAttribute('aria-pressed'), outline: style.outlineStyle,
+                   colour: style.outlineColor, width: parseFloat(style.outlineWidth), box: [box.width, box.height] };
+        });
+        assert.deepEqual([swatch.index, swatch.pressed, swatch.outline, swatch.colour], ['15', 'true', 'solid', 'rgb(255, 221, 0)']);
+        assert.ok(swatch.width >= 2, `the focus ring, ${swatch.width} px`);
+        assert.ok(swatch.box[0] >= 24 && swatch.box[1] >= 24, `a swatch of ${swatch.box}`);
+        const labels = await page.evaluate(() => Array.from(document.querySelectorAll('#swatches button'), (b) => b.getAttribute('aria-label')));
+        assert.deepEqual([labels[0], labels[15]], ['0: black, #000000', '15: white, #ffffff']);
+        assert.match(labels[4], /^4: dark red, #aa0000$/);
+        assert.equal(new Set(labels).size, 256);
+        await page.close();
+      });
+    }
+
+    test('files that are no palette are refused in words, the palette before staying, and a palette taken is named', async () => {
+      const c = { text: 'Archivo', style: 'bold', colour: 70, scale: 2, align: 'left', palette: 'vga' };
+      const page = await openPlayground(c);
+      const ttf = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf';
+      const cases = [
+        ['DejaVuSans.ttf', fs.readFileSync(ttf), `a palette has 768 bytes, this has ${fs.statSync(ttf).size}`],
+        ['ocho.pal', Buffer.alloc(768, 64), 'a palette has values 0 to 63, this has 64'],
+      ];
+      for (const [name, bytes, words] of cases) {
+        await page.setInputFiles('#palette-file', { name, mimeType: 'application/octet-stream', buffer: bytes });
+        const said = `${name}: ${words}; the palette stays as it was.`;
+        await page.waitForFunction((said) => document.getElementById('status').textContent == said, said);
+        assert.equal(await page.inputValue('#palette'), 'vga');
+        assert.ok(samePng(await downloadPng(page), runRender(c, 'png')), `the palette before stays after ${name}`);
+      }
+      await page.setInputFiles('#palette-file', { name: 'mía.pal', mimeType: 'application/octet-stream',
+                                                  buffer: fs.readFileSync(path.join(assets, 'tex.pal')) });
+      await page.waitForFunction(() => document.getElementById('status').textContent == 'The palette is now mía.pal.');
+      assert.equal(await page.evaluate(() => { const s = document.getElementById('palette'); return s.options[s.selectedIndex].textContent; }),
+                   'mía.pal');
+      assert.deepEqual(await page.evaluate(() => ['font-file', 'palette-file'].map((id) => document.getElementById(id).accept != '')),
+                       [true, true], 'the pickers say what they take');
+      await page.close();
+    });
+
+    test('the characters the font lacks are named', async () => {
+      const page = await openPlayground({ text: 'Hola', style: 'shadowed', colour: 24, scale: 2, align: 'left' });
+      assert.ok(await page.locator('#missing').isHidden(), 'none missing');
+      await page.fill('#text', 'À la Îsla, Õ ☃ 中 ¿y ñ? À');
+      await page.waitForFunction(() => !document.getElementById('missing').hidden);
+      assert.equal(await page.textContent('#missing'), 'The font vga has no À Î Õ ☃ 中: they show as its replacement glyph.');
+      await page.check('input[name=font][value=broadway]');
+      await page.fill('#text', 'año ☃');
+      await page.waitForFunction(() => /broadway has no ☃: it shows/.test(document.getElementById('missing').textContent));
+      await page.close();
+    });
+
+    test('long text wraps to the frame, or to the width set, as textfx-render -w does', async () => {
+      const text = 'Una línea muy larga que no cabe en el marco de la página '.repeat(3).trim();
+      const c = { text, style: 'shadowed', colour: 24, scale: 2, align: 'centre' };
+      const page = await newPage(web.browser, kDesktop);
+      await page.goto(`${web.origin}/playground.html${hashOf(c).replace('wrap=none', 'wrap=frame')}`);
+      await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
+      const room = await frameRoom(page);
+      const wrapped = await downloadPng(page);
+      assert.ok(samePng(wrapped, runRender({ ...c, wrap: room }, 'png')), `-w ${room}`);
+      assert.ok(decodeIndexedPng(wrapped).width <= room);
+      assert.deepEqual(await page.evaluate(() => [document.documentElement.scrollWidth, document.getElementById('frame').scrollWidth]),
+                       await page.evaluate(() => [document.documentElement.clientWidth, document.getElementById('frame').clientWidth]),
+                       'nothing to scroll sideways');
+      await page.selectOption('#wrap', 'width');
+      await page.fill('#wrap-width', '300');
+      await page.waitForFunction(() => /wrap=300/.test(location.hash));
+      assert.ok(samePng(await downloadPng(page), runRender({ ...c, wrap: 300 }, 'png')), '-w 300');
+      await page.close();
+    });
+
+    test('the download is named after the text, and empty text makes no picture', async () => {
+      const page = await openPlayground({ text: '¡Hola, Mundo! 2027', style: 'bold', colour: 28, scale: 2, align: 'left' });
+      assert.equal((await downloadFile(page)).name, 'hola-mundo-2027.png');
+      await page.fill('#text', '   ');
+      await page.waitForFunction(() => document.getElementById('download').disabled);
+      assert.equal(await page.textContent('#status'), 'Type some text above to make a picture.');
+      assert.ok(await page.locator('#picture').isHidden());
+      assert.deepEqual(await page.evaluate(() => ['copy', 'copy-ansi', 'copy-picture'].map((id) => document.getElementById(id).disabled)),
+                       [true, true, true]);
+      await page.fill('#text', '¿?');
+      await page.waitForFunction(() => !document.getElementById('download').disabled);
+      assert.equal((await downloadFile(page)).name, 'textfx.png');
+      await page.close();
+    });
+
+    test('Copy the picture puts the PNG\'s pixels on the clipboard', async () => {
+      const c = { text: 'Imagen', style: 'italic', colour: 25, scale: 2, align: 'left' };
+      const page = await openPlayground(c);
+      await allowClipboard(page);
+      await page.click('#copy-picture');
+      await page.waitForFunction(() => /^Copied the picture/.test(document.getElementById('status').textContent));
+      // Firefox's clipboard gives no pictures back to a page here.
+      if (isFirefox) {
+        await page.close();
+        return;
+      }
+      await page.evaluate(async () => {
+        const [item] = await navigator.clipboard.read();
+        const bitmap = await createImageBitmap(await item.getType('image/png'));
+        const canvas = document.createElement('canvas');
+        canvas.id = 'pasted';
+        canvas.width = bitmap.width;
+        canvas.height = bitmap.height;
+        canvas.getContext('2d').drawImage(bitmap, 0, 0);
+        document.body.append(canvas);
+      });
+      assertSamePicture(await canvasRgba(page, 'pasted'), decodeIndexedPng(runRender(c, 'png')), 'the clipboard\'s picture');
+      await page.close();
+    });
+
+    // No browser here has a share sheet: one stands in for it, taking files.
+    test('Share shows where the browser can share files, and shares the PNG named after the text', async () => {
+      const c = { text: 'Compartir', style: 'quad', colour: 22, scale: 2, align: 'left' };
+      const page = await openPlayground(c);
+      assert.ok(await page.locator('#share').isHidden(), 'no share sheet, no Share');
+      const other = await newPage(web.browser, kPhone);
+      await other.addInitScript(() => {
+        navigator.canShare = (data) => Boolean(data && data.files && data.files.every((f) => f instanceof File));
+        navigator.share = (data) => {
+          window.shared = data.files.map((f) => f.arrayBuffer().then((b) => ({ name: f.name, type: f.type, bytes: Array.from(new Uint8Array(b)) })));
+          return Promise.resolve();
+        };
+      });
+      await other.goto(`${web.origin}/playground.html${hashOf(c)}`);
+      await other.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
+      await tap(other, '#share');
+      await other.waitForFunction(() => document.getElementById('status').textContent == 'Shared compartir.png.');
+      const [file] = await other.evaluate(() => Promise.all(window.shared));
+      assert.deepEqual([file.name, file.type], ['compartir.png', 'image/png']);
+      assert.ok(samePng(Buffer.from(file.bytes), runRender(c, 'png')));
+      await page.close();
+      await other.close();
+    });
+
+    test('a dark page at 320 pixels wide, with nothing to scroll sideways', async () => {
+      for (const options of [{ ...kPhone, viewport: { width: 320, height: 640 } }, kDesktop]) {
+        const page = await newPage(web.browser, options);
+        await page.goto(`${web.origin}/playground.html`);
+        await page.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
+        const seen = await page.evaluate(() => ({ scheme: getComputedStyle(document.documentElement).colorScheme,
+                                                  wide: document.documentElement.scrollWidth, room: document.documentElement.clientWidth }));
+        assert.equal(seen.scheme, 'dark');
+        assert.equal(seen.wide, seen.room, `${options.viewport.width} px wide`);
+        assert.deepEqual(page.problems, []);
+        await page.close();
+      }
     });
   },
 
@@ -543,10 +806,15 @@ const groups = {
       await page.focus('#swatches button[tabindex="0"]');
       await page.keyboard.press('ArrowRight');
       await page.keyboard.press('ArrowDown');
+      // Down is a row down, as many swatches as the grid shows in a row.
+      const columns = await page.evaluate(() => {
+        const swatches = Array.from(document.querySelectorAll('#swatches button'), (b) => b.getBoundingClientRect().top);
+        return swatches.filter((top) => top == swatches[0]).length;
+      });
       const hash = new URLSearchParams(new URL(page.url()).hash.slice(1));
       assert.equal(hash.get('text'), 'Teclado');
-      assert.equal(hash.get('colour'), String(24 + 1 + 16));
-      assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Colour 41');
+      assert.equal(hash.get('colour'), String(24 + 1 + columns));
+      assert.match(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), new RegExp(`^${25 + columns}: `));
       for (const [id, typed, used] of [['colour', '300', '255'], ['colour', '-4', '0'], ['background-index', '999', '255']]) {
         await page.focus(`#${id}`);
         await page.keyboard.press('Control+a');
