@@ -10,6 +10,7 @@
 
 var playBrowser = {
   face: null,       // the FontFace of the file in use, or null
+  cmap: null,       // whether its cmap maps a code point, where that can be read
   family: '',
   pixels: 0,        // the size its glyphs were drawn at
   drawn: new Set(), // the characters drawn, as strings
@@ -47,6 +48,7 @@ function playBrowserFontLoad(bytes) {
     document.fonts.add(loaded);
     playBrowser.face = loaded;
     playBrowser.family = family;
+    playBrowser.cmap = playBrowserCmap(bytes);
     playBrowser.pixels = 0;
     playBrowser.drawn = new Set();
   }, function () {
@@ -70,23 +72,74 @@ function playBrowserSame(a, b) {
   return true;
 }
 
-// One character drawn on context at size, its lit pixels found; null
-// where the font has no glyph for it. A canvas draws such a character in a
-// fallback font: two different fallbacks draw it differently, and where
-// they draw it alike (the same box for a character no font has), it is
-// what the first fallback alone draws.
-function playBrowserGlyph(context, character, size, box) {
-  var family = size + 'px "' + playBrowser.family + '", ';
-  var first = playBrowserDraw(context, character, family + 'serif', size, box);
-  var second = playBrowserDraw(context, character, family + 'monospace', size, box);
-  if (!playBrowserSame(first, second)) return null;
-  context.font = family + 'serif';
-  var metrics = context.measureText(character);
-  context.font = size + 'px serif';
-  if (context.measureText(character).width == metrics.width &&
-      playBrowserSame(first, playBrowserDraw(context, character, size + 'px serif', size, box))) {
+// Whether the font's cmap maps code to a glyph, read from an sfnt's bytes
+// (a collection's first font): a function, or null where the bytes are no
+// sfnt (WOFF, WOFF2, whose tables are compressed) or the cmap has no
+// Unicode table of format 4 or 12.
+function playBrowserCmap(bytes) {
+  var view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  try {
+    var start = String.fromCharCode(bytes[0], bytes[1], bytes[2], bytes[3]) == 'ttcf' ? view.getUint32(12) : 0;
+    var tables = view.getUint16(start + 4), cmap = -1;
+    for (var t = 0; t < tables; ++t) {
+      var record = start + 12 + 16 * t;
+      if (String.fromCharCode(bytes[record], bytes[record + 1], bytes[record + 2], bytes[record + 3]) == 'cmap')
+        cmap = view.getUint32(record + 8);
+    }
+    if (cmap < 0) return null;
+    var best = -1, bestRank = 0;
+    for (var e = 0; e < view.getUint16(cmap + 2); ++e) {
+      var platform = view.getUint16(cmap + 4 + 8 * e), encoding = view.getUint16(cmap + 6 + 8 * e);
+      var at = cmap + view.getUint32(cmap + 8 + 8 * e), format = view.getUint16(at);
+      var rank = format == 12 && (platform == 0 || (platform == 3 && encoding == 10)) ? 2
+               : format == 4 && (platform == 0 || (platform == 3 && encoding == 1)) ? 1 : 0;
+      if (rank > bestRank) best = at, bestRank = rank;
+    }
+    if (best < 0) return null;
+    if (bestRank == 2) {
+      var groups = view.getUint32(best + 12);
+      return function (code) {
+        for (var g = 0; g < groups; ++g) {
+          var group = best + 16 + 12 * g;
+          if (code >= view.getUint32(group) && code <= view.getUint32(group + 4))
+            return view.getUint32(group + 8) + code - view.getUint32(group) != 0;
+        }
+        return false;
+      };
+    }
+    var segments = view.getUint16(best + 6) / 2;
+    return function (code) {
+      if (code > 0xFFFF) return false;
+      for (var k = 0; k < segments; ++k) {
+        var end = view.getUint16(best + 14 + 2 * k);
+        if (code > end) continue;
+        var first = view.getUint16(best + 16 + 2 * segments + 2 * k);
+        if (code < first) return false;
+        var delta = view.getUint16(best + 16 + 4 * segments + 2 * k);
+        var rangeAt = best + 16 + 6 * segments + 2 * k, range = view.getUint16(rangeAt);
+        if (range == 0) return ((code + delta) & 0xFFFF) != 0;
+        var glyph = view.getUint16(rangeAt + range + 2 * (code - first));
+        return glyph != 0;
+      }
+      return false;
+    };
+  } catch (error) {
     return null;
   }
+}
+
+// One character drawn on context at size, its lit pixels found; null
+// where the font has no glyph for it: its cmap says so, or, where the
+// cmap cannot be read here, two different fallback fonts draw it
+// differently (a canvas draws a character a font lacks in a fallback).
+function playBrowserGlyph(context, character, size, box) {
+  var family = size + 'px "' + playBrowser.family + '", ';
+  if (playBrowser.cmap && !playBrowser.cmap(character.codePointAt(0))) return null;
+  var first = playBrowserDraw(context, character, family + 'serif', size, box);
+  if (!playBrowser.cmap && !playBrowserSame(first, playBrowserDraw(context, character, family + 'monospace', size, box)))
+    return null;
+  context.font = family + 'serif';
+  var metrics = context.measureText(character);
   var lit = [];
   var top = box, bottom = -1, left = box, right = -1;
   for (var y = 0; y < box; ++y) {

@@ -349,12 +349,14 @@ const groups = {
                 `browser ${at24} against textfx-render --size 24's ${command.width},${command.height}`);
       const at48 = await size(48);
       assert.ok(at48[0] > 1.8 * at24[0] && at48[1] > 1.8 * at24[1], `48 px: ${at48} against 24 px: ${at24}`);
-      // Text the font has not drawn yet is drawn as it is typed.
+      // Text the font has not drawn yet is drawn as it is typed; what the
+      // font's cmap lacks (the G clef, which a browser would draw in a
+      // fallback font) is named.
       assert.equal(await page.isHidden('#missing'), true);
       const typed = await renders(page);
       await page.fill('#text', 'Ωμέγα \u{1D11E} 中');
       await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, typed);
-      assert.match(await page.textContent('#missing'), /^The font DejaVuSans\.ttf has no 中: /);
+      assert.match(await page.textContent('#missing'), /^The font DejaVuSans\.ttf has no \u{1D11E} 中: /u);
       await page.close();
     });
 
