@@ -153,6 +153,42 @@ BENCHMARK_CAPTURE(LibraryLine, Italic, TFX_ITALIC);
 BENCHMARK_CAPTURE(LibraryLine, Bold, TFX_BOLD);
 BENCHMARK_CAPTURE(LibraryLine, Mirrored, TFX_MIRRORED);
 
+// tfx_draw_rgba over the same line into a 320x200 RGBA picture, shadowed,
+// in each fill and with an outline: its cost beside tfx_draw's indices.
+void LibraryRgbaLine(benchmark::State& state, tfx_fill fill, int outline) {
+  int error;
+  tfx_font* font = tfx_font_load(MixedFont().data(), MixedFont().size(), &error);
+  if (!font) {
+    state.SkipWithError(tfx_error_text(error));
+    return;
+  }
+  std::vector<uint8_t> frame(4 * kFrameBytes, 7);
+  const Text line = LongLine();
+  const char* text = reinterpret_cast<const char*>(line.bytes);
+  const tfx_rgba stops[] = {{255, 215, 0, 255}, {255, 69, 0, 255}, {128, 0, 128, 255}};
+  tfx_paint paint = {};
+  paint.fill = fill;
+  paint.colour = 25;
+  paint.solid = tfx_rgba{255, 136, 0, 255};
+  paint.stops = stops;
+  paint.stop_count = 3;
+  paint.outline = tfx_rgba{0, 0, 0, 255};
+  paint.outline_width = outline;
+  for (auto _ : state) {
+    tfx_draw_rgba(frame.data(), kFrameWidth, kFrameHeight, 4 * kFrameWidth, 18, 65, font, TFX_SHADOWED, text,
+                  line.length, &paint);
+    benchmark::DoNotOptimize(frame.data());
+    benchmark::ClobberMemory();
+  }
+  tfx_font_free(font);
+}
+BENCHMARK_CAPTURE(LibraryRgbaLine, Palette, TFX_FILL_PALETTE, 0);
+BENCHMARK_CAPTURE(LibraryRgbaLine, Solid, TFX_FILL_SOLID, 0);
+BENCHMARK_CAPTURE(LibraryRgbaLine, Gradient, TFX_FILL_GRADIENT, 0);
+BENCHMARK_CAPTURE(LibraryRgbaLine, Rainbow, TFX_FILL_RAINBOW, 0);
+BENCHMARK_CAPTURE(LibraryRgbaLine, Outline1, TFX_FILL_PALETTE, 1);
+BENCHMARK_CAPTURE(LibraryRgbaLine, Outline4, TFX_FILL_PALETTE, 4);
+
 void LibraryMeasure(benchmark::State& state) {
   tfx_font* font = tfx_font_builtin("vga");
   const Text line = LongLine();

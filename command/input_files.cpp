@@ -13,7 +13,9 @@
 #include "failures.h"
 #include "fonts.h"
 #include "gunzip.h"
+#if defined(TEXTFX_WITH_PNG)
 #include "run_time_libraries.h"
+#endif
 
 void Append(Bytes& bytes, size_t& capacity, const void* more, size_t count) {
   if (bytes.size + count > capacity) {
@@ -146,6 +148,7 @@ void LoadPalette(const char* name, uint8_t* rgb) {
 
 namespace {
 
+#if defined(TEXTFX_WITH_PNG)
 const PngReadFunctions* gPng;
 // A copy of libpng's words: it may give them from a buffer on its own
 // stack, gone by the time setjmp returns.
@@ -216,6 +219,12 @@ bool ReadPng(const Bytes& bytes, Backdrop* backdrop, const char** reason) {
   png->destroy_read_struct(&reader, &info, nullptr);
   return true;
 }
+#else
+bool ReadPng(const Bytes&, Backdrop*, const char** reason) {
+  *reason = "a PNG backdrop needs libpng, and this build was made without its header (libpng-dev)";
+  return false;
+}
+#endif
 
 }  // namespace
 

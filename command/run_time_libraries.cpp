@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Zlib
 #include "run_time_libraries.h"
 
+// Nothing without libpng's header: the command then reads no PNG.
+#if defined(TEXTFX_WITH_PNG)
+
 #include "posix/shared_library.h"
 
 namespace {
@@ -24,3 +27,5 @@ const char* const kPngNames[] = {TEXTFX_RENDER_PNG_FUNCTIONS(TEXTFX_RENDER_NAME)
 const PngReadFunctions* PngReader(char* error, size_t size) {
   return Mapped<PngReadFunctions>("libpng16.so.16", "png_", kPngNames, error, size);
 }
+
+#endif

@@ -5,6 +5,7 @@
 // read a PNG backdrop, as the demo maps it: the package does not depend on
 // it. Its header gives the types.
 
+#if defined(TEXTFX_WITH_PNG)
 #include <png.h>
 #include <stddef.h>
 
@@ -24,3 +25,5 @@ struct PngReadFunctions {
 // Maps libpng16.so.16 once and returns its table, or null with the
 // loader's reason in error (cut to size bytes).
 const PngReadFunctions* PngReader(char* error, size_t size);
+
+#endif

@@ -13,6 +13,7 @@
 
 namespace {
 
+#if defined(TEXTFX_GUNZIP_LIBDEFLATE) || defined(TEXTFX_GUNZIP_ZLIB)
 // The unpacked bytes as they grow: never past one byte more than the
 // caller's limit, which is how "more than the limit" shows without
 // unpacking the rest.
@@ -61,6 +62,7 @@ size_t StatedSize(const uint8_t* packed, size_t size) {
   const uint32_t stated = end[-4] | end[-3] << 8 | end[-2] << 16 | uint32_t{end[-1]} << 24;
   return stated < (64u << 20) ? stated : 64u << 20;
 }
+#endif
 
 }  // namespace
 

@@ -523,6 +523,8 @@ struct Painter {
   int64_t lineHeight;
   int64_t rowHeight;
   int64_t firstRow, lastRow;
+  // TFX_FILL_GRADIENT: the colour of each glyph row of the line.
+  tfx_rgba rows[kMaxGlyphSide];
 };
 
 // The glyph row, from the top of its line, of a glyph row at p.
@@ -598,10 +600,7 @@ struct RgbaPicture {
       if (y >= 0 && y < height) row.rows[i] = pixels + y * stride;
     }
     const Painter& s = *painter;
-    if (s.fill == TFX_FILL_GRADIENT) {
-      row.gradient = tfx_gradient(s.stops, s.stopCount, GlyphRowAt(s, p) - s.firstRow,
-                                  static_cast<uint32_t>(s.lastRow - s.firstRow));
-    }
+    if (s.fill == TFX_FILL_GRADIENT) row.gradient = s.rows[GlyphRowAt(s, p)];
     return row;
   }
 };
@@ -697,7 +696,14 @@ int tfx_draw_rgba(uint8_t* pixels, int width, int height, ptrdiff_t stride, int 
     const tfx_box box = tfx_measure(font, style, utf8, length);
     painter.period = static_cast<uint32_t>(box.width) + static_cast<uint32_t>(box.height);
   }
-  if (fill == TFX_FILL_GRADIENT) Walk(style, font, text, length, LitRows{&painter}, pen, 255);
+  if (fill == TFX_FILL_GRADIENT) {
+    Walk(style, font, text, length, LitRows{&painter}, pen, 255);
+    // A text that lights nothing has no rows to colour.
+    for (int64_t r = 0; r < font->height && painter.firstRow <= painter.lastRow; ++r) {
+      painter.rows[r] = tfx_gradient(painter.stops, painter.stopCount, r - painter.firstRow,
+                                     static_cast<uint32_t>(painter.lastRow - painter.firstRow));
+    }
+  }
   const int w = paint->outline_width;
   for (int dy = -w; dy <= w && w > 0; ++dy) {
     // The widest dx with dx^2 + dy^2 <= w^2 + w.

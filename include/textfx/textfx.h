@@ -13,7 +13,20 @@
  *            "¡Hola!", 7, 24);
  *   tfx_font_free(font);
  *
- * Pixels are palette indices, one byte each; what the indices look like is
+ * Or in colours of your own, into RGBA pixels (4 bytes each):
+ *
+ *   tfx_rgba stops[2];
+ *   tfx_colour_list_parse("gold,orangered", 14, stops, 2, NULL, NULL);
+ *   tfx_paint paint = {0};
+ *   paint.fill = TFX_FILL_GRADIENT;
+ *   paint.stops = stops;
+ *   paint.stop_count = 2;
+ *   tfx_colour_parse("navy", 4, &paint.outline);
+ *   paint.outline_width = 1;   (the box grows by 1 on every side)
+ *   tfx_draw_rgba(rgba, width, height, 4 * width, 1 - box.x, 1 - box.y, font,
+ *                 TFX_SHADOWED, "¡Hola!", 7, &paint);
+ *
+ * tfx_draw's pixels are palette indices, one byte each; what the indices look like is
  * the caller's palette. A style writes only the pixels its glyphs light (and
  * their shadows), so the picture shows around the letters.
  *

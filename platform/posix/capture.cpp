@@ -11,13 +11,16 @@
 
 #include "machine/host.h"
 #include "encoders/dac.h"
+#if defined(TEXTFX_WITH_PNG)
 #include "png_library.h"
+#endif
 
 namespace {
 
 char captureFolder[4096];
 bool capturing = false;
 unsigned screenCount = 0;
+#if defined(TEXTFX_WITH_PNG)
 PngFunctions png = {};
 bool pngLoaded = false;
 
@@ -58,6 +61,7 @@ bool EncodePng(FILE* file, const void* context) {
   png.destroy_write_struct(&writer, &info);
   return true;
 }
+#endif
 
 bool EncodeText(FILE* file, const void* context) {
   const MachineState& machine = *static_cast<const MachineState*>(context);
@@ -130,12 +134,17 @@ bool StartCapture(const char* folder) {
     SayOnStderr("textfx: TEXTFX_CAPTURE=\"%s\" is not a folder that can be written\n", folder);
     return false;
   }
+#if defined(TEXTFX_WITH_PNG)
   char reason[300];
   if (!pngLoaded) pngLoaded = LoadPng(&png, reason, sizeof reason);
   if (!pngLoaded) {
     SayOnStderr("textfx: TEXTFX_CAPTURE needs libpng: %s\n", reason);
     return false;
   }
+#else
+  SayOnStderr("textfx: TEXTFX_CAPTURE needs libpng: this build was made without its header (libpng-dev)\n");
+  return false;
+#endif
   strcpy(captureFolder, folder);
   capturing = true;
   screenCount = 0;
@@ -144,10 +153,14 @@ bool StartCapture(const char* folder) {
 
 void CaptureScreen(const MachineState& machine) {
   if (!capturing) return;
+#if defined(TEXTFX_WITH_PNG)
   char name[32];
   snprintf(name, sizeof name, "screen-%u.png", ++screenCount);
   PngImage image = {machine.video, machine.colourTable};
   Capture(name, EncodePng, &image);
+#else
+  (void)machine;
+#endif
 }
 
 void CaptureConsole(const MachineState& machine) {

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: Zlib
 #include "zlib_library.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "encoders/deflate.h"
 #include "shared_library.h"
 
+#if defined(TEXTFX_WITH_ZLIB)
 namespace {
 
 // size bytes as a zlib stream of stored deflate blocks of at most 65535
@@ -62,3 +64,11 @@ PngCompressor ZlibPngCompressor(const ZlibFunctions* zlib) {
   gZlib = zlib;
   return PngCompressor{Compress, MostBytes, const_cast<ZlibFunctions*>(zlib), Crc32};
 }
+#else
+bool LoadZlib(ZlibFunctions*, char* error, size_t size) {
+  snprintf(error, size, "this build was made without zlib's header (zlib1g-dev)");
+  return false;
+}
+
+PngCompressor ZlibPngCompressor(const ZlibFunctions*) { return PngCompressor{}; }
+#endif

@@ -6,14 +6,24 @@
 // types; nothing links against zlib.
 
 #include <stddef.h>
-#include <zlib.h>
 
 #include "encoders/png_writer.h"
+
+#if defined(TEXTFX_WITH_ZLIB)
+#include <zlib.h>
 
 struct ZlibFunctions {
   decltype(&::compress2) compress2;
   decltype(&::crc32) crc32;
 };
+#else
+// A build without zlib's header (zlib1g-dev) draws no kitty frames: the
+// table is never filled, as LoadZlib fails, saying so.
+struct ZlibFunctions {
+  void* compress2;
+  void* crc32;
+};
+#endif
 
 // Maps zlib's run-time library (libz.so.1, found as the dynamic loader finds
 // any) and fills the table. False when it is missing or lacks a function:

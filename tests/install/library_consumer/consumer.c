@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: Zlib
 /* A C99 program of a user of the installed library: it sizes a canvas with
  * tfx_measure, draws into it, and checks that the box is tight (every edge
- * of the canvas has a written pixel) and that a bad font is refused. */
+ * of the canvas has a written pixel) and that a bad font is refused; then
+ * draws the same text in RGBA, a gradient with an outline, as the header's
+ * manual shows. */
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -45,8 +47,34 @@ int main(void) {
     putchar('\n');
   }
   free(pixels);
-  tfx_font_free(font);
   if (!(top && bottom && left && right)) return Fail("the box is not tight");
+
+  {
+    tfx_rgba stops[2];
+    tfx_paint paint = {0};
+    const int width = box.width + 2, height = box.height + 2;
+    uint8_t* rgba = (uint8_t*)calloc((size_t)width * (size_t)height, 4);
+    int gold = 0, navy = 0;
+    if (!rgba) return Fail("out of memory");
+    if (tfx_colour_list_parse("gold,orangered", 14, stops, 2, NULL, NULL) != 2) return Fail("no gradient stops");
+    paint.fill = TFX_FILL_GRADIENT;
+    paint.stops = stops;
+    paint.stop_count = 2;
+    if (!tfx_colour_parse("navy", 4, &paint.outline)) return Fail("no navy");
+    paint.outline_width = 1;
+    if (!tfx_draw_rgba(rgba, width, height, 4 * width, 1 - box.x, 1 - box.y, font, TFX_SHADOWED, text,
+                       strlen(text), &paint)) {
+      return Fail("tfx_draw_rgba refused the paint");
+    }
+    for (x = 0; x < width * height; ++x) {
+      const uint8_t* p = rgba + 4 * x;
+      gold |= p[0] == 255 && p[1] == 215 && p[2] == 0 && p[3] == 255;
+      navy |= p[0] == 0 && p[1] == 0 && p[2] == 128 && p[3] == 255;
+    }
+    free(rgba);
+    if (!gold || !navy) return Fail("no gold or no navy outline in the RGBA picture");
+  }
+  tfx_font_free(font);
 
   if (tfx_font_load("not a font", 10, &error) || error == TFX_OK) return Fail("a bad font loaded");
   printf("%dx%d at %d,%d; a bad font: %s\n", box.width, box.height, box.x, box.y,
