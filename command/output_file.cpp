@@ -13,18 +13,6 @@
 
 #include "failures.h"
 
-bool WriteAll(int fd, const void* data, size_t size) {
-  const uint8_t* at = static_cast<const uint8_t*>(data);
-  while (size > 0) {
-    ssize_t n = write(fd, at, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    at += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 namespace {
 
 // The signals that end a run: each first removes the unfinished file, then

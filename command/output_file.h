@@ -8,8 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// Writes all of data to fd, again where a signal cuts a write short.
-bool WriteAll(int fd, const void* data, size_t size);
+#include "posix/write_all.h"
 
 // Where the output goes: standard output, a device or a pipe written as
 // it is (renaming over one would replace it with a file), or a file beside

@@ -34,6 +34,9 @@ struct PlaygroundState {
   void* workspace;        // the last picture's
   void* output;           // the last PNG, terminal text or RGBA picture
   uint32_t width, height; // the last picture's, after scaling
+  bool painted;           // the text in paint's colours, not the palette's ramp
+  tfx_paint paint;
+  tfx_rgba stops[TFX_MOST_STOPS];
 };
 PlaygroundState playground;
 
@@ -86,6 +89,27 @@ EMSCRIPTEN_KEEPALIVE bool PlaygroundUseBuiltinPalette(const char* name) {
   if (!tfx_palette_builtin(name, table)) return false;
   memcpy(playground.palette, table, sizeof table);
   playground.ownPalette = true;
+  return true;
+}
+
+// The text's colours: fill a tfx_fill, with count colours (RGBA, 4 bytes
+// each) for it: one for TFX_FILL_SOLID, 2 to TFX_MOST_STOPS for
+// TFX_FILL_GRADIENT, none for TFX_FILL_RAINBOW and TFX_FILL_PALETTE (the
+// palette's ramp from the colour index). As textfx-render's -c COLOUR,
+// --gradient and --rainbow. False, the colours before staying, for a count
+// the fill does not take.
+EMSCRIPTEN_KEEPALIVE bool PlaygroundSetPaint(int fill, const tfx_rgba* colours, int count) {
+  bool fits = fill == TFX_FILL_SOLID      ? count == 1
+              : fill == TFX_FILL_GRADIENT ? count >= 2 && count <= TFX_MOST_STOPS
+                                          : fill == TFX_FILL_RAINBOW || fill == TFX_FILL_PALETTE;
+  if (!fits) return false;
+  playground.paint = tfx_paint{};
+  playground.paint.fill = static_cast<tfx_fill>(fill);
+  if (fill == TFX_FILL_SOLID) playground.paint.solid = colours[0];
+  memcpy(playground.stops, colours, sizeof(tfx_rgba) * (fill == TFX_FILL_GRADIENT ? count : 0));
+  playground.paint.stops = playground.stops;
+  playground.paint.stop_count = fill == TFX_FILL_GRADIENT ? count : 0;
+  playground.painted = fill != TFX_FILL_PALETTE;
   return true;
 }
 
@@ -149,6 +173,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* PlaygroundRender(const char* text, size_t le
     settings.backdropHeight = 200;
   }
   settings.palette = playground.ownPalette ? playground.palette : nullptr;
+  settings.paint = playground.painted ? &playground.paint : nullptr;
   RenderPlan plan;
   if (PlanRender(&settings, text, length, &plan) != kRenderOk) return nullptr;
   playground.width = plan.width;

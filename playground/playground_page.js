@@ -30,6 +30,8 @@ var kOutputAnsi = 2;
 var kOutputBlocks = 3;
 var kOutputSize = 4;
 var kMostScale = 8;
+var kFills = ['palette', 'solid', 'gradient', 'rainbow'];  // tfx_fill's order
+var kMostStops = 16;
 
 function playElement(id) { return document.getElementById(id); }
 
@@ -133,7 +135,53 @@ function playSettings() {
     scale: playNumber('scale', 1, kMostScale),
     wrap: playElement('wrap').value,
     wrapWidth: playNumber('wrap-width', 1, 16777216),
+    fill: playElement('fill').value,
+    solid: playElement('solid').value,
+    stops: Array.from(document.querySelectorAll('#stops input'), function (stop) { return stop.value; }),
   };
+}
+
+// The text's colours into the program, as -c COLOUR, --gradient or
+// --rainbow give them.
+function playApplyPaint(settings) {
+  var colours = settings.fill == 'solid' ? [settings.solid] : settings.fill == 'gradient' ? settings.stops : [];
+  var bytes = new Uint8Array(4 * colours.length);
+  colours.forEach(function (hex, i) {
+    var value = parseInt(hex.slice(1), 16);
+    bytes.set([value >> 16, value >> 8 & 0xFF, value & 0xFF, 0xFF], 4 * i);
+  });
+  playWithBytes(bytes, function (at) { return _PlaygroundSetPaint(kFills.indexOf(settings.fill), at, colours.length); });
+}
+
+// The controls of the colours chosen show; the others wait.
+function playShowFill() {
+  var fill = playElement('fill').value;
+  playElement('solid-row').hidden = fill != 'solid';
+  playElement('gradient').hidden = fill != 'gradient';
+  playElement('palette-colours').hidden = fill != 'palette';
+  var count = document.querySelectorAll('#stops input').length;
+  playElement('add-stop').disabled = count >= kMostStops;
+  playElement('remove-stop').disabled = count <= 2;
+}
+
+function playSetStops(colours) {
+  var stops = playElement('stops');
+  while (stops.children.length > colours.length) stops.lastElementChild.remove();
+  while (stops.children.length < colours.length) {
+    var n = stops.children.length;
+    var pair = document.createElement('span');
+    pair.className = 'pair';
+    var label = document.createElement('label');
+    label.htmlFor = 'stop-' + n;
+    label.textContent = 'Stop ' + (n + 1);
+    var stop = document.createElement('input');
+    stop.type = 'color';
+    stop.id = 'stop-' + n;
+    pair.append(label, stop);
+    stops.appendChild(pair);
+  }
+  colours.forEach(function (colour, i) { stops.children[i].querySelector('input').value = colour; });
+  playShowFill();
 }
 
 function playIsEmpty(settings) { return !/\S/.test(settings.text); }
@@ -145,7 +193,10 @@ function playLinkSettings() {
   link.set('text', s.text);
   link.set('style', playStyleName(s.style));
   if (play.fontName != 'file') link.set('font', play.fontName);
-  link.set('colour', s.colour);
+  if (s.fill == 'palette') link.set('colour', s.colour);
+  if (s.fill == 'solid') link.set('colour', s.solid);
+  if (s.fill == 'gradient') link.set('gradient', s.stops.join(','));
+  if (s.fill == 'rainbow') link.set('rainbow', '');
   if (play.paletteName != 'file') link.set('palette', play.paletteName);
   link.set('background', s.background == 256 ? 'backdrop' : s.background < 0 ? 'none' : s.background);
   link.set('scale', s.fit ? 'fit' : s.scale);
@@ -173,7 +224,22 @@ function playReadHash() {
     playUseFont(font);
     document.querySelector('input[name=font][value=' + font + ']').checked = true;
   }
-  if (/^\d+$/.test(settings.get('colour'))) playElement('colour').value = Math.min(255, Number(settings.get('colour')));
+  var colour = settings.get('colour') || '';
+  var hex = /^#[0-9a-f]{6}$/i;
+  var stops = (settings.get('gradient') || '').split(',');
+  if (/^\d+$/.test(colour)) {
+    playElement('colour').value = Math.min(255, Number(colour));
+    playElement('fill').value = 'palette';
+  } else if (hex.test(colour)) {
+    playElement('solid').value = colour.toLowerCase();
+    playElement('fill').value = 'solid';
+  } else if (stops.length >= 2 && stops.length <= kMostStops && stops.every(function (s) { return hex.test(s); })) {
+    playSetStops(stops.map(function (s) { return s.toLowerCase(); }));
+    playElement('fill').value = 'gradient';
+  } else if (settings.has('rainbow')) {
+    playElement('fill').value = 'rainbow';
+  }
+  playShowFill();
   var scale = settings.get('scale');
   if (/^[1-8]$/.test(scale)) {
     playElement('scale').value = scale;
@@ -256,6 +322,7 @@ function playPaint(canvas, rgba) {
 
 function playDraw() {
   var settings = playSettings();
+  playApplyPaint(settings);
   var layout = playLayout(settings);
   // The controls and the link follow the settings, whether or not the
   // picture can be shown.
@@ -349,6 +416,7 @@ var kTileCharacters = 160;
 function playDrawGallery() {
   play.galleryDue = false;
   var settings = playSettings();
+  playApplyPaint(settings);
   var layout = playLayout(settings);
   var tiles = playElement('gallery').children;
   var size = playPixelSize();
@@ -564,6 +632,7 @@ function playSetBackground(value) {
 // saying why.
 function playMake(output, what) {
   var settings = playSettings();
+  playApplyPaint(settings);
   var made = playRender(output, settings.style, settings, playLayout(settings));
   if (!made) playStatus('This picture is too large to make' + what + '.');
   return made;
@@ -656,6 +725,7 @@ function playListen() {
     if (target.name == 'font') playUseFont(target.value);
     if (target.id == 'background-index') playElement('background').value = 'index';
     if (target.id == 'scale') playElement('fit').checked = false;
+    if (target.id == 'fill') playShowFill();
     if (target.type == 'file' || target.id == 'palette' || target.id == 'background') return;
     playDraw();
   });
@@ -689,6 +759,17 @@ function playListen() {
     playElement('colour').value = Math.max(0, Math.min(255, playNumber('colour', 0, 255) + steps[event.key]));
     playDraw();
     playElement('swatches').children[playNumber('colour', 0, 255)].focus();
+  });
+  playElement('add-stop').addEventListener('click', function () {
+    var stops = playSettings().stops;
+    playSetStops(stops.concat([stops[stops.length - 1]]));
+    playElement('stop-' + stops.length).focus();
+    playDraw();
+  });
+  playElement('remove-stop').addEventListener('click', function () {
+    playSetStops(playSettings().stops.slice(0, -1));
+    if (playElement('remove-stop').disabled) playElement('add-stop').focus();
+    playDraw();
   });
   playElement('download').addEventListener('click', playDownload);
   playElement('share').addEventListener('click', playShare);

@@ -16,7 +16,7 @@ import sys
 LAYERS = {"encoders": -1, "api": 0, "pc": 1, "machine": 2, "posix": 3, "tty": 4,
           "headless": 5, "terminal": 5, "window": 5, "web": 5, "dos": 5}
 # What platform/ offers a program above it (textfx_platform_host).
-OFFERED = {"posix/shared_library.h", "terminal/detection.h"}
+OFFERED = {"posix/shared_library.h", "posix/write_all.h", "terminal/detection.h"}
 
 root = pathlib.Path(sys.argv[1])
 platform = root / "platform"

@@ -18,16 +18,15 @@
 #include "capture.h"
 #include "data_folder.h"
 #include "posix_host.h"
+#include "write_all.h"
 
 namespace {
 
-// Set by WriteAll too, which may run in a signal handler.
-volatile sig_atomic_t lastError = 0;
 
 // DOS codes for the errors a file call can meet. A read that fails on the
 // medium is a read fault; the same error elsewhere is a general failure.
 uint8_t DosCode(int error, bool reading) {
-  lastError = error;
+  gLastSystemError = error;
   switch (error) {
     case ENOENT: return kFileNotFound;
     case ENOTDIR: case ENAMETOOLONG: case ELOOP: return kPathNotFound;
@@ -79,7 +78,7 @@ KnownLength lastOpened;
 
 }  // namespace
 
-const char* LastSystemError() { return strerror(lastError); }
+const char* LastSystemError() { return strerror(gLastSystemError); }
 
 uint8_t PosixOpenFile(const char* name, FileHandle* handle) {
   int fd;
@@ -97,7 +96,7 @@ uint8_t PosixOpenFile(const char* name, FileHandle* handle) {
   if (fd < 0) {
     int error = errno;
     if (error == ENOENT && !FolderExists(name)) {
-      lastError = error;
+      gLastSystemError = error;
       return kPathNotFound;
     }
     return DosCode(error, false);
@@ -150,21 +149,6 @@ uint8_t PosixCloseFile(FileHandle handle) {
   // The descriptor is gone even when a signal cut the close short.
   if (close(handle) != 0 && !Interrupted()) return DosCode(errno, false);
   return 0;
-}
-
-bool WriteAll(int fd, const void* bytes, size_t count) {
-  const uint8_t* p = static_cast<const uint8_t*>(bytes);
-  while (count > 0) {
-    ssize_t wrote = write(fd, p, count);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      lastError = wrote < 0 ? errno : EIO;
-      return false;
-    }
-    p += wrote;
-    count -= static_cast<size_t>(wrote);
-  }
-  return true;
 }
 
 namespace {

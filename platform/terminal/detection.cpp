@@ -11,39 +11,24 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "posix/write_all.h"
+
 namespace {
-
-// As long as the demo waits for a terminal that answers nothing.
-const int kDetectionMs = 100;
-
-bool WriteAll(int fd, const void* data, size_t size) {
-  const char* at = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = write(fd, at, size);
-    if (n <= 0) return false;
-    at += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-long NowMs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
 
 void DropKeys(const uint8_t*, size_t, void*) {}
 
-void AwaitAnswers(int tty, ReplyScanner* scanner, long deadline) {
-  for (long left = deadline - NowMs(); !scanner->found.answered && left > 0; left = deadline - NowMs()) {
-    pollfd fd = {tty, POLLIN, 0};
-    if (poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
-    uint8_t bytes[256];
-    ssize_t n = read(tty, bytes, sizeof bytes);
-    if (n <= 0) return;
-    ScanReplies(scanner, bytes, static_cast<size_t>(n), DropKeys, nullptr);
-  }
+// /dev/tty, read and written directly.
+bool SendToTty(const char* text, void* tty) { return WriteAll(*static_cast<int*>(tty), text, strlen(text)); }
+
+bool TakeFromTty(ReplyScanner* scanner, int ms, void* context) {
+  const int tty = *static_cast<int*>(context);
+  pollfd fd = {tty, POLLIN, 0};
+  if (poll(&fd, 1, ms) <= 0) return true;
+  uint8_t bytes[256];
+  ssize_t n = read(tty, bytes, sizeof bytes);
+  if (n <= 0) return false;
+  ScanReplies(scanner, bytes, static_cast<size_t>(n), DropKeys, nullptr);
+  return true;
 }
 
 // The terminal's settings while it is asked, for a signal that ends the
@@ -86,6 +71,27 @@ void UnguardSettings() {
 
 }  // namespace
 
+long NowMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+bool AskQuestions(const TerminalLine& line, ReplyScanner* scanner, long deadline) {
+  auto await = [&] {
+    for (long left = deadline - NowMs(); !scanner->found.answered && left > 0; left = deadline - NowMs()) {
+      if (!line.take(scanner, static_cast<int>(left), line.context)) return;
+    }
+  };
+  if (line.send(kCapabilityQuestions, line.context)) await();
+  if (!scanner->found.answered) return false;
+  if (scanner->found.sixel && !scanner->found.kitty && line.send(kSixelQuestions, line.context)) {
+    scanner->found.answered = false;
+    await();
+  }
+  return true;
+}
+
 TerminalCapabilities AskTerminal() {
   ReplyScanner scanner;
   memset(&scanner, 0, sizeof scanner);
@@ -102,13 +108,7 @@ TerminalCapabilities AskTerminal() {
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   tcsetattr(tty, TCSANOW, &raw);
-  long deadline = NowMs() + kDetectionMs;
-  if (WriteAll(tty, kCapabilityQuestions, strlen(kCapabilityQuestions))) AwaitAnswers(tty, &scanner, deadline);
-  if (scanner.found.answered && scanner.found.sixel && !scanner.found.kitty &&
-      WriteAll(tty, kSixelQuestions, strlen(kSixelQuestions))) {
-    scanner.found.answered = false;
-    AwaitAnswers(tty, &scanner, deadline);
-  }
+  AskQuestions(TerminalLine{SendToTty, TakeFromTty, &tty}, &scanner, NowMs() + kDetectionMs);
   FinishScanning(&scanner, DropKeys, nullptr);
   tcsetattr(tty, TCSANOW, &saved);
   UnguardSettings();

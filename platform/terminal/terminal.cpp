@@ -36,10 +36,8 @@ namespace {
 // More than the key queue holds.
 const unsigned kTypedKept = 16;
 
-// At most this long for a terminal that answers nothing at all.
-const int kDetectionMs = 100;
-// How long answers are still taken after that, from a terminal that was
-// slow to answer (a loaded machine, a remote login).
+// How long answers are still taken after the asking's kDetectionMs, from
+// a terminal that was slow to answer (a loaded machine, a remote login).
 const int kLateAnswersMs = 3000;
 
 // A frame goes out in writes of up to this much as it is encoded, so that
@@ -85,12 +83,6 @@ TerminalState terminal;
 // The parts of the screen the picture does not cover are black, as on the PC.
 const char kClearBlack[] = "\x1b[0;48;2;0;0;0m\x1b[2J\x1b[0m";
 const char kClearBlack256[] = "\x1b[0;48;5;16m\x1b[2J\x1b[0m";
-
-long NowMs() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
 
 // Writes to the terminal; false when it took no more. A terminal that has
 // gone ends the run.
@@ -304,15 +296,16 @@ void ScanInput(const uint8_t* bytes, size_t count, void* scanner) {
   ScanReplies(static_cast<ReplyScanner*>(scanner), bytes, count, DecodeInput, nullptr);
 }
 
-// Waits for the answers until the device attributes come or the deadline
-// passes.
-void AwaitAnswers(ReplyScanner* scanner, long deadline) {
-  for (long left = deadline - NowMs(); !scanner->found.answered && left > 0; left = deadline - NowMs()) {
-    struct pollfd fd = {Tty(), POLLIN, 0};
-    if (poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
-    if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) EndAsHangUp();
-    ReadInput(ScanInput, scanner, deadline);
-  }
+// The terminal as the asking reaches it: keys typed meanwhile go to the
+// queue, and a terminal that has gone ends the run.
+bool SendQuestions(const char* text, void*) { return SendText(text); }
+
+bool TakeAnswers(ReplyScanner* scanner, int ms, void*) {
+  struct pollfd fd = {Tty(), POLLIN, 0};
+  if (poll(&fd, 1, ms) <= 0) return true;
+  if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) EndAsHangUp();
+  ReadInput(ScanInput, scanner, NowMs() + ms);
+  return true;
 }
 
 // Asks the terminal what it draws and waits for the answers, at most
@@ -322,17 +315,11 @@ void AwaitAnswers(ReplyScanner* scanner, long deadline) {
 TerminalCapabilities Detect() {
   ReplyScanner scanner;
   memset(&scanner, 0, sizeof scanner);
-  long deadline = NowMs() + kDetectionMs;
-  if (SendText(kCapabilityQuestions)) AwaitAnswers(&scanner, deadline);
-  if (!scanner.found.answered) {
+  if (!AskQuestions(TerminalLine{SendQuestions, TakeAnswers, nullptr}, &scanner, NowMs() + kDetectionMs)) {
     terminal.late = scanner;
     terminal.awaitingLate = true;
     terminal.lateUntilMs = NowMs() + kLateAnswersMs;
     return scanner.found;
-  }
-  if (scanner.found.answered && scanner.found.sixel && !scanner.found.kitty && SendText(kSixelQuestions)) {
-    scanner.found.answered = false;
-    AwaitAnswers(&scanner, deadline);
   }
   FinishScanning(&scanner, DecodeInput, nullptr);
   return scanner.found;

@@ -13,6 +13,7 @@
 
 #include "machine/host.h"
 #include "machine/machine.h"
+#include "detection.h"
 #include "encoders/kitty.h"
 
 namespace {
@@ -47,12 +48,6 @@ const char kEndFrame[] = "\x1b[0m\x1b[?2026l";
 const int kBriefWaitMs = 100;
 
 bool WriteText(const char* text, TtyWait wait) { return WriteToTty(text, strlen(text), wait); }
-
-long NowMs() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
 
 // Async-signal-safe. The descriptor does not block, so every wait is the
 // poll() here, which a signal cuts short (Ctrl-Break never restarts it).

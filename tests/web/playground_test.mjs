@@ -48,11 +48,15 @@ function hashOf(c) {
                                          align: c.align, background: c.background ?? 'none', wrap: c.wrap ?? 'none' });
   if (c.palette) settings.set('palette', c.palette);
   if (c.font && !c.file) settings.set('font', c.font);
+  if (c.gradient) settings.set('gradient', c.gradient);
+  if (c.rainbow) settings.set('rainbow', '');
+  if (c.gradient || c.rainbow) settings.delete('colour');
   return `#${settings}`;
 }
 
 function optionsOf(c) {
-  const options = ['-s', c.style, '-f', c.file || c.font || 'vga', '-c', String(c.colour), '--scale', String(c.scale),
+  const colours = c.gradient ? ['--gradient', c.gradient] : c.rainbow ? ['--rainbow'] : ['-c', String(c.colour)];
+  const options = ['-s', c.style, '-f', c.file || c.font || 'vga', ...colours, '--scale', String(c.scale),
                    '--align', c.align];
   if (c.palette === 'tex') options.push('--palette', path.join(assets, 'tex.pal'));
   else if (c.palette) options.push('--palette', c.palette);
@@ -566,6 +570,45 @@ const groups = {
         await page.close();
       });
     }
+
+    // Colours as the command's -c COLOUR, --gradient and --rainbow give
+    // them, kept through a change of style, and the palette's index again.
+    test('colour by colour: one colour, a gradient of stops and a rainbow, each kept as the style changes', async () => {
+      const c = { text: 'Colores', style: 'shadowed', colour: 24, scale: 2, align: 'left' };
+      const page = await openPlayground(c);
+      const pictured = async (expected, what) => {
+        await page.waitForFunction(() => new Promise(requestAnimationFrame).then(() => true));
+        assert.ok(samePng(await downloadPng(page), runRender(expected, 'png')), what);
+      };
+      await page.selectOption('#fill', 'solid');
+      await page.fill('#solid', '#33cc99');
+      await pictured({ ...c, colour: '#33cc99' }, 'one colour');
+      await chooseStyle(page, 'bold');
+      await pictured({ ...c, style: 'bold', colour: '#33cc99' }, 'one colour, kept');
+      await page.selectOption('#fill', 'gradient');
+      await page.fill('#stop-0', '#ffee00');
+      await page.fill('#stop-1', '#0066ff');
+      await page.click('#add-stop');
+      await page.fill('#stop-2', '#ff0033');
+      await pictured({ ...c, style: 'bold', gradient: '#ffee00,#0066ff,#ff0033' }, 'three stops');
+      assert.equal(new URLSearchParams(new URL(page.url()).hash.slice(1)).get('gradient'), '#ffee00,#0066ff,#ff0033');
+      await chooseStyle(page, 'quad');
+      await pictured({ ...c, style: 'quad', gradient: '#ffee00,#0066ff,#ff0033' }, 'the stops, kept');
+      await page.click('#remove-stop');
+      await pictured({ ...c, style: 'quad', gradient: '#ffee00,#0066ff' }, 'two stops');
+      await page.selectOption('#fill', 'rainbow');
+      await pictured({ ...c, style: 'quad', rainbow: true }, 'a rainbow');
+      await page.selectOption('#fill', 'palette');
+      await pictured({ ...c, style: 'quad' }, 'the palette\'s ramp from 24');
+      // A link brings the colours back.
+      const other = await newPage(web.browser, kDesktop);
+      await other.goto(`${web.origin}/playground.html${hashOf({ ...c, gradient: '#112233,#ddeeff' })}`);
+      await other.waitForFunction(() => Number(document.body.dataset.renders) >= 1);
+      assert.ok(samePng(await downloadPng(other), runRender({ ...c, gradient: '#112233,#ddeeff' }, 'png')), 'from a link');
+      assert.deepEqual(page.problems, []);
+      await page.close();
+      await other.close();
+    });
 
     test('files that are no palette are refused in words, the palette before staying, and a palette taken is named', async () => {
       const c = { text: 'Archivo', style: 'bold', colour: 70, scale: 2, align: 'left', palette: 'vga' };
