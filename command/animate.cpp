@@ -35,8 +35,18 @@ Motion MotionFromOptions(const Options& o, const RenderSettings& settings, const
 
 namespace {
 
+// The output, opened at the first bytes: a file that cannot be made is
+// no animation at all.
+struct LateOutput {
+  const char* name;
+  bool open;
+  Output out;
+};
+
 bool WriteBytes(void* context, const uint8_t* bytes, size_t length) {
-  WriteOutput(*static_cast<Output*>(context), bytes, length);
+  LateOutput* late = static_cast<LateOutput*>(context);
+  if (!late->open) late->out = OpenOutput(late->name), late->open = true;
+  WriteOutput(late->out, bytes, length);
   return true;
 }
 
@@ -59,8 +69,11 @@ void WriteAnimationFile(const Options& o, const RenderSettings& settings, const 
       BadUsage("a GIF is at most 65535 pixels a side, and this one would be %ux%u", plan.width, plan.height);
   }
   void* workspace = Allocate(plan.workspaceBytes);
-  Output out = OpenOutput(o.output);
-  RenderAnimation(&settings, text, length, &motion, format, workspace, WriteBytes, &out);
-  CloseOutput(out);
+  LateOutput late = {o.output, false, {}};
+  if (RenderAnimation(&settings, text, length, &motion, format, workspace, WriteBytes, &late) ==
+      kAnimationTooManyColours) {
+    BadUsage("the animation's frames take more than 256 colours together, more than a GIF or APNG palette holds");
+  }
+  if (late.open) CloseOutput(late.out);
   free(workspace);
 }

@@ -31,17 +31,18 @@ struct Motion {
 };
 
 // The names the command and the playground take, in tfx_motion's order.
-extern const char* const kMotionNames[3];
+extern const char* const kMotionNames[4];
 // The tfx_motion of that name, or -1.
 int FindMotion(const char* name);
 
 // A motion with its defaults before the settings it is drawn with are
-// known: fps 12 for the cycle, 10 for the typewriter, 20 for the wave; the
+// known: fps 12 for the cycle, 10 for the typewriter, 20 for the wave and
+// the rainbow; the
 // loop on; every field of the animation its library default; frames 0.
 void DefaultMotion(tfx_motion motion, Motion* out);
 
 // Completes a motion for the settings and text it is drawn with: frames 0
-// become one period of the cycle or the wave, and for the typewriter one
+// become one period of the cycle, the wave or the rainbow, and for the typewriter one
 // frame a character and a second more with the whole text; a typewriter's
 // blink 0 becomes half a second. The wave's period is then the frames, so
 // that one wave runs through the loop however long it is.
@@ -70,8 +71,15 @@ int PlanAnimation(const RenderSettings* settings, const char* text, size_t lengt
 
 typedef bool AnimationWrite(void* context, const uint8_t* bytes, size_t length);
 
+// Status of RenderAnimation.
+enum { kAnimationWritten = 0, kAnimationRefused = 1, kAnimationTooManyColours = 2, kAnimationWriteFailed = 3 };
+
 // Makes every frame and writes the file through write. workspace:
-// plan.workspaceBytes, aligned as malloc's is. False if PlanAnimation would
-// fail or a write did.
-bool RenderAnimation(const RenderSettings* settings, const char* text, size_t length, const Motion* motion,
-                     AnimationFormat format, void* workspace, AnimationWrite* write, void* context);
+// plan.workspaceBytes, aligned as malloc's is. The file's palette holds the
+// colours of all frames together. Returns kAnimationWritten (0);
+// kAnimationRefused where PlanAnimation would fail; kAnimationTooManyColours
+// where the frames show more than 256 colours together (a photograph's
+// backdrop, say), before anything is written; kAnimationWriteFailed where a
+// write did.
+int RenderAnimation(const RenderSettings* settings, const char* text, size_t length, const Motion* motion,
+                    AnimationFormat format, void* workspace, AnimationWrite* write, void* context);

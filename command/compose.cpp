@@ -237,9 +237,15 @@ uint8_t TransparentIndex(const RenderSettings& s) {
     for (int j = 0; j <= reach; ++j) taken[(s.colour - j) & 0xFF] = true;
     taken[0] = true;
   }
-  // A cycle moves the colours anywhere in its range.
+  // A cycle moves the colours anywhere in its range; a rainbow takes all of
+  // its own.
   if (s.animation && s.animation->motion == TFX_CYCLE) {
     for (int j = s.animation->first; j <= s.animation->last; ++j) taken[j] = true;
+  }
+  if (s.animation && s.animation->motion == TFX_RAINBOW) {
+    const bool given = s.animation->first || s.animation->last;
+    const int first = given ? s.animation->first : TFX_RAINBOW_FIRST, last = given ? s.animation->last : TFX_RAINBOW_LAST;
+    for (int j = first; j <= last; ++j) taken[j] = true;
   }
   // A font of more than 128 rows and columns can take every index; the
   // last one is then shared.
@@ -401,9 +407,14 @@ void DrawRgba(const RenderSettings& s, const char* text, const Layout& layout, c
     paint.rainbow_period = static_cast<uint32_t>(layout.width + layout.height);
     paint.rainbow_offset -= layout.originX + layout.originY;
   }
-  ForEachLine(s, layout, lines, [&](int x, int y, size_t start, size_t end, bool) {
-    tfx_draw_rgba(canvas, static_cast<int>(w), static_cast<int>(h), static_cast<ptrdiff_t>(stride), x, y, s.font,
-                  s.style, text + start, end - start, &paint);
+  tfx_animation piece = s.animation ? *s.animation : tfx_animation{};
+  ForEachLine(s, layout, lines, [&](int x, int y, size_t start, size_t end, bool last) {
+    piece.more_follows = !last;
+    size_t characters = 0;
+    tfx_draw_frame_rgba(canvas, static_cast<int>(w), static_cast<int>(h), static_cast<ptrdiff_t>(stride), x, y,
+                        s.font, s.style, text + start, end - start, &paint, s.animation ? &piece : nullptr, s.frame,
+                        &characters);
+    piece.characters_before += characters;
   });
 }
 
@@ -567,6 +578,9 @@ bool Compose(const RenderSettings* settings, const char* text, size_t length, vo
     }
   } else {
     memcpy(w.rgb, palette, 768);
+    if (s.animation && s.animation->motion == TFX_RAINBOW) {
+      tfx_rainbow_palette(w.rgb, s.animation->first, s.animation->last);
+    }
     bool clear = plain || (s.background < 0 && !HasBackdrop(s));
     uint8_t index = TransparentIndex(s);
     transparent = clear ? index : -1;

@@ -105,10 +105,6 @@ int main(int argc, char** argv) {
   settings.gravity = o.atGiven ? o.gravity : uint8_t{kCentre};
   settings.atX = o.atX;
   settings.atY = o.atY;
-  if (o.motion >= 0 && (settings.paint || settings.backgroundColour || settings.backdropRgba)) {
-    BadUsage("--animate moves the palette's own colours: not with -c COLOUR, --gradient, --rainbow, --shadow, "
-             "--outline, --background COLOUR or a PNG backdrop");
-  }
   TerminalDrawing how = kDrawCells;
   if (drawn) {
     how = ChooseTerminalDrawing(o.encoding == kEncodeSixel   ? kDrawSixel
@@ -120,6 +116,13 @@ int main(int argc, char** argv) {
   if (drawn && !o.scaleGiven) {
     const bool quadruple = settings.style == TFX_QUAD || settings.style == TFX_DOTTED_QUAD;
     scale = ReadableScale(how, uint32_t(tfx_font_height(font)) * (quadruple ? 2 : 1));
+    // A backdrop that the text is placed on is not wrapped: no larger than
+    // the terminal then, where it fits at all.
+    const uint32_t columns = TerminalWidth(how);
+    if (backdrop.pixels && !o.tile && columns > 0) {
+      const uint32_t fits = columns / backdrop.width;
+      scale = fits < 1 ? 1 : fits < scale ? fits : scale;
+    }
   }
   // Both widths are the picture's, after scaling; the layout's are before.
   uint32_t wrap = o.wrapGiven ? o.wrapWidth : drawn ? TerminalWidth(how) : 0;

@@ -330,7 +330,7 @@ Options ParseOptions(int argc, char** argv) {
             Choice(kEncodings, optarg, "-E takes png, term, ansi, utf8, sixel, kitty, gif or apng"));
         break;
       case kAnimate:
-        if ((o.motion = FindMotion(optarg)) < 0) BadUsage("--animate takes cycle, typewriter or wave, not '%s'", optarg);
+        if ((o.motion = FindMotion(optarg)) < 0) BadUsage("--animate takes cycle, typewriter, wave or rainbow, not '%s'", optarg);
         break;
       case kFps:
         o.fps = Number("--fps", optarg, 1, kMostFramesPerSecond);

@@ -649,8 +649,13 @@ bool IsStyle(tfx_style style) { return style >= TFX_QUAD && style <= TFX_MIRRORE
 
 }  // namespace
 
-int tfx_draw_rgba(uint8_t* pixels, int width, int height, ptrdiff_t stride, int x, int y, const tfx_font* font,
-                  tfx_style style, const char* utf8, size_t length, const tfx_paint* paint) {
+namespace {
+
+// tfx_draw_rgba's checks and walks, each walk made by walk(target): the
+// still text's for tfx_draw_rgba, a frame's for tfx_draw_frame_rgba.
+template <class Walker>
+int PaintWalks(uint8_t* pixels, int width, int height, ptrdiff_t stride, int y, const tfx_font* font,
+               tfx_style style, const char* utf8, size_t length, const tfx_paint* paint, const Walker& walk) {
   if (!pixels || width <= 0 || height <= 0 || !font || !utf8 || !paint || !IsStyle(style)) return 0;
   if ((stride < 0 ? -stride : stride) < 4 * static_cast<ptrdiff_t>(width)) return 0;
   // The fill as the int a C caller stored, which may be no tfx_fill.
@@ -661,8 +666,6 @@ int tfx_draw_rgba(uint8_t* pixels, int width, int height, ptrdiff_t stride, int 
       (!paint->stops || paint->stop_count < 1 || paint->stop_count > TFX_MOST_STOPS))
     return 0;
   if (paint->outline_width < 0 || paint->outline_width > TFX_MOST_OUTLINE) return 0;
-  const uint8_t* text = reinterpret_cast<const uint8_t*>(utf8);
-  const Point pen{x, y};
   const bool quadruple = style == TFX_QUAD || style == TFX_DOTTED_QUAD;
   Painter painter;
   painter.fill = paint->fill;
@@ -697,7 +700,7 @@ int tfx_draw_rgba(uint8_t* pixels, int width, int height, ptrdiff_t stride, int 
     painter.period = static_cast<uint32_t>(box.width) + static_cast<uint32_t>(box.height);
   }
   if (fill == TFX_FILL_GRADIENT) {
-    Walk(style, font, text, length, LitRows{&painter}, pen, 255);
+    walk(LitRows{&painter});
     // A text that lights nothing has no rows to colour.
     for (int64_t r = 0; r < font->height && painter.firstRow <= painter.lastRow; ++r) {
       painter.rows[r] = tfx_gradient(painter.stops, painter.stopCount, r - painter.firstRow,
@@ -709,10 +712,19 @@ int tfx_draw_rgba(uint8_t* pixels, int width, int height, ptrdiff_t stride, int 
     // The widest dx with dx^2 + dy^2 <= w^2 + w.
     int64_t reach = 0;
     while ((reach + 1) * (reach + 1) + dy * dy <= w * w + w) ++reach;
-    Walk(style, font, text, length, OutlinePicture{pixels, width, height, stride, dy, reach, paint->outline}, pen, 255);
+    walk(OutlinePicture{pixels, width, height, stride, dy, reach, paint->outline});
   }
-  Walk(style, font, text, length, RgbaPicture{pixels, width, height, stride, &painter}, pen, 255);
+  walk(RgbaPicture{pixels, width, height, stride, &painter});
   return 1;
+}
+
+}  // namespace
+
+int tfx_draw_rgba(uint8_t* pixels, int width, int height, ptrdiff_t stride, int x, int y, const tfx_font* font,
+                  tfx_style style, const char* utf8, size_t length, const tfx_paint* paint) {
+  const uint8_t* text = reinterpret_cast<const uint8_t*>(utf8);
+  return PaintWalks(pixels, width, height, stride, y, font, style, utf8, length, paint,
+                    [&](const auto& target) { Walk(style, font, text, length, target, Point{x, y}, 255); });
 }
 
 namespace {
@@ -787,55 +799,84 @@ Wave MakeWave(const tfx_font* font, tfx_style style, const tfx_animation& a, uin
   return wave;
 }
 
-// Writes moved down by the wave, clipped to the picture. Per glyph, each
+// Writes moved down by the wave; the target clips them. Per glyph, each
 // glyph's offset is its cell's: the first row of a glyph starts at the
 // cell's column, so the offset is taken there when the glyph count moves on.
+template <class Target>
 struct WavedRow {
-  const Picture* picture;
+  const Target* target;
   const Wave* wave;
   Point at;
   int64_t glyphOffset;
   void Put(intptr_t columns, intptr_t rows, uint8_t value) const {
     const int64_t x = at.x + columns;
-    if (static_cast<uint64_t>(x) >= static_cast<uint64_t>(picture->width)) return;
-    const int64_t y = at.y + rows + (wave->perGlyph ? glyphOffset : wave->Offset(x));
-    if (static_cast<uint64_t>(y) >= static_cast<uint64_t>(picture->height)) return;
-    picture->pixels[y * picture->stride + x] = value;
+    const int64_t down = wave->perGlyph ? glyphOffset : wave->Offset(x);
+    target->RowAt(Point{x, at.y + down}).Put(0, rows, value);
   }
 };
 
-struct WavedPicture {
+template <class Target>
+struct Waved {
   typedef ::Point Point;
-  Picture picture;
+  Target target;
   Wave wave;
   const uint64_t* glyphs;  // the glyphs the source has given so far
   mutable uint64_t latched = ~uint64_t{0};
   mutable int64_t glyphOffset = 0;
   Point Right(Point p, intptr_t columns) const { return Point{p.x + columns, p.y}; }
   Point Down(Point p, intptr_t rows) const { return Point{p.x, p.y + rows}; }
-  WavedRow RowAt(Point p) const {
+  WavedRow<Target> RowAt(Point p) const {
     if (wave.perGlyph && *glyphs != latched) {
       latched = *glyphs;
       glyphOffset = wave.Offset(p.x);
     }
-    return WavedRow{&picture, &wave, p, glyphOffset};
+    return WavedRow<Target>{&target, &wave, p, glyphOffset};
   }
 };
 
 // Writes with their colours passed through a table.
+template <class Row>
 struct RecolouredRow {
-  ClippedRow row;
+  Row row;
   const uint8_t* map;
   void Put(intptr_t columns, intptr_t rows, uint8_t value) const { row.Put(columns, rows, map[value]); }
 };
 
-struct RecolouredPicture {
+template <class Target>
+struct Recoloured {
   typedef ::Point Point;
-  Picture picture;
+  Target target;
   const uint8_t* map;
   Point Right(Point p, intptr_t columns) const { return Point{p.x + columns, p.y}; }
   Point Down(Point p, intptr_t rows) const { return Point{p.x, p.y + rows}; }
-  RecolouredRow RowAt(Point p) const { return RecolouredRow{picture.RowAt(p), map}; }
+  RecolouredRow<decltype(target.RowAt(Point{}))> RowAt(Point p) const { return {target.RowAt(p), map}; }
+};
+
+// The rainbow's hues in a range of indices: every write but a shadow's
+// takes the index of its place on the diagonal, moved on by the frame.
+struct Rainbow {
+  int64_t first, count, shift;
+};
+
+template <class Row>
+struct HuedRow {
+  Row row;
+  const Rainbow* rainbow;
+  Point at;
+  void Put(intptr_t columns, intptr_t rows, uint8_t value) const {
+    const int64_t place = at.x + columns + at.y + rows - rainbow->shift;
+    row.Put(columns, rows, value == 0 ? 0 : static_cast<uint8_t>(rainbow->first + FloorModulo(place, rainbow->count)));
+  }
+};
+
+template <class Target>
+struct Hued {
+  typedef ::Point Point;
+  Target target;
+  Rainbow rainbow;
+  Point Right(Point p, intptr_t columns) const { return Point{p.x + columns, p.y}; }
+  Point Down(Point p, intptr_t rows) const { return Point{p.x, p.y + rows}; }
+  HuedRow<decltype(target.RowAt(Point{}))> RowAt(Point p) const { return {target.RowAt(p), &rainbow, p}; }
 };
 
 // The text's glyphs, counted into *count.
@@ -998,29 +1039,37 @@ void CycleMap(uint8_t colour, const tfx_animation& a, uint32_t n, uint8_t* map) 
 
 }  // namespace
 
-size_t tfx_draw_frame(uint8_t* pixels, int width, int height, ptrdiff_t stride, int x, int y,
-                      const tfx_font* font, tfx_style style, const char* utf8, size_t length,
-                      uint8_t colour, const tfx_animation* animation, uint32_t n) {
-  if (!pixels || width <= 0 || height <= 0 || !font || !utf8) return 0;
-  if (stride < width && stride > -ptrdiff_t{width}) return 0;
-  const ptrdiff_t reach = height > 1 ? PTRDIFF_MAX / (height - 1) : PTRDIFF_MAX;
-  if (stride > reach || stride < -reach) return 0;
-  const uint8_t* text = reinterpret_cast<const uint8_t*>(utf8);
-  const Picture picture{pixels, width, height, stride};
-  const Point pen{x, y};
+namespace {
+
+bool IsMotion(const tfx_animation* animation) {
+  return animation && animation->motion >= TFX_CYCLE && animation->motion <= TFX_RAINBOW;
+}
+
+// The rainbow of frame n: the range's indices, moved on by step places a
+// frame (the default 2).
+Rainbow RainbowOf(const tfx_animation& a, uint32_t n) {
+  int first = a.first, last = a.last;
+  if (first == 0 && last == 0) first = TFX_RAINBOW_FIRST, last = TFX_RAINBOW_LAST;
+  if (first < 1 || last < first) first = last = 1;
+  const int64_t step = a.step == 0 ? 2 : a.step;
+  const int64_t count = last - first + 1;
+  return Rainbow{first, count, FloorModulo(FloorModulo(step, count) * FloorModulo(n, count), count)};
+}
+
+// Walks frame n of the motion with target, as Walk walks the still text
+// (base the walk's colour, which the cycle's map takes); returns the text's
+// characters.
+template <class Target>
+uint64_t WalkFrame(tfx_style style, const tfx_font* font, const uint8_t* text, size_t length, const Target& target,
+                   Point pen, uint8_t base, const tfx_animation& a, uint32_t n, const uint8_t* map) {
   uint64_t characters = 0;
-  // Anything but a known motion draws the still text: a cycle at its start.
-  const bool moving = animation && (animation->motion == TFX_CYCLE || animation->motion == TFX_TYPEWRITER ||
-                                    animation->motion == TFX_WAVE);
-  const tfx_animation still = {};
-  const tfx_animation& a = moving ? *animation : still;
   WithGlyphs(font, text, length, [&](auto glyphs) {
     typedef decltype(glyphs) Inner;
     const CountedGlyphs<Inner> counted{glyphs, &characters};
     if (a.motion == TFX_CYCLE) {
-      uint8_t map[256];
-      CycleMap(colour, a, moving ? n : 0, map);
-      WalkStyle(style, counted, RecolouredPicture{picture, map}, pen, colour);
+      WalkStyle(style, counted, Recoloured<Target>{target, map}, pen, base);
+    } else if (a.motion == TFX_RAINBOW) {
+      WalkStyle(style, counted, Hued<Target>{target, RainbowOf(a, n)}, pen, base);
     } else if (a.motion == TFX_TYPEWRITER) {
       const uint64_t perCharacter = a.frames_per_character ? a.frames_per_character : 1;
       const uint64_t typing = n / perCharacter;
@@ -1029,18 +1078,84 @@ size_t tfx_draw_frame(uint8_t* pixels, int width, int height, ptrdiff_t stride, 
       const bool hasCursor = CursorGlyph(font, a, &cursor);
       const TypedGlyphs<Inner> typed{counted,        shown,        hasCursor, cursor, a.more_follows != 0,
                                      a.characters_before, perCharacter, a.blink,   n};
-      WalkStyle(style, typed, picture, pen, colour);
+      WalkStyle(style, typed, target, pen, base);
     } else {
-      WalkStyle(style, counted, WavedPicture{picture, MakeWave(font, style, a, n), &characters}, pen, colour);
+      WalkStyle(style, counted, Waved<Target>{target, MakeWave(font, style, a, n), &characters}, pen, base);
     }
   });
   return characters;
+}
+
+}  // namespace
+
+size_t tfx_draw_frame(uint8_t* pixels, int width, int height, ptrdiff_t stride, int x, int y,
+                      const tfx_font* font, tfx_style style, const char* utf8, size_t length,
+                      uint8_t colour, const tfx_animation* animation, uint32_t n) {
+  if (!pixels || width <= 0 || height <= 0 || !font || !utf8) return 0;
+  if (stride < width && stride > -ptrdiff_t{width}) return 0;
+  const ptrdiff_t reach = height > 1 ? PTRDIFF_MAX / (height - 1) : PTRDIFF_MAX;
+  if (stride > reach || stride < -reach) return 0;
+  // Anything but a known motion draws the still text: a cycle at its start.
+  const bool moving = IsMotion(animation);
+  const tfx_animation still = {};
+  const tfx_animation& a = moving ? *animation : still;
+  uint8_t map[256];
+  CycleMap(colour, a, moving ? n : 0, map);
+  return WalkFrame(style, font, reinterpret_cast<const uint8_t*>(utf8), length, Picture{pixels, width, height, stride},
+                   Point{x, y}, colour, a, n, map);
+}
+
+int tfx_draw_frame_rgba(uint8_t* pixels, int width, int height, ptrdiff_t stride, int x, int y,
+                        const tfx_font* font, tfx_style style, const char* utf8, size_t length,
+                        const tfx_paint* paint, const tfx_animation* animation, uint32_t n, size_t* characters) {
+  const bool moving = IsMotion(animation);
+  const tfx_animation still = {};
+  const tfx_animation& a = moving ? *animation : still;
+  if (characters) *characters = 0;
+  if (!paint) return 0;
+  // The walk's colours are ramp steps from 255 down (tfx_draw_rgba's): the
+  // cycle's map, made for indices, is taken through them.
+  // The rainbow is the fill's, over the still walk.
+  const tfx_animation& walked = a.motion == TFX_RAINBOW ? still : a;
+  uint8_t indices[256], map[256];
+  CycleMap(paint->colour, walked, moving && a.motion == TFX_CYCLE ? n : 0, indices);
+  for (int v = 0; v < 256; ++v) {
+    const uint8_t index = static_cast<uint8_t>(v + paint->colour - 255);
+    map[v] = v == 0 ? 0 : static_cast<uint8_t>(indices[index] - paint->colour + 255);
+  }
+  tfx_paint moved = *paint;
+  if (a.motion == TFX_RAINBOW) {
+    // The hues of the indexed rainbow's range, once round its places.
+    const Rainbow rainbow = RainbowOf(a, n);
+    moved.fill = TFX_FILL_RAINBOW;
+    moved.rainbow_period = static_cast<uint32_t>(rainbow.count);
+    moved.rainbow_offset = paint->rainbow_offset - rainbow.shift;
+  }
+  const uint8_t* text = reinterpret_cast<const uint8_t*>(utf8);
+  uint64_t count = 0;
+  const int drawn = PaintWalks(pixels, width, height, stride, y, font, style, utf8, length, &moved,
+                               [&](const auto& target) {
+                                 count = WalkFrame(style, font, text, length, target, Point{x, y}, 255, walked, n,
+                                                   map);
+                               });
+  if (characters) *characters = static_cast<size_t>(count);
+  return drawn;
 }
 
 uint32_t tfx_animation_period(const tfx_font* font, tfx_style style, uint8_t colour,
                               const tfx_animation* animation) {
   if (!font || !animation) return 0;
   if (animation->motion == TFX_WAVE) return static_cast<uint32_t>(MakeWave(font, style, *animation, 0).period);
+  if (animation->motion == TFX_RAINBOW) {
+    const Rainbow rainbow = RainbowOf(*animation, 0);
+    int64_t a = rainbow.count, b = FloorModulo(animation->step == 0 ? 2 : animation->step, rainbow.count);
+    while (b != 0) {
+      const int64_t r = a % b;
+      a = b;
+      b = r;
+    }
+    return static_cast<uint32_t>(rainbow.count / a);
+  }
   if (animation->motion != TFX_CYCLE) return 0;
   int first, last;
   CycleRange(colour, *animation, &first, &last);
@@ -1053,6 +1168,20 @@ uint32_t tfx_animation_period(const tfx_font* font, tfx_style style, uint8_t col
     b = r;
   }
   return static_cast<uint32_t>(count / a);
+}
+
+void tfx_rainbow_palette(uint8_t rgb[768], uint8_t first, uint8_t last) {
+  tfx_animation a = {};
+  a.motion = TFX_RAINBOW;
+  a.first = first;
+  a.last = last;
+  if (!rgb || ((first || last) && (first < 1 || last < first))) return;
+  const Rainbow rainbow = RainbowOf(a, 0);
+  for (int64_t i = 0; i < rainbow.count; ++i) {
+    const tfx_rgba hue = tfx_hue(i, static_cast<uint32_t>(rainbow.count));
+    uint8_t* entry = rgb + 3 * (rainbow.first + i);
+    entry[0] = hue.r, entry[1] = hue.g, entry[2] = hue.b;
+  }
 }
 
 size_t tfx_count_characters(const tfx_font* font, const char* utf8, size_t length) {

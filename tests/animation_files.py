@@ -38,6 +38,12 @@ CASES = [
     ["--animate", "wave", "-s", "italic", "--margin", "2", "Hola, mundo"],
     ["--animate", "wave", "--wave-by", "glyph", "--amplitude", "9", "--frames", "13", "-s", "bold",
      "--background", "0", "ondas"],
+    ["--animate", "rainbow", "-s", "quad", "Arco"],
+    ["--animate", "rainbow", "--range", "100-123", "--background", "7", "--scale", "2", "iris"],
+    # The colour options, drawn in RGBA and indexed frame by frame.
+    ["--animate", "wave", "--outline", "red", "-s", "mirrored", "borde"],
+    ["--animate", "typewriter", "--gradient", "gold,purple", "--cursor", "#", "a b"],
+    ["--animate", "rainbow", "--outline", "#000:2", "-s", "dotted", "arco"],
 ]
 
 

@@ -233,6 +233,73 @@ TEST_P(Animation, FramesStayInTheirBox) {
   }
 }
 
+// The rainbow's frame is the still picture with every write but the
+// shadows' in the index of its place on the diagonal, moved on by the frame.
+TEST_P(Animation, RainbowIsTheDiagonalsIndex) {
+  const tfx_style style = GetParam();
+  tfx_animation rainbow = {};
+  rainbow.motion = TFX_RAINBOW;
+  rainbow.first = 40;
+  rainbow.last = 69;
+  rainbow.step = 7;
+  const Canvas still = Still(font.get(), style, text, colour);
+  for (uint32_t n : {0u, 3u, 31u}) {
+    const Canvas frame = Frame(font.get(), style, text, colour, rainbow, n);
+    for (int y = 0; y < still.height; ++y) {
+      for (int x = 0; x < still.width; ++x) {
+        const int was = still.pixels[size_t(y) * still.width + x];
+        const int want = was == 255 || was == 0 ? was : 40 + ((x + y - 7 * int(n)) % 30 + 30) % 30;
+        ASSERT_EQ(frame.pixels[size_t(y) * still.width + x], want) << "frame " << n << " at " << x << "," << y;
+      }
+    }
+  }
+  EXPECT_EQ(tfx_animation_period(font.get(), style, colour, &rainbow), 30u);
+}
+
+// In RGBA with the palette's own colours, every motion's frame is the
+// indexed frame through the palette (the rainbow's range holding its hues).
+TEST_P(Animation, RgbaFramesAreTheIndexedFramesColoured) {
+  const tfx_style style = GetParam();
+  uint8_t palette[768];
+  ASSERT_TRUE(tfx_palette_builtin("vga", palette));
+  // (Not the rainbow's default range, whose 255 is the canvas's nothing.)
+  tfx_rainbow_palette(palette, 100, 147);
+  tfx_paint paint = {};
+  paint.palette = palette;
+  paint.colour = colour;
+  tfx_animation motions[4] = {};
+  for (int m = 0; m < 4; ++m) motions[m].motion = static_cast<tfx_motion>(m);
+  motions[1].cursor = "_";
+  motions[1].cursor_length = 1;
+  motions[3].first = 100;
+  motions[3].last = 147;
+  for (const tfx_animation& a : motions) {
+    for (uint32_t n : {0u, 2u, 5u}) {
+      const Canvas indexed = Frame(font.get(), style, text, colour, a, n);
+      Canvas canvas;
+      std::vector<uint8_t> rgba(size_t(canvas.width) * canvas.height * 4, 0);
+      size_t characters = 0;
+      ASSERT_EQ(tfx_draw_frame_rgba(rgba.data(), canvas.width, canvas.height, 4 * canvas.width, canvas.penX,
+                                    canvas.penY, font.get(), style, text.data(), text.size(), &paint, &a, n,
+                                    &characters),
+                1);
+      EXPECT_EQ(characters, tfx_count_characters(font.get(), text.data(), text.size()));
+      for (size_t i = 0; i < indexed.pixels.size(); ++i) {
+        const uint8_t* pixel = &rgba[4 * i];
+        if (indexed.pixels[i] == 255) {
+          ASSERT_EQ(pixel[3], 0) << "motion " << a.motion << " frame " << n << " pixel " << i;
+          continue;
+        }
+        const uint8_t* entry = palette + 3 * indexed.pixels[i];
+        ASSERT_TRUE(pixel[0] == entry[0] && pixel[1] == entry[1] && pixel[2] == entry[2] && pixel[3] == 255)
+            << "motion " << a.motion << " frame " << n << " pixel " << i << " index " << int(indexed.pixels[i])
+            << " rgba " << int(pixel[0]) << "," << int(pixel[1]) << "," << int(pixel[2]) << " want "
+            << int(entry[0]) << "," << int(entry[1]) << "," << int(entry[2]);
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Styles, Animation, ::testing::ValuesIn(kStyles));
 
 }  // namespace

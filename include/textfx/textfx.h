@@ -343,16 +343,28 @@ int tfx_draw_rgba(uint8_t* pixels, int width, int height, ptrdiff_t stride, int 
  * repeats every period frames. The sine is a table of integers: the same
  * pixels on every machine. Pixels moved out of the picture are dropped.
  *
+ * TFX_RAINBOW gives every write but a shadow's the index first + (x + y -
+ * n * step) mod (last - first + 1) for its picture column x and row y: with
+ * entries first..last holding tfx_hue(i - first, last - first + 1) (as
+ * tfx_rainbow_palette fills them), the rainbow of TFX_FILL_RAINBOW, exact in
+ * an indexed picture, moving step pixels down its diagonal a frame. Its
+ * defaults: the range TFX_RAINBOW_FIRST to TFX_RAINBOW_LAST (48 hues),
+ * step 2.
+ *
  * A field 0 takes its default: the range of TFX_CYCLE is the 23 indices
  * the gradient steps through below the colour (colour - 22 up to colour,
  * from 1 at the lowest; none for colour 0), step 1, frames_per_character 1, amplitude a
  * quarter of the font's height (at least 1; twice that in the quadruple
  * styles), wavelength eight characters' advances, period 20 frames.
  */
+#define TFX_RAINBOW_FIRST 208
+#define TFX_RAINBOW_LAST 255
+
 typedef enum tfx_motion {
   TFX_CYCLE,      /* palette cycling */
   TFX_TYPEWRITER, /* the characters one by one */
-  TFX_WAVE        /* pixel columns or glyphs on a running sine */
+  TFX_WAVE,       /* pixel columns or glyphs on a running sine */
+  TFX_RAINBOW     /* the hues running across the text */
 } tfx_motion;
 
 typedef struct tfx_animation {
@@ -382,9 +394,25 @@ size_t tfx_draw_frame(uint8_t* pixels, int width, int height, ptrdiff_t stride, 
                       const tfx_font* font, tfx_style style, const char* utf8, size_t length,
                       uint8_t colour, const tfx_animation* animation, uint32_t n);
 
+/* The same frame in RGBA, as tfx_draw_rgba draws the still text with
+ * paint (its contract, and its return). The cycle turns the palette fill's
+ * indices as tfx_draw_frame does (no other fill has any); TFX_RAINBOW makes
+ * the fill TFX_FILL_RAINBOW with a period of its range's size, moving as
+ * above; the typewriter and the wave move the outline and the shadows with
+ * the letters. Sets *characters (when not NULL) as tfx_draw_frame returns
+ * them. */
+int tfx_draw_frame_rgba(uint8_t* pixels, int width, int height, ptrdiff_t stride, int x, int y,
+                        const tfx_font* font, tfx_style style, const char* utf8, size_t length,
+                        const tfx_paint* paint, const tfx_animation* animation, uint32_t n, size_t* characters);
+
+/* Fills entries first..last of rgb (256 entries of 8-bit red, green,
+ * blue) with tfx_hue(i - first, last - first + 1), TFX_RAINBOW's hues; 0 for
+ * both takes its default range. Nothing for a range out of order. */
+void tfx_rainbow_palette(uint8_t rgb[768], uint8_t first, uint8_t last);
+
 /* The frames after which the animation's frames come round again: the
- * cycle's range size over the greatest common divisor of it and the step,
- * the wave's period; 0 for the typewriter, which ends, and for a null
+ * cycle's (and the rainbow's) range size over the greatest common divisor
+ * of it and the step, the wave's period; 0 for the typewriter, which ends, and for a null
  * animation or a motion that is no tfx_motion. colour is the one drawn
  * with (the default cycle's range depends on it). */
 uint32_t tfx_animation_period(const tfx_font* font, tfx_style style, uint8_t colour,
