@@ -105,7 +105,9 @@ for file in ./usr/include/textfx/textfx.h "./usr/$libdir/libtextfx.so" "./usr/$l
   grep -qxF "$file" "$scratch/dev-contents" || fail "$file not in libtextfx-dev"
 done
 grep -qx "prefix=/usr" "$root/usr/$libdir/pkgconfig/textfx.pc" || fail "textfx.pc: $(cat "$root/usr/$libdir/pkgconfig/textfx.pc")"
-zcat "$root/usr/share/man/man3/textfx.3.gz" | grep -qF 'tfx_draw' || fail "textfx(3) does not describe tfx_draw"
+# grep -c reads the page to its end: -q would stop at the first match and
+# leave zcat to die of SIGPIPE, which pipefail takes for a failure.
+zcat "$root/usr/share/man/man3/textfx.3.gz" | grep -cF 'tfx_draw' >/dev/null || fail "textfx(3) does not describe tfx_draw"
 if command -v man >/dev/null; then
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$root/usr/share/man/man3/textfx.3.gz" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "textfx(3): $warnings"
