@@ -329,21 +329,21 @@ int main(int argc, char** argv) {
     }
     return true;
   });
-  printf("%d rounds\n\n| run | median | x textfx-render | textfx-render first | textfx-render after | peak memory |\n"
-         "|---|---|---|---|---|---|\n", rounds);
+  printf("%d rounds\n\n| run | median | x textfx-render | textfx-render \u00f7 it | when textfx-render ran first "
+         "| when it ran after | peak memory |\n|---|---|---|---|---|---|---|\n", rounds);
   for (size_t i = 0; i < firstSlow; ++i) {
-    std::vector<double> before[2], base[2];
+    std::vector<double> ours[2], theirs[2];
     for (size_t k = 0; k < samples[i].size(); ++k) {
       int after = places[1][k] > places[i][k];
-      before[after].push_back(samples[i][k]);
-      base[after].push_back(samples[1][k]);
+      theirs[after].push_back(samples[i][k]);
+      ours[after].push_back(samples[1][k]);
     }
     auto ratio = [](const std::vector<double>& a, const std::vector<double>& b) {
-      return a.empty() ? 0.0 : MedianRatio(a, b);
+      return a.empty() ? std::string("-") : std::to_string(MedianRatio(a, b)).substr(0, 5);
     };
-    printf("| %s | %.2f ms | %.3f | %.3f | %.3f | %.2f MB |\n", cases[i].name, Median(samples[i]),
-           MedianRatio(samples[i], samples[1]), ratio(before[0], base[0]), ratio(before[1], base[1]),
-           PeakMegabytes(cases[i]));
+    printf("| %s | %.2f ms | %.3f | %.3f | %s | %s | %.2f MB |\n", cases[i].name, Median(samples[i]),
+           MedianRatio(samples[i], samples[1]), MedianRatio(samples[1], samples[i]), ratio(ours[0], theirs[0]).c_str(),
+           ratio(ours[1], theirs[1]).c_str(), PeakMegabytes(cases[i]));
   }
   printf("\n| PNG (\"%s\", Spleen 8x16) | bytes |\n|---|---|\n", kBanner);
   printf("| textfx-render, shadowed | %ld |\n", FileSize(dir + "/shadowed.png"));

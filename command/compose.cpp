@@ -147,6 +147,8 @@ struct Layout {
   uint32_t finalWidth, finalHeight;
   uint64_t characters;  // for an animation: the lines' characters
   size_t lines;         // how many, blank ones too
+  // The rows every line's box lies within, from its pen.
+  int64_t lineTop, lineBottom;
   bool tooLarge;
 };
 
@@ -176,6 +178,8 @@ Layout MakeLayout(const RenderSettings& s, const char* text, size_t length, Line
     const tfx_box& box = line.box;
     if (s.animation) layout.characters += tfx_count_characters(s.font, text + line.start, line.end - line.start);
     if (box.width > 0 && box.height > 0) {
+      if (!any || box.y < layout.lineTop) layout.lineTop = box.y;
+      if (!any || box.y + box.height > layout.lineBottom) layout.lineBottom = box.y + box.height;
       int64_t x = box.x, y = penY + box.y;
       if (!any || x < layout.left) layout.left = x;
       if (!any || y < layout.top) layout.top = y;
@@ -304,39 +308,114 @@ Line* LinesIn(const RenderSettings& s, void* memory) {
   return reinterpret_cast<Line*>(static_cast<uint8_t*>(memory) + (s.compressor ? 0 : Align8(sizeof(DeflateWorkspace))));
 }
 
-size_t WorkspaceBytes(const RenderSettings& s, const Layout& layout) {
-  size_t sizes[kParts], bytes = 0;
-  PartSizes(s, layout, sizes);
-  for (size_t size : sizes) bytes += Align8(size);
+// A workspace's parts of these sizes, one after the other, each aligned:
+// their whole size, and where each starts in memory.
+size_t PartsBytes(const size_t* sizes, int count) {
+  size_t bytes = 0;
+  for (int i = 0; i < count; ++i) bytes += Align8(sizes[i]);
   return bytes;
+}
+
+void SplitParts(void* memory, const size_t* sizes, int count, uint8_t** parts) {
+  uint8_t* at = static_cast<uint8_t*>(memory);
+  for (int i = 0; i < count; ++i) {
+    parts[i] = at;
+    at += Align8(sizes[i]);
+  }
+}
+
+size_t WorkspaceBytes(const RenderSettings& s, const Layout& layout) {
+  size_t sizes[kParts];
+  PartSizes(s, layout, sizes);
+  return PartsBytes(sizes, kParts);
 }
 
 Workspace SplitWorkspace(const RenderSettings& s, const Layout& layout, void* memory) {
   size_t sizes[kParts];
   PartSizes(s, layout, sizes);
   uint8_t* parts[kParts];
-  uint8_t* at = static_cast<uint8_t*>(memory);
-  for (int i = 0; i < kParts; ++i) {
-    parts[i] = at;
-    at += Align8(sizes[i]);
-  }
+  SplitParts(memory, sizes, kParts, parts);
   return Workspace{reinterpret_cast<DeflateWorkspace*>(parts[0]), reinterpret_cast<Line*>(parts[1]), parts[2],
                    parts[3], parts[4], parts[5], reinterpret_cast<uint32_t*>(parts[6]), parts[7], parts[8]};
 }
 
-// Calls draw(x, y, start, end, last) with each of the layout's lines and
-// its pen on the canvas; last tells the final line.
+// Whether the picture is drawn a band of rows at a time by StreamPng and
+// StreamAnsiPicture: all but RGBA pictures and animations' frames.
+bool Banded(const RenderSettings& s) { return !InRgba(s) && !s.animation; }
+
+// A band's canvas rows: about 64 KB of them, at least a line's height (so
+// that a line is drawn into at most two or three bands), an even number
+// (pairs of rows make the terminal text's cells), or the whole canvas.
+uint32_t BandRows(const RenderSettings& s, const Layout& layout) {
+  uint64_t rows = 65536 / layout.canvasWidth;
+  if (rows < uint64_t(LineHeight(s))) rows = LineHeight(s);
+  rows += rows & 1;
+  return rows < layout.canvasHeight ? static_cast<uint32_t>(rows) : layout.canvasHeight;
+}
+
+// The band workspace: the lines first, then the colours, a band of the
+// canvas, the band scaled, and the PNG's pieces.
+struct BandWorkspace {
+  Line* lines;
+  uint8_t* rgb;
+  uint8_t* band;    // BandRows rows of canvasWidth
+  uint8_t* scaled;  // BandRows * scale rows of finalWidth, when scaling
+  uint8_t* pieces;  // PngStreamScratchBytes(finalWidth, finalHeight)
+};
+
+const int kBandParts = 5;
+
+void BandPartSizes(const RenderSettings& s, const Layout& layout, size_t sizes[kBandParts]) {
+  const size_t rows = BandRows(s, layout);
+  sizes[0] = layout.lines * sizeof(Line);
+  sizes[1] = 768;
+  sizes[2] = rows * layout.canvasWidth;
+  sizes[3] = s.scale > 1 ? rows * s.scale * layout.finalWidth : 0;
+  sizes[4] = PngStreamScratchBytes(layout.finalWidth, layout.finalHeight);
+}
+
+size_t BandWorkspaceBytes(const RenderSettings& s, const Layout& layout) {
+  if (!Banded(s)) return 0;
+  size_t sizes[kBandParts];
+  BandPartSizes(s, layout, sizes);
+  return PartsBytes(sizes, kBandParts);
+}
+
+BandWorkspace SplitBandWorkspace(const RenderSettings& s, const Layout& layout, void* memory) {
+  size_t sizes[kBandParts];
+  BandPartSizes(s, layout, sizes);
+  uint8_t* parts[kBandParts];
+  SplitParts(memory, sizes, kBandParts, parts);
+  return BandWorkspace{reinterpret_cast<Line*>(parts[0]), parts[1], parts[2], parts[3], parts[4]};
+}
+
+// Calls draw(x, y, start, end, last) with each of the layout's lines from
+// from up to to and its pen on the canvas; last tells the final line.
 template <class DrawLine>
-void ForEachLine(const RenderSettings& s, const Layout& layout, const Line* lines, DrawLine draw) {
+void ForEachLine(const RenderSettings& s, const Layout& layout, const Line* lines, size_t from, size_t to,
+                 DrawLine draw) {
   int64_t originX = layout.originX - layout.left, originY = layout.originY - layout.top;
-  int64_t penY = 0;
-  for (size_t i = 0; i < layout.lines; ++i) {
+  for (size_t i = from; i < to; ++i) {
     const Line& line = lines[i];
     int penX = s.align != kAlignLeft ? PenX(s, layout, line.box) : 0;
-    draw(static_cast<int>(originX + penX), static_cast<int>(originY + penY), line.start, line.end,
-         i + 1 == layout.lines);
-    penY += LineHeight(s);
+    draw(static_cast<int>(originX + penX), static_cast<int>(originY + int64_t(i) * LineHeight(s)), line.start,
+         line.end, i + 1 == layout.lines);
   }
+}
+
+// The lines whose boxes may reach into canvas rows top..top + rows: from
+// *from up to *to.
+void LinesReaching(const RenderSettings& s, const Layout& layout, uint32_t top, uint32_t rows, size_t* from,
+                   size_t* to) {
+  const int64_t height = LineHeight(s) > 0 ? LineHeight(s) : 1;
+  const int64_t base = layout.originY - layout.top;
+  // Line i's rows: base + i * height + lineTop up to base + i * height + lineBottom.
+  int64_t first = (int64_t{top} - base - layout.lineBottom) / height;
+  int64_t last = (int64_t{top} + rows - base - layout.lineTop) / height + 1;
+  if (first < 0) first = 0;
+  if (last < first) last = first;
+  *from = static_cast<size_t>(first) < layout.lines ? static_cast<size_t>(first) : layout.lines;
+  *to = static_cast<size_t>(last) < layout.lines ? static_cast<size_t>(last) : layout.lines;
 }
 
 // The backdrop's pixel under canvas pixel (x, y): itself, or tiled.
@@ -348,27 +427,32 @@ size_t BackdropAt(const RenderSettings& s, uint32_t x, uint32_t y) {
   return size_t{y} * s.backdropWidth + x;
 }
 
-// Draws the layout's lines with the background or backdrop (or the
-// transparent index) into canvas, rows stride apart.
+// Draws canvas rows top..top + rows of the layout (its lines with the
+// background or backdrop, or the transparent index) into band, rows stride
+// apart; the whole canvas is the band of all its rows. An animation's
+// frame is drawn whole: its lines are typed one after the other, each
+// taking the characters before it.
 void Draw(const RenderSettings& s, const char* text, const Layout& layout, const Line* lines, bool plain,
-          uint8_t transparent, uint8_t* canvas, size_t stride) {
-  uint32_t w = layout.canvasWidth, h = layout.canvasHeight;
-  for (uint32_t y = 0; y < h; ++y) {
-    uint8_t* row = canvas + y * stride;
+          uint8_t transparent, uint32_t top, uint32_t rows, uint8_t* band, size_t stride) {
+  const uint32_t w = layout.canvasWidth;
+  for (uint32_t y = 0; y < rows; ++y) {
+    uint8_t* row = band + y * stride;
     if (!plain && HasBackdrop(s)) {
-      for (uint32_t x = 0; x < w; ++x) row[x] = s.backdrop[BackdropAt(s, x, y)];
+      for (uint32_t x = 0; x < w; ++x) row[x] = s.backdrop[BackdropAt(s, x, top + y)];
     } else {
       uint8_t fill = !plain && s.background >= 0 ? static_cast<uint8_t>(s.background) : transparent;
       for (uint32_t x = 0; x < w; ++x) row[x] = fill;
     }
   }
-  // The lines are the pieces of one animation, typed one after the other.
+  size_t from = 0, to = layout.lines;
+  if (!s.animation) LinesReaching(s, layout, top, rows, &from, &to);
   tfx_animation piece = s.animation ? *s.animation : tfx_animation{};
-  ForEachLine(s, layout, lines, [&](int x, int y, size_t start, size_t end, bool last) {
+  ForEachLine(s, layout, lines, from, to, [&](int x, int y, size_t start, size_t end, bool last) {
     piece.more_follows = !last;
-    piece.characters_before +=
-        tfx_draw_frame(canvas, static_cast<int>(w), static_cast<int>(h), static_cast<ptrdiff_t>(stride), x, y, s.font,
-                       s.style, text + start, end - start, s.colour, s.animation ? &piece : nullptr, s.frame);
+    piece.characters_before += tfx_draw_frame(band, static_cast<int>(w), static_cast<int>(rows),
+                                              static_cast<ptrdiff_t>(stride), x, y - static_cast<int>(top), s.font,
+                                              s.style, text + start, end - start, s.colour,
+                                              s.animation ? &piece : nullptr, s.frame);
   });
 }
 
@@ -408,7 +492,7 @@ void DrawRgba(const RenderSettings& s, const char* text, const Layout& layout, c
     paint.rainbow_offset -= layout.originX + layout.originY;
   }
   tfx_animation piece = s.animation ? *s.animation : tfx_animation{};
-  ForEachLine(s, layout, lines, [&](int x, int y, size_t start, size_t end, bool last) {
+  ForEachLine(s, layout, lines, 0, layout.lines, [&](int x, int y, size_t start, size_t end, bool last) {
     piece.more_follows = !last;
     size_t characters = 0;
     tfx_draw_frame_rgba(canvas, static_cast<int>(w), static_cast<int>(h), static_cast<ptrdiff_t>(stride), x, y,
@@ -584,14 +668,89 @@ bool Compose(const RenderSettings* settings, const char* text, size_t length, vo
     bool clear = plain || (s.background < 0 && !HasBackdrop(s));
     uint8_t index = TransparentIndex(s);
     transparent = clear ? index : -1;
-    Draw(s, text, layout, w.lines, plain, index, indices, indexStride);
+    Draw(s, text, layout, w.lines, plain, index, 0, layout.canvasHeight, indices, indexStride);
   }
   if (scaled) ScaleIndices(indices, layout.canvasWidth, s.scale, pixels, stride, layout.finalWidth, layout.finalHeight);
   *picture = {pixels, layout.finalWidth, layout.finalHeight, stride, w.rgb, 8, transparent};
   return true;
 }
 
+// Calls each(picture) with each band of the final picture in turn, top
+// to bottom: its rows drawn and scaled, plain (the text alone on the
+// transparent index) or not.
+template <class Each>
+bool ForEachBand(const RenderSettings& s, const char* text, const Layout& layout, const BandWorkspace& w, bool plain,
+                 Each each) {
+  const bool clear = plain || (s.background < 0 && !HasBackdrop(s));
+  const uint8_t index = TransparentIndex(s);
+  const uint32_t rows = BandRows(s, layout);
+  for (uint32_t top = 0; top < layout.canvasHeight; top += rows) {
+    const uint32_t count = top + rows <= layout.canvasHeight ? rows : layout.canvasHeight - top;
+    Draw(s, text, layout, w.lines, plain, index, top, count, w.band, layout.canvasWidth);
+    IndexedPicture band = {w.band, layout.canvasWidth, count, layout.canvasWidth, w.rgb, 8, clear ? index : -1};
+    if (s.scale > 1) {
+      ScaleIndices(w.band, layout.canvasWidth, s.scale, w.scaled, layout.finalWidth, layout.finalWidth,
+                   count * s.scale);
+      band = {w.scaled, layout.finalWidth, count * s.scale, layout.finalWidth, w.rgb, 8, clear ? index : -1};
+    }
+    if (!each(band)) return false;
+  }
+  return true;
+}
+
+// The layout, in the band workspace, with the colours; false where
+// PlanRender would fail.
+bool LayOutBands(const RenderSettings& s, const char* text, size_t length, void* memory, Layout* layout,
+                 BandWorkspace* w) {
+  *layout = MakeLayout(s, text, length, static_cast<Line*>(memory));
+  if (layout->tooLarge || !Banded(s)) return false;
+  *w = SplitBandWorkspace(s, *layout, memory);
+  if (s.palette) {
+    memcpy(w->rgb, s.palette, 768);
+  } else {
+    tfx_palette_builtin("demo", w->rgb);
+  }
+  return true;
+}
+
 }  // namespace
+
+bool StreamPng(const RenderSettings* settings, const char* text, size_t length, void* workspace,
+               const PngPieceCompressor& compressor, ByteSink sink, void* context) {
+  const RenderSettings& s = *settings;
+  Layout layout;
+  BandWorkspace w;
+  if (!LayOutBands(s, text, length, workspace, &layout, &w)) return false;
+  // The palette holds the colours the picture uses, so the bands are drawn
+  // once to find them, then again to write them.
+  bool used[256] = {};
+  int transparent = -1;
+  ForEachBand(s, text, layout, w, false, [&](const IndexedPicture& band) {
+    NoteColours(band, used);
+    transparent = band.transparent;
+    return true;
+  });
+  UsedPalette palette;
+  PlanUsedPalette(used, w.rgb, transparent, &palette);
+  PngStream stream;
+  PngStreamBegin(&stream, layout.finalWidth, layout.finalHeight, palette, w.rgb, compressor, w.pieces, sink, context);
+  return ForEachBand(s, text, layout, w, false, [&](const IndexedPicture& band) {
+    return PngStreamRows(&stream, band.pixels, band.stride, band.height);
+  });
+}
+
+bool StreamAnsiPicture(const RenderSettings* settings, const char* text, size_t length, int colours,
+                       void* workspace, ByteSink sink, void* context) {
+  const RenderSettings& s = *settings;
+  Layout layout;
+  BandWorkspace w;
+  if (!LayOutBands(s, text, length, workspace, &layout, &w)) return false;
+  const AnsiColours form = static_cast<AnsiColours>(colours);
+  return ForEachBand(s, text, layout, w, form == kAnsiNone, [&](const IndexedPicture& band) {
+    StreamAnsi(band, form, sink, context);
+    return true;
+  });
+}
 
 int PlanRender(const RenderSettings* settings, const char* text, size_t length, RenderPlan* plan) {
   Layout layout = MakeLayout(*settings, text, length, nullptr);
@@ -605,6 +764,7 @@ int PlanRender(const RenderSettings* settings, const char* text, size_t length, 
                                          : PngMostBytes(layout.finalWidth, layout.finalHeight, compressor);
   plan->ansiMostBytes = AnsiMostBytes(layout.finalWidth, layout.finalHeight);
   plan->characters = layout.characters;
+  plan->bandWorkspaceBytes = BandWorkspaceBytes(*settings, layout);
   return kRenderOk;
 }
 

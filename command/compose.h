@@ -116,6 +116,10 @@ struct RenderPlan {
   size_t pngMostBytes;     // the most RenderPng writes
   size_t ansiMostBytes;    // the most RenderAnsi writes
   uint64_t characters;     // with an animation, the characters its lines type; else 0
+  // For StreamPng and StreamAnsiPicture, which draw a band of rows at a
+  // time; 0 where the picture is not drawn so (one drawn in RGBA, and
+  // animations' frames, are drawn whole).
+  size_t bandWorkspaceBytes;
 };
 
 // Status of PlanRender.
@@ -146,6 +150,16 @@ size_t RenderAnsi(const RenderSettings* settings, const char* text, size_t lengt
 // encodes it itself, in pieces (StreamAnsi); as ComposePicture otherwise.
 bool ComposeAnsiPicture(const RenderSettings* settings, const char* text, size_t length, int colours,
                         void* workspace, IndexedPicture* picture);
+
+// The PNG file of RenderPng (in a piece compressor's bytes) or the text of
+// RenderAnsi, drawn and encoded a band of rows at a time, so that no more
+// than a band of the picture is ever held: the bytes go to sink as they
+// are made. workspace: plan.bandWorkspaceBytes (not 0). False if PlanRender
+// would fail or the compressor did.
+bool StreamPng(const RenderSettings* settings, const char* text, size_t length, void* workspace,
+               const PngPieceCompressor& compressor, ByteSink sink, void* context);
+bool StreamAnsiPicture(const RenderSettings* settings, const char* text, size_t length, int colours,
+                       void* workspace, ByteSink sink, void* context);
 
 // The picture itself, for the command's terminal output and the tests:
 // draws into workspace (plan.workspaceBytes) and describes the result in

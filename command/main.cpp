@@ -163,12 +163,24 @@ int main(int argc, char** argv) {
   if (PlanRender(&settings, chars, text.size, &plan) != kRenderOk) {
     BadUsage("the picture would be too large (more than 2^30 pixels)");
   }
-  void* workspace = Allocate(plan.workspaceBytes);
+  // Files and text are drawn and written a band of rows at a time where
+  // the picture allows, so a large one takes no more memory than a band.
+  PngPieceCompressor pieces = {};
+  const bool banded = !drawn && plan.bandWorkspaceBytes > 0 && (!png || OpenNativePieceCompressor(&pieces));
+  void* workspace = Allocate(banded ? plan.bandWorkspaceBytes : plan.workspaceBytes);
+  AnsiColours colours = o.encoding == kEncodeUtf8 ? kAnsiNone : o.colours;
   if (drawn && how != kDrawKitty) {
     IndexedPicture picture;
     ComposePicture(&settings, chars, text.size, workspace, &picture);
-    uint8_t colours = o.coloursGiven ? uint8_t{o.colours} : TerminalColours();
-    if (!DrawPicture(picture, how, colours)) BadFile("standard output: %s", strerror(errno));
+    uint8_t terminal = o.coloursGiven ? uint8_t{o.colours} : TerminalColours();
+    if (!DrawPicture(picture, how, terminal)) BadFile("standard output: %s", strerror(errno));
+  } else if (banded) {
+    Output out = OpenOutput(o.output);
+    bool made = png ? StreamPng(&settings, chars, text.size, workspace, pieces, WriteOutputPiece, &out)
+                    : StreamAnsiPicture(&settings, chars, text.size, colours, workspace, WriteOutputPiece, &out);
+    if (!made) OutOfMemory();
+    CloseOutput(out);
+    if (png) CloseNativePieceCompressor(&pieces);
   } else if (png) {
     uint8_t* file = static_cast<uint8_t*>(Allocate(plan.pngMostBytes));
     size_t size = RenderPng(&settings, chars, text.size, workspace, file, plan.pngMostBytes);
@@ -181,7 +193,6 @@ int main(int argc, char** argv) {
   } else {
     // The text is written as it is made: a large picture's would be many
     // times the picture's size.
-    AnsiColours colours = o.encoding == kEncodeUtf8 ? kAnsiNone : o.colours;
     IndexedPicture picture;
     ComposeAnsiPicture(&settings, chars, text.size, colours, workspace, &picture);
     Output out = OpenOutput(o.output);

@@ -16,3 +16,14 @@
 
 bool OpenNativeCompressor(PngCompressor* compressor);
 void CloseNativeCompressor(PngCompressor* compressor);
+
+// The same compressor making its stream a piece at a time, for PNG files
+// written a band at a time (PngStream), in pieces of kPngPieceBytes of
+// rows: with libdeflate, each piece a whole deflate stream of its own
+// opened to the next (deflate_blocks.h), so each starts without the window
+// of the one before, and the file comes out a little larger than one
+// stream's (docs/performance.md); with zlib, one stream fed as it goes. After a last piece it starts the next stream.
+// False where the build has neither, or there is no memory; Close frees
+// what Open took.
+bool OpenNativePieceCompressor(PngPieceCompressor* compressor);
+void CloseNativePieceCompressor(PngPieceCompressor* compressor);

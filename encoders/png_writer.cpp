@@ -181,6 +181,71 @@ size_t WritePng(const IndexedPicture& picture, uint8_t* scratch, const PngCompre
 
 namespace {
 
+// One piece of the zlib stream as an IDAT chunk.
+void WriteIdat(const uint8_t* bytes, size_t count, void* context) {
+  const PngStream& stream = *static_cast<PngStream*>(context);
+  uint8_t head[8];
+  PutBig32(head, static_cast<uint32_t>(count));
+  for (int i = 0; i < 4; ++i) head[4 + i] = static_cast<uint8_t>("IDAT"[i]);
+  uint8_t crc[4];
+  PutBig32(crc, UpdateCrc32(UpdateCrc32(0, head + 4, 4), bytes, count));
+  stream.sink(head, 8, stream.context);
+  stream.sink(bytes, count, stream.context);
+  stream.sink(crc, 4, stream.context);
+}
+
+bool FlushPiece(PngStream* s, bool last) {
+  if (!s->failed && !s->compressor.piece(s->compressor.context, s->buffer, s->fill, last, WriteIdat, s)) {
+    s->failed = true;
+  }
+  s->fill = 0;
+  return !s->failed;
+}
+
+}  // namespace
+
+size_t PngStreamScratchBytes(uint32_t width, uint32_t height) {
+  const size_t row = size_t{width} + 1, piece = kPngPieceBytes > row ? kPngPieceBytes : row;
+  return piece < row * height ? piece : row * height;
+}
+
+void PngStreamBegin(PngStream* stream, uint32_t width, uint32_t height, const UsedPalette& palette,
+                    const uint8_t* rgb, const PngPieceCompressor& compressor, void* scratch, ByteSink sink,
+                    void* context) {
+  PngStream& s = *stream;
+  s.palette = palette;
+  s.depth = DepthFor(palette.count);
+  s.rowBytes = RowBytes(width, s.depth) + 1;
+  s.buffer = static_cast<uint8_t*>(scratch);
+  s.capacity = PngStreamScratchBytes(width, height) / s.rowBytes * s.rowBytes;
+  s.fill = 0;
+  s.width = width;
+  s.rowsLeft = height;
+  s.compressor = compressor;
+  s.sink = sink;
+  s.context = context;
+  s.failed = false;
+  uint8_t head[8 + 25 + 12 + 768 + 13];
+  sink(head, WriteHead(width, height, palette, rgb, head), context);
+}
+
+bool PngStreamRows(PngStream* stream, const uint8_t* pixels, size_t stride, uint32_t count) {
+  PngStream& s = *stream;
+  for (uint32_t y = 0; y < count && s.rowsLeft > 0; ++y, --s.rowsLeft) {
+    PackRows(pixels + y * stride, stride, s.width, 1, s.palette.entry, s.depth, s.buffer + s.fill);
+    s.fill += s.rowBytes;
+    if (s.rowsLeft > 1 && s.fill + s.rowBytes > s.capacity && !FlushPiece(&s, false)) return false;
+  }
+  if (s.rowsLeft == 0 && s.fill > 0) {
+    if (!FlushPiece(&s, true)) return false;
+    uint8_t end[12];
+    s.sink(end, CloseChunk(end, "IEND", 0), s.context);
+  }
+  return !s.failed;
+}
+
+namespace {
+
 unsigned Paeth(unsigned a, unsigned b, unsigned c) {
   const int p = static_cast<int>(a + b) - static_cast<int>(c);
   const int pa = p > static_cast<int>(a) ? p - static_cast<int>(a) : static_cast<int>(a) - p;

@@ -12,6 +12,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "byte_sink.h"
 #include "deflate.h"
 #include "picture.h"
 
@@ -91,6 +92,52 @@ void PlanUsedPalette(const bool used[256], const uint8_t* rgb, int transparentIn
 
 // Marks in used the indices the picture shows.
 void NoteColours(const IndexedPicture& picture, bool used[256]);
+
+// A PNG written a band of rows at a time, so that no more of the picture
+// than a band need be drawn: the same file as WritePng's of the whole
+// picture but for the compressor's bytes. The rows go to a compressor that
+// makes one zlib stream in pieces (PngPieceCompressor), each piece's bytes
+// an IDAT chunk of their own, and the file's bytes to sink as they are
+// made.
+struct PngPieceCompressor {
+  // Deflates size bytes, the rows after those of the pieces before (last
+  // set for the last piece, which ends the stream), handing the stream's
+  // bytes to sink; false when it has no memory for them.
+  bool (*piece)(void* context, const uint8_t* input, size_t size, bool last, ByteSink sink, void* sinkContext);
+  void* context;
+};
+
+// How many bytes of rows a piece takes: whole rows up to this, or one row
+// where a row is longer.
+const size_t kPngPieceBytes = size_t{2} << 20;
+
+struct PngStream {
+  UsedPalette palette;
+  unsigned depth;
+  size_t rowBytes;     // a packed row's, its filter-type byte in
+  uint8_t* buffer;     // the rows of the piece being gathered
+  size_t capacity, fill;
+  uint32_t width, rowsLeft;
+  PngPieceCompressor compressor;
+  ByteSink sink;
+  void* context;
+  bool failed;
+};
+
+// The scratch space PngStreamBegin takes for a picture of width x height.
+size_t PngStreamScratchBytes(uint32_t width, uint32_t height);
+
+// Writes the head of the file of a width x height picture whose colours
+// are rgb (256 entries of 8-bit red, green and blue) through palette
+// (PlanUsedPalette's over the whole picture).
+void PngStreamBegin(PngStream* stream, uint32_t width, uint32_t height, const UsedPalette& palette,
+                    const uint8_t* rgb, const PngPieceCompressor& compressor, void* scratch, ByteSink sink,
+                    void* context);
+
+// Adds the next count rows, row y at pixels + y * stride; after the last
+// of the picture's rows, the rest of the file. False when the compressor
+// failed, now or before.
+bool PngStreamRows(PngStream* stream, const uint8_t* pixels, size_t stride, uint32_t count);
 
 // Animated PNG: the PNG above, with an acTL chunk after its palette, and
 // each frame after an fcTL chunk: the first as the IDAT chunk (so that a

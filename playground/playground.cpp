@@ -18,7 +18,6 @@
 #include "animation_file.h"
 #include "compose.h"
 #include "textfx/textfx.h"
-#include "utf8.h"
 
 namespace {
 
@@ -26,6 +25,8 @@ namespace {
 // the terminal text in 24-bit colour (-E ansi) or without colours (-E
 // utf8), or only the picture's size.
 enum Output : uint8_t { kPicture, kPng, kAnsi, kBlocks, kSize };
+
+const size_t kMostMissing = 32;
 
 struct PlaygroundState {
   tfx_font* font;
@@ -38,6 +39,7 @@ struct PlaygroundState {
   bool painted;           // the text in paint's colours, not the palette's ramp
   tfx_paint paint;
   tfx_rgba stops[TFX_MOST_STOPS];
+  uint32_t missing[kMostMissing];  // the characters the font lacks, found last
   int motion = -1;        // the pictures are frame `frame` of this tfx_motion; -1: still
   uint32_t frame;
   uint32_t frames, fps;   // the last picture's animation's, with its text
@@ -253,34 +255,13 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* PlaygroundRender(const char* text, size_t le
 }
 
 // The characters of length bytes of UTF-8 text that the current font
-// lacks, each once, in the order they come, as UTF-8 with a terminator:
-// those the library draws as the font's replacement glyph (a text's own
-// U+FFFD, and its bytes that are no UTF-8, aside). At most kMostMissing
-// of them; the pointer stays good until the next call of this.
-const size_t kMostMissing = 32;
-EMSCRIPTEN_KEEPALIVE const char* PlaygroundMissing(const char* text, size_t length) {
-  static uint32_t found[kMostMissing];
-  static char out[kMostMissing * 4 + 1];
-  size_t count = 0;
-  char* end = out;
-  const uint8_t* at = reinterpret_cast<const uint8_t*>(text);
-  const uint8_t* stop = at + length;
-  while (playground.font && at < stop && count < kMostMissing) {
-    const uint8_t* start = at;
-    uint32_t character = DecodeUtf8(&at, stop);
-    const uint8_t* glyphAt = start;
-    bool lacking = FindGlyph(playground.font, &glyphAt, stop) == playground.font->replacement;
-    at = glyphAt > at ? glyphAt : at;
-    if (!lacking || character == 0xFFFD || character == '?' || character < 0x20) continue;
-    bool seen = false;
-    for (size_t i = 0; i < count; ++i) seen = seen || found[i] == character;
-    if (seen) continue;
-    found[count++] = character;
-    while (start < at) *end++ = static_cast<char>(*start++);
-  }
-  *end = '\0';
-  return out;
+// lacks (tfx_font_missing's), each once, in the order they come: how many,
+// up to kMostMissing, with their code points at PlaygroundMissingCodes().
+EMSCRIPTEN_KEEPALIVE size_t PlaygroundMissing(const char* text, size_t length) {
+  if (!playground.font) return 0;
+  return tfx_font_missing(playground.font, text, length, playground.missing, kMostMissing);
 }
+EMSCRIPTEN_KEEPALIVE const uint32_t* PlaygroundMissingCodes() { return playground.missing; }
 
 // The pictures as frames of --animate's motion (0-3, the order of
 // kMotionNames; -1 for the still picture), frame n of it (taken modulo its

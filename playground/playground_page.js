@@ -304,6 +304,14 @@ function playLayout(settings) {
     return { scale: scale, wrap: _PlaygroundUnscaledWidth(wrap, scale) };
   }
   if (!settings.fit) return at(settings.scale, true);
+  // Unwrapped, the picture grows by whole factors: one layout tells them
+  // all. A width set in the picture's pixels wraps otherwise at each scale.
+  if (settings.wrap != 'width') {
+    playRender(kOutputSize, settings.style, settings, at(1, false));
+    var width = _PlaygroundWidth(), height = _PlaygroundHeight();
+    var fits = Math.floor(Math.min(room.width / Math.max(1, width), room.height / Math.max(1, height)));
+    return at(Math.max(1, Math.min(kMostScale, fits)), true);
+  }
   for (var scale = kMostScale; scale > 1; --scale) {
     playRender(kOutputSize, settings.style, settings, at(scale, false));
     if (_PlaygroundWidth() <= room.width && _PlaygroundHeight() <= room.height) return at(scale, true);
@@ -371,9 +379,9 @@ function playFit() {
 
 // The characters the font lacks, which show as its replacement glyph.
 function playNoteMissing(settings) {
-  var missing = Array.from(playWithString(settings.text, function (text, length) {
-    return UTF8ToString(_PlaygroundMissing(text, length));
-  }));
+  var count = playWithString(settings.text, _PlaygroundMissing);
+  var codes = _PlaygroundMissingCodes() >> 2;
+  var missing = Array.from(HEAPU32.subarray(codes, codes + count), function (code) { return String.fromCodePoint(code); });
   var note = playElement('missing');
   note.hidden = missing.length == 0;
   var font = play.fontName == 'file' ? play.fileFontName : play.fontName;

@@ -3,7 +3,6 @@
 // failure report, and the settings of the platform layer.
 
 #include <gtest/gtest.h>
-#include <setjmp.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -17,14 +16,13 @@
 #include "machine/test_hooks.h"
 #include "pc/key_names.h"
 #include "posix/posix_host.h"
+#include "recording_host.h"
 
 namespace {
 
 // A copy of the headless table whose entries log what the run asks of the
 // platform, then do what the headless ones do. Exit jumps back to the test.
 std::vector<std::string> events;
-jmp_buf exitJump;
-int exitStatus;
 int presents;
 
 void Log(const std::string& event) { events.push_back(event); }
@@ -58,21 +56,11 @@ uint8_t RecordText(uint8_t firstRow, uint8_t lastRow) {
   Log(text.empty() ? "text" : "text " + text);
   return NoTextWork(firstRow, lastRow);
 }
-std::string report;
-void RecordReport(const char* line, const char*) { report = line; }
-void RecordExit(uint8_t status) {
-  Log("exit " + std::to_string(status));
-  exitStatus = status;
-  longjmp(exitJump, 1);
-}
-
-HostServices RecordingHost() {
-  HostServices host = PosixHost;
+HostServices LoggingHost() {
+  HostServices host = RecordingHost();
   host.AllocateBlock = RecordAllocate;
   host.ReleaseBlock = RecordRelease;
   host.OpenFile = RecordOpen;
-  host.WriteReport = RecordReport;
-  host.Exit = RecordExit;
   return host;
 }
 
@@ -105,18 +93,17 @@ class DemoRun : public ::testing::Test {
     setenv("TEXTFX_KEYS", keys, 1);
     EXPECT_EQ(HeadlessPlatform.Open(), kOpened);
     events.clear();
-    report.clear();
     presents = 0;
     shown.clear();
     FlushKeys();
     ClearBreakFlag();
     FrameBuffer = nullptr;
     CurrentFont = Font{nullptr, 0};
-    host_ = RecordingHost();
+    host_ = LoggingHost();
     table_ = RecordingTable(&host_);
     saved_ = InstallPlatform(&table_);
-    if (setjmp(exitJump) == 0) RunDemo();
-    return exitStatus;
+    if (EndsRun(RunDemo)) Log("exit " + std::to_string(LastExit().status));
+    return LastExit().status;
   }
 
   static int IndexOf(const std::string& event) {
@@ -228,7 +215,7 @@ TEST_F(DemoRun, ExtendedKeyHoldsItsScanCodeForTheNextWait) {
 TEST_F(DemoRun, FailureIsReportedWithItsSiteAndStatus) {
   ASSERT_EQ(unlink("tex.pal"), 0);
   EXPECT_EQ(Run("a b c"), 2);
-  EXPECT_EQ(report, "Runtime error 002 at 0002:0020.\r\n");
+  EXPECT_EQ(LastExit().report, "Runtime error 002 at 0002:0020.\r\n");
   EXPECT_EQ(presents, 0);
   EXPECT_EQ(Count("colour table"), 0);
   EXPECT_EQ(Machine().videoMode, kGraphicsMode);
@@ -237,7 +224,7 @@ TEST_F(DemoRun, FailureIsReportedWithItsSiteAndStatus) {
 TEST_F(DemoRun, FrameThatDoesNotFitEndsWith203InGraphicsMode) {
   SetHeapCapacity(63999);
   EXPECT_EQ(Run("a b c"), 203);
-  EXPECT_EQ(report, "Runtime error 203 at 0001:0004.\r\n");
+  EXPECT_EQ(LastExit().report, "Runtime error 203 at 0001:0004.\r\n");
   EXPECT_EQ(Machine().videoMode, kGraphicsMode);
 }
 

@@ -6,7 +6,6 @@
 // codes must be those docs/failures.md lists.
 
 #include <gtest/gtest.h>
-#include <setjmp.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -24,6 +23,7 @@
 #include "font.h"
 #include "machine/test_hooks.h"
 #include "posix/posix_host.h"
+#include "recording_host.h"
 
 namespace {
 
@@ -84,10 +84,6 @@ int failAt = -1;     // index into calls of the call that fails
 int failWith = 0;    // its code, or kShort
 std::map<std::string, uint32_t> lies;  // length a file's query reports
 
-jmp_buf exitJump;
-int exitStatus;
-std::string report, reason;
-
 // Records the call; true when it is the one to fail.
 bool Fails(const std::string& call) {
   calls.push_back(call);
@@ -128,15 +124,6 @@ FarBytes FaultAllocate(uint16_t size) {
 uint8_t FaultWrite(uint8_t, uint8_t) {
   return Fails("write") ? static_cast<uint8_t>(failWith) : 0;
 }
-void RecordReport(const char* line, const char* why) {
-  report = line;
-  reason = why;
-}
-void JumpBack(uint8_t status) {
-  exitStatus = status;
-  longjmp(exitJump, 1);
-}
-
 struct Outcome {
   int status;
   std::string report;
@@ -151,14 +138,12 @@ class FaultTable : public ::testing::Test {
     folder_.WriteDemoFiles();
     ASSERT_TRUE(getcwd(previous_, sizeof previous_));
     ASSERT_EQ(chdir(folder_.path().c_str()), 0);
-    host_ = PosixHost;
+    host_ = RecordingHost();
     host_.OpenFile = FaultOpen;
     host_.FileLength = FaultLength;
     host_.ReadFile = FaultRead;
     host_.CloseFile = FaultClose;
     host_.AllocateBlock = FaultAllocate;
-    host_.WriteReport = RecordReport;
-    host_.Exit = JumpBack;
     table_ = HeadlessPlatform;
     table_.TextChanged = FaultWrite;
     table_.host = &host_;
@@ -174,16 +159,14 @@ class FaultTable : public ::testing::Test {
     calls.clear();
     failAt = at;
     failWith = code;
-    report.clear();
-    reason.clear();
-    exitStatus = -1;
     FlushKeys();
     ClearBreakFlag();
     FrameBuffer = nullptr;
     CurrentFont = Font{nullptr, 0};
     saved_ = InstallPlatform(&table_);
-    if (setjmp(exitJump) == 0) RunDemo();
-    Outcome outcome{exitStatus, report, reason, calls, Machine().videoMode};
+    EndsRun(RunDemo);
+    const RecordedExit& end = LastExit();
+    Outcome outcome{end.status, end.report, end.reason, calls, Machine().videoMode};
     // A failure leaves its file open and its blocks allocated for the exit.
     for (const auto& [handle, name] : openFiles) close(handle);
     openFiles.clear();

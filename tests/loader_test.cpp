@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <setjmp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 #include "machine/test_hooks.h"
 #include "pc/key_names.h"
 #include "posix/posix_host.h"
+#include "recording_host.h"
 
 namespace {
 
@@ -209,30 +209,16 @@ INSTANTIATE_TEST_SUITE_P(Loaders, DataFiles, ::testing::ValuesIn(kFailureCases),
                          });
 
 // In-process loads over the headless backend; the end of the run jumps back
-// to the test.
-jmp_buf exitJump;
-int exitStatus;
-std::string report;
-
-void RecordReport(const char* line, const char*) { report = line; }
-void JumpBack(uint8_t status) {
-  exitStatus = status;
-  longjmp(exitJump, 1);
-}
-
+// to the test (EndsRun).
 class Load : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(getcwd(previous_, sizeof previous_));
     ASSERT_EQ(chdir(folder_.path().c_str()), 0);
-    host_ = PosixHost;
-    host_.WriteReport = RecordReport;
-    host_.Exit = JumpBack;
+    host_ = RecordingHost();
     table_ = HeadlessPlatform;
     table_.host = &host_;
     saved_ = InstallPlatform(&table_);
-    report.clear();
-    exitStatus = -1;
     CurrentFont = Font{nullptr, 0};
     FrameBuffer = AllocateBlock(kFrameBytes);
     ASSERT_TRUE(FrameBuffer);
@@ -254,22 +240,13 @@ class Load : public ::testing::Test {
   const PlatformTable* saved_ = nullptr;
 };
 
-// Runs load; true when it ended the run. The jump lands in this frame,
-// which is still live while load runs.
-template <typename Call>
-bool EndsRun(Call load) {
-  if (setjmp(exitJump) != 0) return true;
-  load();
-  return false;
-}
-
 TEST_F(Load, ShortPictureLandsAtTheStartAndLeavesTheRest) {
   Bytes before = Pattern(kFrameBytes, 1);
   std::copy(before.begin(), before.end(), FrameBuffer);
   Bytes file = Pattern(1000, 9);
   folder_.Write("tex.scr", file);
   ASSERT_TRUE(EndsRun([] { LoadPicture("tex.scr"); }));
-  EXPECT_EQ(exitStatus, 100);
+  EXPECT_EQ(LastExit().status, 100);
   Bytes expected = before;
   std::copy(file.begin(), file.end(), expected.begin());
   EXPECT_EQ(Frame(), expected);
@@ -302,8 +279,8 @@ TEST_F(Load, FailedFontLoadLeavesCurrentFontAlone) {
   // is not made current.
   folder_.Write("short.vga", Pattern(10, 5));
   ASSERT_TRUE(EndsRun([] { LoadFont("short.vga", true); }));
-  EXPECT_EQ(exitStatus, 100);
-  EXPECT_EQ(report, "Runtime error 100 at 0003:0014.\r\n");
+  EXPECT_EQ(LastExit().status, 100);
+  EXPECT_EQ(LastExit().report, "Runtime error 100 at 0003:0014.\r\n");
   EXPECT_EQ(CurrentFont.glyphs, before.glyphs);
   EXPECT_EQ(CurrentFont.tableBytes, before.tableBytes);
   EXPECT_EQ(Bytes(CurrentFont.glyphs, CurrentFont.glyphs + 4096), Pattern(4096, 2));
@@ -372,12 +349,10 @@ TEST_F(Load, FontLengthThatLiesNeverOverrunsTheBlock) {
     SCOPED_TRACE(c.reported);
     reportedLength = c.reported;
     readCounts.clear();
-    report.clear();
-    exitStatus = -1;
     CurrentFont = Font{nullptr, 0};
     EXPECT_EQ(EndsRun([] { LoadFont("font.vga", true); }), c.status != -1);
-    EXPECT_EQ(exitStatus, c.status);
-    EXPECT_EQ(report, c.report);
+    EXPECT_EQ(LastExit().status, c.status);
+    EXPECT_EQ(LastExit().report, c.report);
     EXPECT_EQ(readCounts, c.reads);
     if (c.status == -1) {
       EXPECT_EQ(CurrentFont.tableBytes, c.reported - 18);

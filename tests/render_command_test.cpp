@@ -31,6 +31,7 @@
 #include "encoders/deflate.h"
 #include "encoders/xterm_colours.h"
 #include "fixtures.h"
+#include "deflate_blocks.h"
 #include "native_compressor.h"
 #include "x_display.h"
 
@@ -2045,3 +2046,133 @@ TEST(RenderCommand, PngWriterCompressorsAndFilters) {
 }
 
 }  // namespace
+
+namespace {
+
+void AppendBytes(const uint8_t* bytes, size_t count, void* context) {
+  static_cast<Bytes*>(context)->insert(static_cast<Bytes*>(context)->end(), bytes, bytes + count);
+}
+
+}  // namespace
+
+// Whole deflate streams opened to the next and joined (stored, fixed and
+// dynamic blocks, as zlib makes them at its levels 0, 1 and 9) inflate, by
+// zlib, to their inputs joined.
+TEST(RenderCommand, DeflateStreamsJoin) {
+  Bytes joined, expected, noise;
+  uint32_t seed = 7;
+  for (int i = 0; i < 70000; ++i) {
+    seed = seed * 1103515245 + 12345;
+    noise.push_back(uint8_t(seed >> 16) & 0x1F);
+  }
+  const struct {
+    int level;
+    Bytes input;
+  } pieces[] = {{9, Bytes(noise.begin(), noise.begin() + 40000)}, {0, Bytes(70000, 3)}, {1, Bytes{1, 2, 3}},
+                {9, noise}, {1, Bytes{}}, {9, Bytes(5000, 9)}};
+  for (size_t i = 0; i < std::size(pieces); ++i) {
+    z_stream z = {};
+    ASSERT_EQ(deflateInit2(&z, pieces[i].level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    Bytes raw(deflateBound(&z, pieces[i].input.size()) + 5);
+    z.next_in = const_cast<uint8_t*>(pieces[i].input.data());
+    z.avail_in = uInt(pieces[i].input.size());
+    z.next_out = raw.data();
+    z.avail_out = uInt(raw.size() - 5);
+    ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    size_t size = raw.size() - 5 - z.avail_out;
+    deflateEnd(&z);
+    if (i + 1 < std::size(pieces)) size = OpenDeflateStream(raw.data(), size);
+    ASSERT_GT(size, 0u) << i;
+    joined.insert(joined.end(), raw.begin(), raw.begin() + size);
+    expected.insert(expected.end(), pieces[i].input.begin(), pieces[i].input.end());
+  }
+  z_stream z = {};
+  ASSERT_EQ(inflateInit2(&z, -15), Z_OK);
+  Bytes back(expected.size() + 1);
+  z.next_in = joined.data();
+  z.avail_in = uInt(joined.size());
+  z.next_out = back.data();
+  z.avail_out = uInt(back.size());
+  EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+  EXPECT_EQ(z.avail_in, 0u);
+  back.resize(back.size() - z.avail_out);
+  inflateEnd(&z);
+  EXPECT_TRUE(back == expected);
+  // What is no whole stream is told apart.
+  size_t start, end;
+  EXPECT_FALSE(FindFinalBlock(joined.data(), joined.size() / 2, &start, &end));
+  const uint8_t reserved[] = {0x07};
+  EXPECT_FALSE(FindFinalBlock(reserved, 1, &start, &end));
+}
+
+// Drawn and encoded a band at a time, the PNG holds the whole picture's
+// pixels (over several pieces of the stream) and the terminal text is the
+// whole picture's, byte for byte.
+TEST(RenderCommand, BandsMakeTheWholePicture) {
+  tfx_font* vga = tfx_font_builtin("vga");
+  const Bytes backdrop = ReadFileBytes(TEXTFX_ASSETS "/tex.scr");
+  std::string page;
+  for (int i = 0; i < 1200; ++i) page += std::string(i % 7 ? "Texto en NEGRITA" : "ñandú ñu  y   más") + "\n";
+  struct Case {
+    const char* name;
+    RenderSettings settings;
+    std::string text;
+  };
+  std::vector<Case> cases;
+  auto add = [&](const char* name, tfx_style style, uint8_t align, uint32_t wrap, uint32_t scale, int background,
+                 uint8_t placement, const std::string& text) {
+    RenderSettings s = {vga, style, 40, align, wrap, 3, scale, background, nullptr, 0, 0, nullptr};
+    if (placement != 255) {
+      s.backdrop = backdrop.data();
+      s.backdropWidth = 320;
+      s.backdropHeight = 200;
+      s.placement = placement;
+    }
+    cases.push_back({name, s, text});
+  };
+  add("1,200 lines", TFX_SHADOWED, kAlignLeft, 0, 1, -1, 255, page);
+  add("centred, wrapped, scaled", TFX_ITALIC, kAlignCentre, 90, 3, -1, 255, page.substr(0, 4000));
+  add("quad on a background", TFX_QUAD, kAlignRight, 0, 2, 7, 255, page.substr(0, 900));
+  add("on the backdrop, tiled", TFX_BOLD, kAlignLeft, 0, 1, -1, kPlaceTiled, page.substr(0, 3000));
+  add("on the backdrop", TFX_MIRRORED, kAlignLeft, 0, 1, -1, kPlaceGravity, "a\nb");
+  add("one line", TFX_FLAT, kAlignLeft, 0, 1, -1, 255, "x");
+  add("nothing lit", TFX_FLAT, kAlignLeft, 0, 1, -1, 255, " ");
+  PngPieceCompressor pieces;
+  ASSERT_TRUE(OpenNativePieceCompressor(&pieces));
+  PngCompressor whole;
+  ASSERT_TRUE(OpenNativeCompressor(&whole));
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.settings.compressor = &whole;
+    RenderPlan plan;
+    ASSERT_EQ(PlanRender(&c.settings, c.text.data(), c.text.size(), &plan), kRenderOk);
+    ASSERT_GT(plan.bandWorkspaceBytes, 0u);
+    std::vector<uint64_t> canvas(plan.workspaceBytes / 8 + 1), band(plan.bandWorkspaceBytes / 8 + 1);
+    Bytes expected(plan.pngMostBytes);
+    expected.resize(RenderPng(&c.settings, c.text.data(), c.text.size(), canvas.data(), expected.data(), expected.size()));
+    Bytes streamed;
+    ASSERT_TRUE(StreamPng(&c.settings, c.text.data(), c.text.size(), band.data(), pieces, AppendBytes, &streamed));
+    Decoded a = DecodePng(streamed), b = DecodePng(expected);
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    EXPECT_TRUE(a.argb == b.argb);
+    EXPECT_EQ(a.paletteEntries, b.paletteEntries);
+    EXPECT_EQ(a.bitDepth, b.bitDepth);
+    // A picture of one piece is the very file.
+    if ((size_t{plan.width} + 1) * plan.height <= kPngPieceBytes) {
+      EXPECT_TRUE(streamed == expected);
+    }
+    for (AnsiColours colours : {kAnsiTruecolour, kAnsiNone}) {
+      std::string text(plan.ansiMostBytes, '\0');
+      text.resize(RenderAnsi(&c.settings, c.text.data(), c.text.size(), colours, canvas.data(), text.data(),
+                             text.size()));
+      Bytes bands;
+      ASSERT_TRUE(StreamAnsiPicture(&c.settings, c.text.data(), c.text.size(), colours, band.data(), AppendBytes,
+                                    &bands));
+      EXPECT_TRUE(std::string(bands.begin(), bands.end()) == text) << int(colours);
+    }
+  }
+  CloseNativePieceCompressor(&pieces);
+  CloseNativeCompressor(&whole);
+  tfx_font_free(vga);
+}

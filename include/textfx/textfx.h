@@ -216,7 +216,8 @@ typedef struct tfx_rgba {
  * needed): one of CSS's 148 colour names, any case ("red",
  * "RebeccaPurple", "transparent"), "#rgb", "#rrggbb", "#rgba", "#rrggbbaa"
  * (hexadecimal digits, any case), or "r,g,b" (three whole numbers 0 to
- * 255, spaces allowed around each). Alpha is 255 unless the text gives it.
+ * 255, separated by commas or spaces). Alpha is 255 unless the text gives
+ * it.
  * Returns 1 and sets *colour, or 0 and leaves it for anything else. */
 int tfx_colour_parse(const char* text, size_t length, tfx_rgba* colour);
 

@@ -12,7 +12,6 @@
 // code, location and report; a load that returns leaves the file's bytes in
 // its destination; no read asks for more than its destination holds.
 
-#include <setjmp.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -26,6 +25,7 @@
 #include "font.h"
 #include "machine/test_hooks.h"
 #include "posix/posix_host.h"
+#include "../recording_host.h"
 
 namespace {
 
@@ -41,18 +41,6 @@ struct Outcome {
   int status;  // 0: the load returned
   uint16_t segment, offset;
 };
-
-jmp_buf exitJump;
-int exitStatus;
-char reportLine[64];
-
-void RecordReport(const char* line, const char*) {
-  snprintf(reportLine, sizeof reportLine, "%s", line);
-}
-void JumpBack(uint8_t status) {
-  exitStatus = status;
-  longjmp(exitJump, 1);
-}
 
 bool truthfulLength;
 uint32_t reportedLength;
@@ -141,14 +129,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Require(mkdtemp(&pattern[0]) != nullptr, "mkdtemp failed");
   filePath = pattern + "/data";
   atexit(RemoveFolder);
-  host = PosixHost;
+  host = RecordingHost();
   host.OpenFile = OpenRecorded;
   host.CloseFile = CloseRecorded;
   host.FileLength = ReportLength;
   host.ReadFile = CheckedRead;
   host.AllocateBlock = AllocateRecorded;
-  host.WriteReport = RecordReport;
-  host.Exit = JumpBack;
   table = HeadlessPlatform;
   table.host = &host;
   InstallPlatform(&table);
@@ -171,29 +157,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   memset(FrameBuffer, 0xC3, kFrameBytes);
   CurrentFont = Font{nullptr, 0};
   fontBlock = nullptr;
-  reportLine[0] = '\0';
-  exitStatus = 0;
-  // volatile: read again after the jump back from the end of the run.
-  volatile bool ended = false;
-  if (setjmp(exitJump) == 0) {
+  const bool ended = EndsRun([load] {
     switch (load) {
       case kPicture: LoadPicture(filePath.c_str()); break;
       case kPalette: LoadPalette(filePath.c_str()); break;
       case kFontWithHeader: LoadFont(filePath.c_str(), true); break;
       case kBareFont: LoadFont(filePath.c_str(), false); break;
     }
-  } else {
-    ended = true;
-  }
+  });
 
   const Outcome expected = Expected(load, fileBytes, length);
   Require(ended == (expected.status != 0), "the load ended the run where it should not, or not");
-  Require(exitStatus == expected.status, "wrong exit status");
+  Require((ended ? LastExit().status : 0) == expected.status, "wrong exit status");
   if (ended) {
     char line[64];
     snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.\r\n", expected.status,
              expected.segment, expected.offset);
-    Require(strcmp(reportLine, line) == 0, "wrong report");
+    Require(LastExit().report == line, "wrong report");
     Require(CurrentFont.glyphs == nullptr, "a failed load changed the current font");
   } else {
     switch (load) {

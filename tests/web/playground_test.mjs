@@ -121,6 +121,16 @@ async function allowClipboard(page) {
   if (!isFirefox) await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
 }
 
+// A long text into the text box at once, as a paste puts it: Playwright
+// fills one in Firefox over BiDi a key at a time.
+function setText(page, text) {
+  return page.evaluate((text) => {
+    const box = document.getElementById('text');
+    box.value = text;
+    box.dispatchEvent(new Event('input', { bubbles: true }));
+  }, text);
+}
+
 function chooseStyle(page, name) {
   return page.getByLabel(name, { exact: true }).check();
 }
@@ -232,16 +242,11 @@ const groups = {
       await page.waitForFunction(() => /scale=7/.test(location.hash));
       assert.equal(await page.textContent('#scale-shown'), '7', 'the scale shown follows the slider');
       assert.equal(await page.textContent('#status'), 'The picture, 67074 by 140 pixels, is too large to show here; Download PNG still makes it.');
-      // Playwright fills a text box in Firefox over BiDi a key at a time.
-      await page.evaluate(() => {
-        const box = document.getElementById('text');
-        box.value = 'x'.repeat(200000);
-        box.dispatchEvent(new Event('input', { bubbles: true }));
-      });
+      await setText(page, 'x'.repeat(200000));
       await page.waitForFunction(() => document.getElementById('status').textContent == 'This picture would be too large to make.');
       await page.click('#download');
       assert.equal(await page.textContent('#status'), 'This picture is too large to make, even as a PNG.');
-      await page.fill('#text', c.text);
+      await setText(page, c.text);
       await page.fill('#scale', '8');
       assert.ok(samePng(await downloadPng(page), runRender(c, 'png')));
       await page.fill('#scale', '1');
