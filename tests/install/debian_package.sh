@@ -74,7 +74,10 @@ if grep -E '^\./usr/share/man/.*[^z]$' "$scratch/contents" | grep -v '/$'; then 
 grep -qx "Path=/usr/share/textfx" "$tree/usr/share/applications/textfx.desktop" || fail "desktop entry's Path"
 grep -qx "Exec=env TEXTFX_PLATFORM=window /usr/bin/textfx" "$tree/usr/share/applications/textfx.desktop" ||
   fail "desktop entry's Exec"
-zcat "$tree/usr/share/man/man6/textfx.6.gz" | grep -qF '/usr/share/textfx' || fail "textfx(6) does not name /usr/share/textfx"
+# grep -q stops reading at the first match: fed by a pipe, zcat would then
+# die of SIGPIPE, which pipefail takes for a failure.
+grep -qF '/usr/share/textfx' <(zcat "$tree/usr/share/man/man6/textfx.6.gz") ||
+  fail "textfx(6) does not name /usr/share/textfx"
 for program in "$tree"/usr/bin/*; do
   file -b "$program" | grep -q ', stripped' || fail "$program is not stripped: $(file -b "$program")"
 done
@@ -105,7 +108,7 @@ for file in ./usr/include/textfx/textfx.h "./usr/$libdir/libtextfx.so" "./usr/$l
   grep -qxF "$file" "$scratch/dev-contents" || fail "$file not in libtextfx-dev"
 done
 grep -qx "prefix=/usr" "$root/usr/$libdir/pkgconfig/textfx.pc" || fail "textfx.pc: $(cat "$root/usr/$libdir/pkgconfig/textfx.pc")"
-zcat "$root/usr/share/man/man3/textfx.3.gz" | grep -qF 'tfx_draw' || fail "textfx(3) does not describe tfx_draw"
+grep -qF 'tfx_draw' <(zcat "$root/usr/share/man/man3/textfx.3.gz") || fail "textfx(3) does not describe tfx_draw"
 if command -v man >/dev/null; then
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$root/usr/share/man/man3/textfx.3.gz" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "textfx(3): $warnings"
