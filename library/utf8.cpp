@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 #include "utf8.h"
 
-#include "codepage437_table.h"
+#include "encoders/codepage437_table.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "codepage437_table.h"
+#include "encoders/codepage437_table.h"
 
 // The byte a typed code point stands for: printable ASCII (20h-7Eh) is
 // itself, a code point of the table's upper half its byte 80h-FFh. Anything
