@@ -339,6 +339,7 @@ function playDraw() {
   playElement('wrap-width').disabled = settings.wrap != 'width';
   playMarkSwatch();
   playWriteHash();
+  playBrowserFontFollow();
   playNoteMissing(settings);
   playGalleryDue();
   var empty = playIsEmpty(settings);
@@ -558,6 +559,12 @@ function playUseFont(name) {
 
 function playLoadFontFile(file) {
   return playReadFile(file).then(function (bytes) {
+    // A TrueType or OpenType font is drawn by the browser (browser_font.js).
+    if (!playIsBrowserFont(bytes)) return bytes;
+    return playBrowserFontLoad(bytes).then(function () {
+      return playBrowser.bdf = playBrowserFontBdf(playElement('text').value);
+    });
+  }).then(function (bytes) {
     var error = playWithBytes(bytes, _PlaygroundLoadFont);
     if (error) {
       playStatus(file.name + ': ' + UTF8ToString(_PlaygroundErrorText(error)) + '; the font stays as it was.');

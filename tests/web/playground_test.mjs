@@ -61,6 +61,7 @@ function optionsOf(c) {
   if (c.palette === 'tex') options.push('--palette', path.join(assets, 'tex.pal'));
   else if (c.palette) options.push('--palette', c.palette);
   if (c.wrap) options.push('-w', String(c.wrap));
+  if (c.size) options.push('--size', String(c.size));
   // The playground lays the backdrop from the top-left and repeats it.
   if (c.background === 'backdrop') options.push('--backdrop', path.join(assets, 'tex.scr'), '--tile');
   else if (c.background !== undefined && c.background !== 'none') options.push('--background', String(c.background));
@@ -332,6 +333,42 @@ const groups = {
   },
 
   links() {
+    test('a TrueType font drawn by the browser at the chosen size, and characters the font lacks said', async (t) => {
+      const file = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf';
+      if (!fs.existsSync(file)) return t.skip(`no ${file} (fonts-dejavu-core)`);
+      const c = { text: 'Illinois', style: 'flat', colour: 24, scale: 1, align: 'left' };
+      const page = await openPlayground(c);
+      const size = async (pixels) => {
+        const before = await renders(page);
+        await page.fill('#font-size', String(pixels));
+        await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, before);
+        return page.evaluate(() => [document.getElementById('picture').width, document.getElementById('picture').height]);
+      };
+      await size(24);
+      const before = await renders(page);
+      await page.setInputFiles('#font-file', file);
+      await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, before);
+      assert.match(await page.getAttribute('#picture', 'aria-label'), /font DejaVuSans\.ttf/);
+      assert.match(await page.textContent('#browser-font-note'), /not the FreeType of/);
+      // The command's FreeType at the same size: the browser's drawing may
+      // differ by a few pixels, not by its size.
+      const command = decodeIndexedPng(runRender({ ...c, file, size: 24 }, 'png'));
+      const at24 = await page.evaluate(() => [document.getElementById('picture').width, document.getElementById('picture').height]);
+      assert.ok(Math.abs(at24[0] - command.width) <= 4 && Math.abs(at24[1] - command.height) <= 3,
+                `browser ${at24} against textfx-render --size 24's ${command.width},${command.height}`);
+      const at48 = await size(48);
+      assert.ok(at48[0] > 1.8 * at24[0] && at48[1] > 1.8 * at24[1], `48 px: ${at48} against 24 px: ${at24}`);
+      // Text the font has not drawn yet is drawn as it is typed; what the
+      // font's cmap lacks (the G clef, which a browser would draw in a
+      // fallback font) is named.
+      assert.equal(await page.isHidden('#missing'), true);
+      const typed = await renders(page);
+      await page.fill('#text', 'Ωμέγα \u{1D11E} 中');
+      await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, typed);
+      assert.match(await page.textContent('#missing'), /^The font DejaVuSans\.ttf has no \u{1D11E} 中: /u);
+      await page.close();
+    });
+
     test('settings made with the controls travel in the link', async () => {
       const page = await newPage(web.browser, kPhone);
       await page.goto(`${web.origin}/playground.html`);
