@@ -256,15 +256,42 @@ struct Measure {
   ExtentRow RowAt(Point p) const { return ExtentRow(extent, p); }
 };
 
+// WebAssembly's builds are sent over the network: there one walk serves
+// every style, the style told apart at each pixel, where native builds have
+// a walk of each style's own (the playground's wasm: 337 KB with a walk for
+// every style, source and target, 137 KB with one for every source and
+// target).
+#if defined(__EMSCRIPTEN__)
+constexpr bool kCompactWalk = true;
+#else
+constexpr bool kCompactWalk = false;
+#endif
+
+constexpr GlyphStyle GlyphStyleOf(tfx_style style) {
+  switch (style) {
+#define TEXTFX_GLYPH_CASE(name, glyph) \
+  case TFX_##name:                     \
+    return GlyphStyle::glyph;
+    TEXTFX_GLYPH_STYLES(TEXTFX_GLYPH_CASE)
+#undef TEXTFX_GLYPH_CASE
+  }
+  return GlyphStyle::kShadowed;
+}
+
 template <class Source, class Target>
 void WalkStyle(tfx_style style, Source source, const Target& target, Point pen, uint8_t colour) {
-  switch (style) {
-#define TEXTFX_WALK_CASE(name, glyph)                                 \
-  case TFX_##name:                                                     \
+  if constexpr (kCompactWalk) {
+    WalkGlyphsIn(GlyphStyleOf(style), source, target, pen, colour);
+    return;
+  } else {
+    switch (style) {
+#define TEXTFX_WALK_CASE(name, glyph)                             \
+  case TFX_##name:                                                 \
     WalkGlyphs<GlyphStyle::glyph>(source, target, pen, colour); \
     break;
-    TEXTFX_GLYPH_STYLES(TEXTFX_WALK_CASE)
+      TEXTFX_GLYPH_STYLES(TEXTFX_WALK_CASE)
 #undef TEXTFX_WALK_CASE
+    }
   }
 }
 

@@ -116,8 +116,18 @@ constexpr bool IsQuadruple(GlyphStyle style) {
 //   RowAt(Point p)   a writer for the glyph row whose column 0 is at p, with
 //                    Put(intptr_t columns, intptr_t rows, uint8_t colour),
 //                    rows 0 or 1, relative to p
-template <GlyphStyle style, class Source, class Target>
-void WalkGlyphs(Source& source, const Target& target, typename Target::Point pen, uint8_t base) {
+//
+// Style is GlyphStyle itself, chosen as the walk runs, or StyleConstant<s>,
+// known when compiled: the demo's renderers have each style's walk to
+// themselves, while a build that counts bytes (WebAssembly) walks every
+// style with one copy for each source and target.
+template <GlyphStyle s>
+struct StyleConstant {
+  constexpr operator GlyphStyle() const { return s; }
+};
+
+template <class Style, class Source, class Target>
+void WalkGlyphsIn(Style style, Source& source, const Target& target, typename Target::Point pen, uint8_t base) {
   typedef typename Target::Point Point;
   const intptr_t scale = IsQuadruple(style) ? 2 : 1;
   const intptr_t height = source.Height();
@@ -189,4 +199,9 @@ void WalkGlyphs(Source& source, const Target& target, typename Target::Point pen
       rowColour = static_cast<uint8_t>(height == 16 ? rowColour - 1 : base - t * 16 / height);
     }
   }
+}
+
+template <GlyphStyle style, class Source, class Target>
+void WalkGlyphs(Source& source, const Target& target, typename Target::Point pen, uint8_t base) {
+  WalkGlyphsIn(StyleConstant<style>{}, source, target, pen, base);
 }
