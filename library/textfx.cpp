@@ -531,8 +531,12 @@ void tfx_draw(uint8_t* pixels, int width, int height, ptrdiff_t stride, int x, i
 namespace {
 
 // The colours of tfx_draw_rgba's writes. The text is walked with base
-// colour 255, so a write's colour tells its ramp step s (255 - colour, at
-// most 22) from a shadow (0).
+// colour kRgbaBase, so a write's colour tells its ramp step s (kRgbaBase -
+// colour, modulo 256: 0 to 22 in a font of fixed cells, a few more either
+// way where glyphs reach past their cells) from a shadow (0), which only a
+// step of 128 would be.
+const uint8_t kRgbaBase = 128;
+
 struct Painter {
   tfx_fill fill;
   tfx_rgba ramp[256];  // TFX_FILL_PALETTE: the colour of each step
@@ -599,7 +603,7 @@ struct RgbaRow {
       if (!p.shadows) return;
       colour = p.shadow;
     } else if (p.fill == TFX_FILL_PALETTE) {
-      colour = p.ramp[255 - value];
+      colour = p.ramp[(kRgbaBase - value) & 0xFF];
     } else if (p.fill == TFX_FILL_SOLID) {
       colour = p.solid;
     } else if (p.fill == TFX_FILL_GRADIENT) {
@@ -751,7 +755,7 @@ int tfx_draw_rgba(uint8_t* pixels, int width, int height, ptrdiff_t stride, int 
                   tfx_style style, const char* utf8, size_t length, const tfx_paint* paint) {
   const uint8_t* text = reinterpret_cast<const uint8_t*>(utf8);
   return PaintWalks(pixels, width, height, stride, y, font, style, utf8, length, paint,
-                    [&](const auto& target) { Walk(style, font, text, length, target, Point{x, y}, 255); });
+                    [&](const auto& target) { Walk(style, font, text, length, target, Point{x, y}, kRgbaBase); });
 }
 
 namespace {
@@ -1140,15 +1144,15 @@ int tfx_draw_frame_rgba(uint8_t* pixels, int width, int height, ptrdiff_t stride
   const tfx_animation& a = moving ? *animation : still;
   if (characters) *characters = 0;
   if (!paint) return 0;
-  // The walk's colours are ramp steps from 255 down (tfx_draw_rgba's): the
-  // cycle's map, made for indices, is taken through them.
+  // The walk's colours are ramp steps from kRgbaBase down (tfx_draw_rgba's):
+  // the cycle's map, made for indices, is taken through them.
   // The rainbow is the fill's, over the still walk.
   const tfx_animation& walked = a.motion == TFX_RAINBOW ? still : a;
   uint8_t indices[256], map[256];
   CycleMap(paint->colour, walked, moving && a.motion == TFX_CYCLE ? n : 0, indices);
   for (int v = 0; v < 256; ++v) {
-    const uint8_t index = static_cast<uint8_t>(v + paint->colour - 255);
-    map[v] = v == 0 ? 0 : static_cast<uint8_t>(indices[index] - paint->colour + 255);
+    const uint8_t index = static_cast<uint8_t>(v + paint->colour - kRgbaBase);
+    map[v] = v == 0 ? 0 : static_cast<uint8_t>(indices[index] - paint->colour + kRgbaBase);
   }
   tfx_paint moved = *paint;
   if (a.motion == TFX_RAINBOW) {
@@ -1162,7 +1166,7 @@ int tfx_draw_frame_rgba(uint8_t* pixels, int width, int height, ptrdiff_t stride
   uint64_t count = 0;
   const int drawn = PaintWalks(pixels, width, height, stride, y, font, style, utf8, length, &moved,
                                [&](const auto& target) {
-                                 count = WalkFrame(style, font, text, length, target, Point{x, y}, 255, walked, n,
+                                 count = WalkFrame(style, font, text, length, target, Point{x, y}, kRgbaBase, walked, n,
                                                    map);
                                });
   if (characters) *characters = static_cast<size_t>(count);

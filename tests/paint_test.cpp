@@ -446,6 +446,27 @@ TEST(DrawRgba, OutlineIsRoundedAndDrawnUnderTheText) {
   EXPECT_TRUE(d.rgba[19 * 20] == kUntouched);
 }
 
+// A glyph whose bitmap reaches a column left of its pen on the line's top
+// row (a BDF box at x offset -1) is drawn in its colour, not taken for a
+// shadow: its ramp step is -1.
+TEST(DrawRgba, PixelsLeftOfThePenAreNoShadows) {
+  const std::string bdf =
+      "STARTFONT 2.1\nFONT -x-test-medium-r-normal--16-160-75-75-c-80-ISO10646-1\nSIZE 16 75 75\n"
+      "FONTBOUNDINGBOX 8 16 -1 -4\nSTARTPROPERTIES 2\nFONT_ASCENT 12\nFONT_DESCENT 4\nENDPROPERTIES\nCHARS 1\n"
+      "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 2 1 -1 11\nBITMAP\nC0\nENDCHAR\nENDFONT\n";
+  int error = 0;
+  FontPtr font(tfx_font_load(bdf.data(), bdf.size(), &error));
+  ASSERT_TRUE(font) << tfx_error_text(error);
+  tfx_paint paint = {};
+  paint.fill = TFX_FILL_SOLID;
+  paint.solid = tfx_rgba{255, 0, 0, 255};
+  const Drawing d = Draw(font.get(), TFX_SHADOWED, "A", paint, 12, 6, 4, 2);
+  ASSERT_EQ(d.status, 1);
+  EXPECT_TRUE(d.rgba[2 * 12 + 3] == paint.solid) << Show(d.rgba[2 * 12 + 3]);
+  EXPECT_TRUE(d.rgba[2 * 12 + 4] == paint.solid) << Show(d.rgba[2 * 12 + 4]);
+  EXPECT_TRUE(d.rgba[3 * 12 + 5] == (tfx_rgba{0, 0, 0, 255})) << "the shadow of the pen's column";
+}
+
 TEST(DrawRgba, RefusesWhatItCannotDrawAndDrawsNothing) {
   FontPtr font(tfx_font_builtin("vga"));
   const tfx_rgba stops[TFX_MOST_STOPS + 1] = {};
