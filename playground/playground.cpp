@@ -15,6 +15,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "animation_file.h"
 #include "compose.h"
 #include "textfx/textfx.h"
 
@@ -39,12 +40,56 @@ struct PlaygroundState {
   tfx_paint paint;
   tfx_rgba stops[TFX_MOST_STOPS];
   uint32_t missing[kMostMissing];  // the characters the font lacks, found last
+  int motion = -1;        // the pictures are frame `frame` of this tfx_motion; -1: still
+  uint32_t frame;
+  uint32_t frames, fps;   // the last picture's animation's, with its text
 };
 PlaygroundState playground;
 
 void Release(void*& block) {
   free(block);
   block = nullptr;
+}
+
+// The settings of a picture as PlaygroundRender takes them, as
+// textfx-render takes the same options.
+RenderSettings SettingsFor(int n, int colour, int align, int wrap, int scale, int background) {
+  RenderSettings settings = {};
+  settings.font = playground.font;
+  settings.style = kStyleNames[n].style;
+  settings.colour = static_cast<uint8_t>(colour);
+  settings.align = static_cast<uint8_t>(align);
+  settings.wrapWidth = static_cast<uint32_t>(wrap);
+  settings.scale = static_cast<uint32_t>(scale);
+  settings.background = background == 256 ? -1 : background;
+  if (background == 256 && playground.backdrop) {
+    settings.backdrop = playground.backdrop;
+    settings.backdropWidth = 320;
+    settings.backdropHeight = 200;
+  }
+  settings.palette = playground.ownPalette ? playground.palette : nullptr;
+  settings.paint = playground.painted ? &playground.paint : nullptr;
+  return settings;
+}
+
+// The current motion, with its defaults as textfx-render's for the text.
+void MotionFor(const RenderSettings& settings, const char* text, size_t length, Motion* motion) {
+  DefaultMotion(static_cast<tfx_motion>(playground.motion), motion);
+  FinishMotion(&settings, text, length, motion);
+  playground.frames = motion->frames;
+  playground.fps = motion->fps;
+}
+
+bool Gather(void* context, const uint8_t* bytes, size_t length) {
+  PlaygroundState* state = static_cast<PlaygroundState*>(context);
+  size_t* size = static_cast<size_t*>(state->output);
+  void* grown = realloc(state->output, sizeof(size_t) + *size + length);
+  if (!grown) return false;
+  state->output = grown;
+  size = static_cast<size_t*>(grown);
+  memcpy(static_cast<uint8_t*>(grown) + sizeof(size_t) + *size, bytes, length);
+  *size += length;
+  return true;
 }
 
 }  // namespace
@@ -161,21 +206,13 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* PlaygroundRender(const char* text, size_t le
   Release(playground.output);
   playground.width = playground.height = 0;
   if (!playground.font || n < 0 || n >= 10) return nullptr;
-  RenderSettings settings = {};
-  settings.font = playground.font;
-  settings.style = kStyleNames[n].style;
-  settings.colour = static_cast<uint8_t>(colour);
-  settings.align = static_cast<uint8_t>(align);
-  settings.wrapWidth = static_cast<uint32_t>(wrap);
-  settings.scale = static_cast<uint32_t>(scale);
-  settings.background = background == 256 ? -1 : background;
-  if (background == 256 && playground.backdrop) {
-    settings.backdrop = playground.backdrop;
-    settings.backdropWidth = 320;
-    settings.backdropHeight = 200;
+  RenderSettings settings = SettingsFor(n, colour, align, wrap, scale, background);
+  Motion motion;
+  if (playground.motion >= 0) {
+    MotionFor(settings, text, length, &motion);
+    settings.animation = &motion.animation;
+    settings.frame = playground.frame % motion.frames;
   }
-  settings.palette = playground.ownPalette ? playground.palette : nullptr;
-  settings.paint = playground.painted ? &playground.paint : nullptr;
   RenderPlan plan;
   if (PlanRender(&settings, text, length, &plan) != kRenderOk) return nullptr;
   playground.width = plan.width;
@@ -225,6 +262,41 @@ EMSCRIPTEN_KEEPALIVE size_t PlaygroundMissing(const char* text, size_t length) {
   return tfx_font_missing(playground.font, text, length, playground.missing, kMostMissing);
 }
 EMSCRIPTEN_KEEPALIVE const uint32_t* PlaygroundMissingCodes() { return playground.missing; }
+
+// The pictures as frames of --animate's motion (0-3, the order of
+// kMotionNames; -1 for the still picture), frame n of it (taken modulo its
+// length); the length and rate PlaygroundRender last found for its text.
+EMSCRIPTEN_KEEPALIVE void PlaygroundSetMotion(int motion) { playground.motion = motion >= 0 && motion < 4 ? motion : -1; }
+EMSCRIPTEN_KEEPALIVE void PlaygroundSetFrame(uint32_t n) { playground.frame = n; }
+EMSCRIPTEN_KEEPALIVE uint32_t PlaygroundFrames() { return playground.frames; }
+EMSCRIPTEN_KEEPALIVE uint32_t PlaygroundFps() { return playground.fps; }
+
+// The whole animation of the current motion as a file, format 0 for GIF
+// and 1 for APNG, with the settings PlaygroundRender takes: textfx-render's
+// bytes for -E gif or apng with the same options. Null with no motion, for
+// bounds passed or out of memory; *size its length.
+EMSCRIPTEN_KEEPALIVE const uint8_t* PlaygroundAnimation(const char* text, size_t length, int n, int colour,
+                                                        int align, int wrap, int scale, int background, int format,
+                                                        size_t* size) {
+  Release(playground.workspace);
+  Release(playground.output);
+  if (!playground.font || n < 0 || n >= 10 || playground.motion < 0) return nullptr;
+  RenderSettings settings = SettingsFor(n, colour, align, wrap, scale, background);
+  Motion motion;
+  MotionFor(settings, text, length, &motion);
+  const AnimationFormat form = format == 1 ? kAnimationApng : kAnimationGif;
+  AnimationPlan plan;
+  if (PlanAnimation(&settings, text, length, &motion, form, &plan) != kAnimationOk) return nullptr;
+  playground.workspace = malloc(plan.workspaceBytes);
+  playground.output = calloc(1, sizeof(size_t));
+  if (!playground.workspace || !playground.output) return nullptr;
+  if (RenderAnimation(&settings, text, length, &motion, form, playground.workspace, Gather, &playground) !=
+      kAnimationWritten) {
+    return nullptr;
+  }
+  *size = *static_cast<size_t*>(playground.output);
+  return static_cast<uint8_t*>(playground.output) + sizeof(size_t);
+}
 
 EMSCRIPTEN_KEEPALIVE uint32_t PlaygroundWidth() { return playground.width; }
 EMSCRIPTEN_KEEPALIVE uint32_t PlaygroundHeight() { return playground.height; }
