@@ -12,17 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "library_helpers.h"
 #include "textfx/textfx.h"
 
 namespace {
-
-const tfx_style kStyles[] = {TFX_QUAD, TFX_DOTTED_QUAD, TFX_SHADOWED, TFX_ITALIC,
-                             TFX_BOLD, TFX_FLAT,        TFX_MIRRORED};
-
-struct FontDeleter {
-  void operator()(tfx_font* font) const { tfx_font_free(font); }
-};
-typedef std::unique_ptr<tfx_font, FontDeleter> FontPtr;
 
 // A picture with room around the text, 255 where nothing is written (no
 // style writes 255 with the colours used here).

@@ -20,14 +20,10 @@
 #include "font_data.h"
 #include "font_reference.h"
 #include "freetype_reference.h"
+#include "library_helpers.h"
 #include "textfx/textfx.h"
 
 namespace {
-
-struct FontDeleter {
-  void operator()(tfx_font* font) const { tfx_font_free(font); }
-};
-using FontPtr = std::unique_ptr<tfx_font, FontDeleter>;
 
 bool Exists(const std::string& path) {
   struct stat info;

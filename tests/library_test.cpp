@@ -24,24 +24,17 @@
 #include "gunzip.h"
 #include "render.h"
 #include "styles.h"
+#include "library_helpers.h"
 #include "textfx/textfx.h"
 #include "utf8.h"
 
 namespace {
-
-const tfx_style kStyles[] = {TFX_QUAD, TFX_DOTTED_QUAD, TFX_SHADOWED, TFX_ITALIC,
-                             TFX_BOLD, TFX_FLAT,        TFX_MIRRORED};
 
 const char* StyleName(tfx_style style) {
   static const char* const names[] = {"quad", "dotted-quad", "shadowed", "italic",
                                       "bold", "flat",        "mirrored"};
   return names[style];
 }
-
-struct FontDeleter {
-  void operator()(tfx_font* font) const { tfx_font_free(font); }
-};
-typedef std::unique_ptr<tfx_font, FontDeleter> FontPtr;
 
 std::string Utf8(const std::vector<uint32_t>& codePoints) {
   std::string text;

@@ -15,17 +15,10 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "library_helpers.h"
 #include "textfx/textfx.h"
 
 namespace {
-
-const tfx_style kStyles[] = {TFX_QUAD, TFX_DOTTED_QUAD, TFX_SHADOWED, TFX_ITALIC,
-                             TFX_BOLD, TFX_FLAT,        TFX_MIRRORED};
-
-struct FontDeleter {
-  void operator()(tfx_font* font) const { tfx_font_free(font); }
-};
-typedef std::unique_ptr<tfx_font, FontDeleter> FontPtr;
 
 bool operator==(const tfx_rgba& a, const tfx_rgba& b) {
   return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
