@@ -225,13 +225,7 @@ TEST_P(AnimationInARealTerminal, PlaysUntilCtrlC) {
   std::string script = "printf 'above\\n'; env -u TMUX -u STY sh -c 'echo $$ > \"$0\"; exec \"$@\"' '" +
                        folder.File("pid") + "' '" + kBinary + "' " + kAnimation + " --scale 4 '\u2588\u2588'; echo $? > '" +
                        folder.File("status") + "'; printf 'below\\n'; touch '" + folder.File("done") + "'; sleep 60";
-  std::vector<std::string> argv = t.command;
-  argv[0] = FindTool(argv[0].c_str());
-  argv.insert(argv.end(), {"/bin/sh", "-c", script});
-  Child::Options options = DetachedIn(folder, "emulator.txt");
-  options.environment = t.environment;
-  options.environment.push_back({"DISPLAY", server.display()});
-  Child emulator(argv, options);
+  std::unique_ptr<Child> emulator = StartTerminal(server, t.command, t.environment, folder, {"/bin/sh", "-c", script});
   ASSERT_TRUE(WaitUntil([&] { return !ReadFileText(folder.File("pid")).empty(); }, 30000))
       << ReadFileText(folder.File("emulator.txt"));
   const pid_t program = atoi(ReadFileText(folder.File("pid")).c_str());

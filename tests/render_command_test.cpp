@@ -1799,13 +1799,7 @@ TEST_P(InARealTerminal, DrawsThePictureUnderThePrompt) {
                        "/usr/bin/python3 -c 'import fcntl, struct, sys, termios; "
                        "print(*struct.unpack(\"HHHH\", fcntl.ioctl(1, termios.TIOCGWINSZ, bytes(8))))' > '" + cell +
                        "'; touch '" + folder.File("done") + "'; sleep 60";
-  std::vector<std::string> argv = t.command;
-  argv[0] = FindTool(argv[0].c_str());
-  argv.insert(argv.end(), {"/bin/sh", "-c", script});
-  Child::Options options = DetachedIn(folder, "emulator.txt");
-  options.environment = t.environment;
-  options.environment.push_back({"DISPLAY", server.display()});
-  Child emulator(argv, options);
+  std::unique_ptr<Child> emulator = StartTerminal(server, t.command, t.environment, folder, {"/bin/sh", "-c", script});
   ASSERT_TRUE(WaitUntil([&] { return !ReadFileBytes(folder.File("done")).empty() || access(folder.File("done").c_str(), F_OK) == 0; }, 30000))
       << ReadFileText(folder.File("emulator.txt"));
   // Sixel's colours are in whole percents: near is the same.

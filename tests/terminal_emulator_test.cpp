@@ -116,17 +116,10 @@ TEST_P(InARealTerminal, ShowsThePictureWithNoSettings) {
   ScratchFolder folder;
   for (const char* name : {"tex.scr", "tex.pal", "font.vga", "broadway.fnt"})
     folder.Write(name, ReadFileBytes(std::string(TEXTFX_ASSETS) + "/" + name));
-  std::vector<std::string> argv = e.command;
-  argv[0] = FindTool(argv[0].c_str());
-  for (const char* word :
-       {"env", "-u", "TMUX", "-u", "STY", "-u", "TEXTFX_TERMINAL_GRAPHICS", "TEXTFX_PLATFORM=terminal"})
-    argv.push_back(word);
-  argv.push_back("TEXTFX_CAPTURE=" + folder.path());
-  argv.push_back(TEXTFX_BINARY);
-  Child::Options options = DetachedIn(folder, "emulator.txt");
-  options.environment = e.environment;
-  options.environment.push_back({"DISPLAY", server.display()});
-  Child emulator(argv, options);
+  std::unique_ptr<Child> emulator =
+      StartTerminal(server, e.command, e.environment, folder,
+                    {"env", "-u", "TMUX", "-u", "STY", "-u", "TEXTFX_TERMINAL_GRAPHICS", "TEXTFX_PLATFORM=terminal",
+                     "TEXTFX_CAPTURE=" + folder.path(), TEXTFX_BINARY});
 
   std::string screen = folder.File("screen-1.png");
   for (int64_t deadline = NowMilliseconds() + 30000; NowMilliseconds() < deadline; SleepMilliseconds(50)) {

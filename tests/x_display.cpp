@@ -99,6 +99,18 @@ RgbImage XServer::Shot(const std::string& window, const std::string& path) const
 
 void PrintTo(const PictureTerminal& t, std::ostream* os) { *os << t.name; }
 
+std::unique_ptr<Child> StartTerminal(const XServer& server, const std::vector<std::string>& command,
+                                     const Environment& environment, const ScratchFolder& folder,
+                                     const std::vector<std::string>& program) {
+  std::vector<std::string> argv = command;
+  argv[0] = FindTool(argv[0].c_str());
+  argv.insert(argv.end(), program.begin(), program.end());
+  Child::Options options = DetachedIn(folder, "emulator.txt");
+  options.environment = environment;
+  options.environment.push_back({"DISPLAY", server.display()});
+  return std::make_unique<Child>(argv, options);
+}
+
 std::vector<PictureTerminal> PictureTerminals() {
   return {PictureTerminal{"xterm as a VT340, sixel", {"xterm", "-ti", "vt340", "-geometry", "80x24+0+0", "-e"}, {}},
           PictureTerminal{"kitty",

@@ -51,4 +51,11 @@ struct PictureTerminal {
   Environment environment;
 };
 void PrintTo(const PictureTerminal& t, std::ostream* os);
+
+// Starts a terminal emulator on server: command (its name looked up on
+// PATH) with program after it, in environment, detached in folder with its
+// own output in the folder's emulator.txt.
+std::unique_ptr<Child> StartTerminal(const XServer& server, const std::vector<std::string>& command,
+                                     const Environment& environment, const ScratchFolder& folder,
+                                     const std::vector<std::string>& program);
 std::vector<PictureTerminal> PictureTerminals();
